@@ -1,0 +1,43 @@
+#pragma once
+// Starts the built program in a folder of its own and collects what it printed.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace velkora::test {
+
+struct RunResult {
+    int exit_code = -1;
+    std::string out;
+};
+
+inline std::filesystem::path fresh_dir(const std::string& tag) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("velkora-" + tag + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Copies the program into `dir`, so that data files placed beside it take precedence.
+inline std::filesystem::path install_copy(const std::filesystem::path& dir) {
+    const auto exe = dir / "velkora";
+    std::filesystem::copy_file(VELKORA_EXE, exe, std::filesystem::copy_options::overwrite_existing);
+    return exe;
+}
+
+inline RunResult run(const std::string& command) {
+    RunResult r;
+    std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = ::pclose(p);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+} // namespace velkora::test
