@@ -1,0 +1,109 @@
+#include "online/enet_server.h"
+
+#include <cstdint>
+
+#include <enet/enet.h>
+
+#include "online/enet_client.h"
+
+namespace velkora {
+
+namespace {
+int peer_id(ENetPeer* p) { return static_cast<int>(reinterpret_cast<std::intptr_t>(p->data)); }
+} // namespace
+
+EnetServer::~EnetServer() { close(); }
+
+bool EnetServer::listen(const std::string& ipv4, std::uint16_t port, std::size_t max_clients) {
+    close();
+    if (!enet_ready()) return false;
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    if (!ipv4.empty() && enet_address_set_host_ip(&address, ipv4.c_str()) != 0) return false;
+    address.port = port;
+    host_ = enet_host_create(&address, max_clients, 2, 0, 0);
+    return host_ != nullptr;
+}
+
+void EnetServer::poll() {
+    if (!host_) return;
+    ENetEvent ev;
+    while (host_ && enet_host_service(host_, &ev, 0) > 0) {
+        switch (ev.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            const int id = next_id_++;
+            ev.peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
+            peers_[id] = ev.peer;
+            if (on_peer_connected) on_peer_connected(id);
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            const int id = peer_id(ev.peer);
+            ev.peer->data = nullptr;
+            if (peers_.erase(id) && on_peer_disconnected) on_peer_disconnected(id);
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const int id = peer_id(ev.peer);
+            if (peers_.count(id) && inbox_.size() < MAX_QUEUED)
+                inbox_.push_back(
+                    {id, std::string(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength)});
+            enet_packet_destroy(ev.packet);
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+void EnetServer::flush() {
+    if (host_) enet_host_flush(host_);
+}
+
+bool EnetServer::has_peer(int target) const { return peers_.count(target) > 0; }
+
+bool EnetServer::can_send(int target) const { return host_ && has_peer(target); }
+
+bool EnetServer::send(int target, std::string_view packet, bool reliable) {
+    auto it = peers_.find(target);
+    if (!host_ || it == peers_.end()) return false;
+    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (!p) return false;
+    if (enet_peer_send(it->second, reliable ? 0 : 1, p) != 0) {
+        enet_packet_destroy(p);
+        return false;
+    }
+    return true;
+}
+
+bool EnetServer::receive(NetPacket& out) {
+    if (inbox_.empty()) return false;
+    out = std::move(inbox_.front());
+    inbox_.pop_front();
+    return true;
+}
+
+void EnetServer::disconnect_peer(int peer) {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return;
+    it->second->data = nullptr;
+    enet_peer_disconnect_now(it->second, 0);
+    peers_.erase(it);
+    std::erase_if(inbox_, [peer](const NetPacket& p) { return p.sender == peer; });
+}
+
+void EnetServer::close() {
+    if (host_) {
+        for (auto& [id, p] : peers_) {
+            p->data = nullptr;
+            enet_peer_disconnect_now(p, 0);
+        }
+        enet_host_flush(host_);
+        enet_host_destroy(host_);
+    }
+    host_ = nullptr;
+    peers_.clear();
+    inbox_.clear();
+}
+
+} // namespace velkora

@@ -1,0 +1,46 @@
+#pragma once
+// The room's reliable-UDP server: ENet, two channels, one peer per client.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "online/net_transport.h"
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace velkora {
+
+class EnetServer : public NetTransport {
+public:
+    static constexpr std::size_t MAX_QUEUED = 2048;
+
+    EnetServer() = default;
+    ~EnetServer() override;
+    EnetServer(const EnetServer&) = delete;
+    EnetServer& operator=(const EnetServer&) = delete;
+
+    // Listens on the address ("" for every interface) and port; false when it cannot.
+    bool listen(const std::string& ipv4, std::uint16_t port, std::size_t max_clients);
+
+    const char* kind() const override { return "enet"; }
+    bool reliable_only() const override { return false; }
+    void poll() override;
+    void flush() override;
+    bool has_peer(int target) const override;
+    bool can_send(int target) const override;
+    bool send(int target, std::string_view packet, bool reliable) override;
+    bool receive(NetPacket& out) override;
+    void close() override;
+    void disconnect_peer(int peer) override;
+    std::size_t peer_count() const { return peers_.size(); }
+
+private:
+    _ENetHost* host_ = nullptr;
+    std::map<int, _ENetPeer*> peers_;
+    int next_id_ = 1;
+    std::deque<NetPacket> inbox_;
+};
+
+} // namespace velkora

@@ -1,0 +1,41 @@
+#include "online/net_fingerprint.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include "engine/data.h"
+#include "platform/files/save_file.h"
+
+namespace velkora {
+
+namespace {
+std::string packed_text(const char* relative) {
+    std::string text;
+    if (!files::read_text(packed_dir() / relative, text)) text.clear();
+    return text;
+}
+} // namespace
+
+std::string NetFingerprint::rules_text(const json& rules) {
+    // nlohmann::json keeps object keys sorted; replace guards against any invalid UTF-8.
+    return rules.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string NetFingerprint::sha256_hex(std::string_view text) {
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return h.result().toHex().toStdString();
+}
+
+std::string NetFingerprint::digest(std::string_view rules, std::string_view catalogue, std::string_view contract) {
+    std::string all;
+    all.reserve(rules.size() + catalogue.size() + contract.size());
+    all.append(rules).append(catalogue).append(contract);
+    return sha256_hex(all);
+}
+
+std::string NetFingerprint::compute(const json& rules) {
+    return digest(rules_text(rules), packed_text("data/catalogue.json"), packed_text("data/network-contract.json"));
+}
+
+} // namespace velkora
