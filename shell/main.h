@@ -1,0 +1,227 @@
+#pragma once
+// The main object: the root of the program's interface, created once at start and alive until
+// exit. It owns the match data, the club, the strategy book, the audio and the service nodes,
+// shows one page at a time (`scene_ui`) with at most one modal over it (`modal`), and runs the
+// frame loop. Screens and services reach it as `game`.
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/data.h"
+#include "platform/qt/frame_driver.h"
+#include "platform/qt/style_box.h"
+#include "shell/arena_port.h"
+#include "shell/audio_port.h"
+#include "shell/club_port.h"
+#include "shell/kit_palette.h"
+#include "shell/match_screen_port.h"
+#include "shell/net_port.h"
+#include "shell/preferences.h"
+#include "shell/service_set.h"
+#include "shell/sim_port.h"
+#include "shell/strategy_port.h"
+
+class QLabel;
+class QKeyEvent;
+class QWidget;
+
+namespace velkora {
+
+class Canvas;
+class KitPanel;
+class LoadingStatus;
+class MenuButton;
+
+class Main : public QObject, public PreferenceState {
+    Q_OBJECT
+public:
+    using Callback = std::function<void()>;
+    using Task = std::function<void(Callback done)>;
+    // Builds a page inside `scene_ui` (the home page and the other page kinds).
+    using PageFactory = std::function<QWidget*(Main& game, QWidget* scene_ui)>;
+
+    struct Options {
+        std::vector<std::string> args; // the program's own arguments, without the program name
+        FrameDriver::Clock clock;      // monotonic seconds; empty for the steady clock
+        bool run_timer = true;         // false: tests drive frames with frames()->tick()
+        bool show_window = true;
+    };
+
+    static constexpr const char* VERSION = "0.1.0";
+    static constexpr double STEP = 1.0 / 60.0;
+    static constexpr double ACCUMULATOR_CAP = 0.25;
+    static constexpr double STEP_MARGIN = 0.0000001;
+    static constexpr double ARENA_DT_CAP = 0.05;
+    static constexpr double REFRESH_PERIOD = 0.12;
+    static constexpr int CAPTURE_FRAMES = 90;
+
+    explicit Main(Options options);
+    ~Main() override;
+
+    // The start-up sequence; false when the data files failed (the error page is shown).
+    bool start();
+    bool data_failed() const { return data_failed_; }
+
+    // ---- Members read and written by other components ----
+    MatchData data;
+    std::unique_ptr<ClubPort> ravu;
+    std::unique_ptr<StrategyPort> strategies;
+    std::unique_ptr<ServiceSet> online; // the service nodes of start-up
+    QPointer<QWidget> scene_ui;
+    QPointer<QWidget> modal;
+    bool menu_open = false;
+    QPointer<QWidget> home_menu, ravu_ui, online_ui, editor;
+    std::string layout_return_page = "menu";
+    std::string menu_music_context = "home";
+    std::unique_ptr<SimPort> sim;
+    std::unique_ptr<NetPort> net;
+    bool network_lobby = false;
+    std::string network_room_id;
+    QPointer<QWidget> network_next_button;
+    std::unique_ptr<ArenaPort> arena;
+    std::unique_ptr<MatchScreenPort> touch_ui;
+    std::vector<QPointer<QWidget>> cards;
+    bool help_mode = false;
+    int selected = 0;
+    std::string action = "fire";
+    std::string prep_edit = "route";
+    std::string sidebar_phase;
+    std::map<std::string, QPointer<QLabel>> labels;
+    QPointer<QLabel> notice_label;
+    double notice_until = 0;
+    std::vector<std::string> feed;
+    nlohmann::json click_pos = nlohmann::json::array({0.0, 0.0});
+    std::string click_kind = "move";
+    double click_life = 0;
+    double simulation_accumulator = 0;
+    double elapsed = 0;
+    double refresh_time = 0;
+    nlohmann::json strategy_current = nlohmann::json::object();
+    int strategy_index = 0;
+    int strategy_point = -1;
+    int start_buzzer_point = -1;
+    long long start_buzzer_usec = 0;
+    nlohmann::json career_context = nlohmann::json::object();
+    bool match_saved = false;
+    QFont font, bold;
+    std::unique_ptr<AudioPort> audio;
+    std::string qa_mode;
+    std::string capture_path;
+    bool captured = false;
+    int qa_frames = 0;
+    int qa_failures = 0;
+    QPointer<LoadingStatus> loading_status; // the "loading_status" tag
+    PageFactory home_page_factory;          // the home page (a stand-in until the real one lands)
+
+    // ---- UI kit ----
+    static const QColor BG, PANEL, TEXT, MUTED, TEAL, GOLD, CORAL;
+    bool light_look() const { return !sim || menu_open; }
+    QColor menu_surface(const QColor& c) const { return KitPalette::menu_surface(c, light_look()); }
+    QColor menu_ink(const QColor& c, bool strong = false) const {
+        return KitPalette::menu_ink(c, light_look(), strong);
+    }
+    StyleBox style(const QColor& color, const QColor& border = Qt::transparent, double radius = 12) const;
+    KitPanel* panel(QWidget* parent, const QRectF& rect, const QColor& color = PANEL,
+                    const QColor& border = QColor(0x26, 0x42, 0x4d));
+    QLabel* label(QWidget* parent, const QString& text, const QRectF& rect, double size = 16,
+                  const QColor& color = TEXT, bool strong = false);
+    QLabel* paragraph(QWidget* parent, const QString& text, const QRectF& rect, double size = 15,
+                      const QColor& color = MUTED);
+    // `heavy`: the callback is a heavy opener and runs under the loading overlay.
+    MenuButton* button(QWidget* parent, const QString& text, const QRectF& rect, Callback callback,
+                       bool primary = false, bool heavy = false);
+    void compact_card_button(MenuButton* b, const QSizeF& size);
+    void wipe_children(QWidget* node);
+    void toast(const std::string& text);
+    QWidget* modal_base(const QString& title, double height = 510);
+    QWidget* mobile_modal(const QString& title);
+    void close_modal();
+    void fit_portrait_panel(QWidget* panel);
+
+    // ---- Pages ----
+    void clear_scene();
+    void load_screen(Task task);
+    void load_screen(Callback task);
+    void show_menu();
+    void reload_layouts();
+    void return_to_home_page(const std::string& page = "menu");
+    void return_from_screen();
+    void open_layout_picker(const std::string& origin = "menu");
+    void leave_layout_picker();
+    void show_result();
+    void pause_menu();
+    void show_help();
+    void show_settings();
+    void refresh_ui();
+    void build_sidebar();
+
+    // ---- Frame loop ----
+    void process(double dt); // the per-frame callback
+    void advance_local_simulation(double dt);
+    void dispatch_event(const nlohmann::json& event);
+    bool processing() const { return processing_; }
+    void set_processing(bool on) { processing_ = on; }
+    bool warmup_active() const { return touch_ui && touch_ui->warmup_active(); }
+
+    // ---- Preferences, keys, back ----
+    std::filesystem::path profile_path() const;
+    std::filesystem::path music_path() const;
+    void load_preferences();
+    void save_preferences();
+    // True when the key was consumed.
+    bool handle_key(int key, quint32 native_scan, Qt::KeyboardModifiers mods, bool repeat);
+    void navigate_back();
+    void toggle_fullscreen();
+    void select_player(int slot);
+    void issue(const std::string& kind, int slot = 0);
+
+    // ---- Test modes ----
+    void capture();
+
+    // ---- Platform ----
+    Canvas* canvas() const { return canvas_; }
+    QWidget* window() const { return window_; }
+    FrameDriver* frames() const { return frames_; }
+    int exit_code() const { return exit_code_; }
+    bool quit_requested() const { return quit_requested_; }
+    void quit(int code);
+    // Runs `fn` one idle step later, unless the main object is gone by then.
+    void defer(Callback fn);
+
+signals:
+    void quitting(int code);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void apply_theme();
+    void show_startup_error();
+    void read_switches();
+    void run_test_mode();
+    void count_capture_frame();
+    void on_frame(double dt);
+
+    Options options_;
+    QWidget* window_ = nullptr;
+    Canvas* canvas_ = nullptr;
+    FrameDriver* frames_ = nullptr;
+    bool processing_ = true;
+    bool data_failed_ = false;
+    bool started_ = false;
+    bool quit_requested_ = false;
+    int exit_code_ = 0;
+};
+
+} // namespace velkora

@@ -1,0 +1,31 @@
+#pragma once
+// What the frame loop calls on the match screen's parts: the touch match screen, its field
+// overlay and the tutorial. Each may be absent; the match screen issue provides them.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace velkora {
+
+class MatchScreenPort {
+public:
+    virtual ~MatchScreenPort() = default;
+    virtual void build_controls(const std::string& phase) = 0; // build_sidebar
+    virtual void refresh() = 0;                                // refresh_ui during a match
+    virtual void reorder_cards() {}                            // reorder_field_cards
+    virtual void overlay_redraw() {}
+    virtual void overlay_player_impact(const nlohmann::json& /*pos*/) {}
+    virtual void load_strategy(int /*index*/) {}
+    virtual void show_result() {}
+    virtual void start_point_end_cue(bool /*show_result*/) {}
+    virtual bool issue(const std::string& /*kind*/, int /*slot*/) { return false; }
+    virtual void select_player(int /*slot*/) {}
+    virtual void check_reload_cues() {}
+    virtual void receive_emote(const nlohmann::json& /*event*/) {}
+    virtual void tutorial_before_frame() {}
+    virtual bool has_tutorial() const { return false; }
+    virtual bool warmup_active() const { return false; }
+    virtual void cancel_cues() {} // point-end cue and warm-up cover, at each page change
+};
+
+} // namespace velkora

@@ -1,0 +1,155 @@
+// Pages: one at a time in `scene_ui`, the loading overlay, and the way back to the home page.
+#include <QLabel>
+
+#include "engine/layout_store.h"
+#include "platform/qt/canvas.h"
+#include "platform/qt/logical.h"
+#include "shell/action_tag.h"
+#include "shell/loading_status.h"
+#include "shell/main.h"
+
+namespace velkora {
+
+namespace {
+void drop(QWidget* w) {
+    if (!w) return;
+    w->hide();
+    w->deleteLater(); // freed at the end of the frame
+}
+} // namespace
+
+void Main::clear_scene() {
+    // 1-3. The match view, the card reorderer, the cues and the tutorial.
+    if (touch_ui) touch_ui->cancel_cues();
+    help_mode = false;
+    simulation_accumulator = 0;
+    if (audio) audio->reset_callouts();
+    // 4.
+    notice_label = nullptr;
+    editor = nullptr;
+    ravu_ui = nullptr;
+    touch_ui.reset();
+    // 5.
+    drop(scene_ui);
+    drop(modal);
+    modal = nullptr;
+    // 6. A fresh page root of 450 x 900.
+    auto* page = new QWidget(canvas_->frame());
+    page->setObjectName(QStringLiteral("SceneUi"));
+    Logical::place(page, QRectF(0, 0, 450, 900));
+    page->show();
+    scene_ui = page;
+    // 7.
+    if (loading_status) loading_status->scene_changed(page);
+    // 8.
+    labels.clear();
+    cards.clear();
+    menu_open = false;
+    sidebar_phase.clear();
+    arena.reset();
+}
+
+void Main::load_screen(Task task) {
+    LoadingStatus::run(*this, std::move(task));
+}
+
+void Main::load_screen(Callback task) {
+    load_screen(Task([task = std::move(task)](Callback done) {
+        if (task) task();
+        done();
+    }));
+}
+
+void Main::show_menu() {
+    menu_music_context = "home";
+    layout_return_page = "menu";
+    career_context = json::object();
+    reload_layouts();
+    canvas_->set_full_bleed(false);
+    if (net) {
+        net->close();
+        net.reset();
+    }
+    network_lobby = false;
+    network_room_id.clear();
+    clear_scene();
+    sim.reset();
+    canvas_->set_backdrop(menu_surface(BG));
+    home_menu = home_page_factory ? home_page_factory(*this, scene_ui) : nullptr;
+}
+
+void Main::reload_layouts() {
+    // The catalogue as loaded with the data files; the downloaded and personal sources join it
+    // with the layout catalogue component.
+    std::string keep = preferred_layout_id;
+    const json& layouts = data.layouts;
+    const int n = layouts.is_array() ? static_cast<int>(layouts.size()) : 0;
+    if (keep.empty() && selected_layout >= 0 && selected_layout < n) {
+        const json& id =
+            layouts[selected_layout].is_object() ? layouts[selected_layout].value("id", json()) : json();
+        keep = id.is_string() ? id.get<std::string>() : (id.is_null() ? "" : id.dump());
+    }
+    selected_layout = std::clamp(selected_layout, 0, std::max(0, n - 1));
+    if (!keep.empty()) {
+        for (int i = 0; i < n; ++i) {
+            const json id = layouts[i].is_object() ? layouts[i].value("id", json()) : json();
+            const std::string text = id.is_string() ? id.get<std::string>() : (id.is_null() ? "" : id.dump());
+            if (text == keep) selected_layout = i; // the last one wins
+        }
+    }
+    preferred_layout_id.clear();
+}
+
+void Main::return_to_home_page(const std::string& page) {
+    show_menu();
+    // The home page's sub-pages open with the screens that own them.
+    if (home_menu) {
+        if (auto fn = ActionTag::get(home_menu, QString::fromStdString("open:" + page))) fn();
+    }
+}
+
+void Main::return_from_screen() {
+    if (auto fn = ActionTag::get(scene_ui, QStringLiteral("back_action"))) {
+        fn();
+        return;
+    }
+    show_menu();
+}
+
+void Main::open_layout_picker(const std::string& origin) {
+    layout_return_page = origin;
+    if (auto fn = ActionTag::get(this, QStringLiteral("show_layout_library"))) fn();
+}
+
+void Main::leave_layout_picker() {
+    return_to_home_page(layout_return_page);
+}
+
+void Main::show_result() {
+    if (touch_ui) touch_ui->show_result();
+}
+
+void Main::pause_menu() {
+    if (auto fn = ActionTag::get(this, QStringLiteral("pause_menu"))) fn();
+}
+
+void Main::show_help() {
+    if (auto fn = ActionTag::get(this, QStringLiteral("show_help"))) fn();
+}
+
+void Main::show_settings() {
+    if (auto fn = ActionTag::get(this, QStringLiteral("show_settings"))) fn();
+}
+
+void Main::refresh_ui() {
+    if (sim && touch_ui) touch_ui->refresh();
+}
+
+void Main::build_sidebar() {
+    if (!sim || !touch_ui) return;
+    const std::string phase = sim->phase();
+    touch_ui->build_controls(phase);
+    sidebar_phase = phase;
+}
+
+} // namespace velkora

@@ -1,0 +1,30 @@
+#include "shell/service_set.h"
+
+namespace velkora {
+
+void ServiceSet::setup_online(const std::filesystem::path&) {
+    started.push_back("online");
+}
+
+void ServiceSet::setup_playtime(const std::filesystem::path&, bool measure) {
+    playtime_measure = measure;
+    started.push_back("playtime");
+}
+
+void ServiceSet::setup_social(const std::string&) {
+    started.push_back("social");
+}
+
+void ServiceSet::setup_liveops(bool enabled) {
+    liveops_enabled = enabled;
+    started.push_back("liveops");
+}
+
+void ServiceSet::setup_configuration() {
+    started.push_back("game_configuration");
+}
+void ServiceSet::setup_official_layouts() {
+    started.push_back("official_layouts");
+}
+
+} // namespace velkora

@@ -1,0 +1,30 @@
+#pragma once
+// Stand-ins for the online service nodes that start-up creates (API client, play time, friend
+// links, live-ops, remote configuration, official layouts, updater, terms). Each `setup` only
+// records that it ran, with what it was given; the online issues replace them.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velkora {
+
+class ServiceSet {
+public:
+    virtual ~ServiceSet() = default;
+    virtual void setup_online(const std::filesystem::path& folder);
+    virtual void setup_playtime(const std::filesystem::path& folder, bool measure);
+    virtual void setup_social(const std::string& friend_link);
+    virtual void setup_liveops(bool enabled);
+    virtual void setup_configuration();
+    virtual void setup_official_layouts();
+    // True when the terms of the current version were accepted ("game-terms.cfg").
+    virtual bool terms_accepted() const { return true; }
+    virtual void show_terms() {}
+    virtual bool can_edit_official_layouts() const { return false; }
+
+    std::vector<std::string> started; // names of the services set up, in order
+    bool playtime_measure = false;
+    bool liveops_enabled = false;
+};
+
+} // namespace velkora

@@ -1,0 +1,63 @@
+// Test modes: the page or match state a mode opens, the capture after the first frames, the
+// result lines and the exit code.
+#include <QCoreApplication>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/qt/canvas.h"
+#include "platform/qt/capture.h"
+#include "platform/qt/display.h"
+#include "shell/action_tag.h"
+#include "shell/main.h"
+
+namespace velkora {
+
+namespace {
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+} // namespace
+
+void Main::run_test_mode() {
+    // "menu" keeps the home page; the other modes open the pages and matches of the screens
+    // that own them, each registered as the action "qa:<mode>".
+    if (qa_mode == "menu") return;
+    if (auto fn = ActionTag::get(this, QString::fromStdString("qa:" + qa_mode))) fn();
+}
+
+void Main::count_capture_frame() {
+    if (qa_mode.empty() || ends_with(qa_mode, "interaction") || capture_path.empty() || captured) return;
+    ++qa_frames;
+    if (qa_frames < CAPTURE_FRAMES) return;
+    if (ends_with(qa_mode, "live") && !(sim && sim->point_time() >= 7.0)) return;
+    captured = true;
+    defer([this] { capture(); });
+}
+
+void Main::capture() {
+    // Wait until the frame has been drawn (with a display), then take the window's picture.
+    auto finish = [this] {
+        const int result = Capture::save_png(Capture::grab(window_), QString::fromStdString(capture_path));
+        std::printf("CAPTURE %s %d\n", capture_path.c_str(), result);
+        std::printf("QA_PHASE %s\n", sim ? sim->phase().c_str() : "menu");
+        std::printf("QA_FPS %d\n", static_cast<int>(std::lround(frames_->fps())));
+        std::fflush(stdout);
+        quit((result == 0 && qa_failures == 0 && !data_failed_) ? 0 : 1);
+    };
+    if (Display::headless() || !window_->isVisible()) {
+        finish();
+        return;
+    }
+    const long mark = canvas_->frames_drawn();
+    auto conn = std::make_shared<QMetaObject::Connection>();
+    *conn = connect(canvas_, &Canvas::painted, this, [this, mark, conn, finish] {
+        if (canvas_->frames_drawn() <= mark) return;
+        disconnect(*conn);
+        // Grab after the paint pass has finished.
+        defer(finish);
+    });
+    canvas_->update();
+}
+
+} // namespace velkora
