@@ -1,0 +1,66 @@
+#pragma once
+// Obstacle shapes: the eight inflatable types as convex half-spaces in 3D, their ground
+// footprints, and players as vertical cylinders. 3D points are (x, height, y).
+#include <array>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/vec.h"
+
+namespace velkora {
+
+enum class ShapeKind { Box, Dorito, Temple, Cylindre, Cake, Snake, Cross, Wing, Start, Unknown };
+
+// A field obstacle (FieldObstacle of a layout) with its frame precomputed.
+struct Obstacle {
+    std::string id;
+    std::string type;
+    double x = 0, y = 0, w = 1, d = 1, h = 1, angle = 0; // angle in degrees
+    bool calls_map = false;                             // `calls` was a map
+    std::array<std::string, 2> calls;                   // codes for side "0" and "1"
+
+    ShapeKind kind = ShapeKind::Box;
+    double cos_a = 1.0, sin_a = 0.0;
+    double half_x = 0.5, half_y = 0.5; // half extents of the turned bounding box
+
+    void refresh(); // recomputes kind, cos/sin and the bounding box
+    Vec2 center() const { return {x, y}; }
+    // Field point to local (u, v).
+    Vec2 local(Vec2 p) const {
+        const double dx = p.x - x, dy = p.y - y;
+        return {dx * cos_a + dy * sin_a, -dx * sin_a + dy * cos_a};
+    }
+    // Local (u, v) to field point.
+    Vec2 world(Vec2 uv) const { return {x + uv.x * cos_a - uv.y * sin_a, y + uv.x * sin_a + uv.y * cos_a}; }
+
+    static Obstacle from_json(const nlohmann::json& m);
+    nlohmann::json to_json() const;
+};
+
+std::vector<Obstacle> obstacles_from_json(const nlohmann::json& modules);
+
+struct HalfSpace {
+    double a, b, c, e; // a*u + b*height + c*v + e >= 0
+};
+
+class Geo {
+public:
+    static constexpr int MAX_PLANES = 20;
+    using Planes = std::array<HalfSpace, MAX_PLANES>;
+
+    static Vec3 local_point(Vec3 p, const Obstacle& m);
+    // Fraction at which a->b enters the convex set; 0 when a is inside; -1 on a miss.
+    static double clip(Vec3 a, Vec3 b, const HalfSpace* planes, int count);
+    static int box_planes(double w, double d, double h, HalfSpace* out);
+    static double sphere_hit(Vec3 a, Vec3 b, Vec3 centre, double r);
+    // The line-of-sight and ball test: fraction at which the 3D segment first enters m.
+    static double bunker_hit(Vec3 a, Vec3 b, const Obstacle& m);
+    static bool ground_inside(Vec2 p, const Obstacle& m, double margin = 0.0);
+    static double person_hit(Vec3 a, Vec3 b, Vec2 p, double radius, double height);
+    // Ground distance from p to m's w x d rectangle in its frame, 0 inside.
+    static double rect_gap(Vec2 p, const Obstacle& m);
+};
+
+} // namespace velkora

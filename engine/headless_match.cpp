@@ -1,0 +1,73 @@
+#include "engine/headless_match.h"
+
+#include <cstdio>
+
+#include "engine/data.h"
+#include "engine/simulation.h"
+#include "engine/strategies.h"
+
+namespace velkora {
+
+using nlohmann::json;
+
+json headless_plan(const json& layout, int index) {
+    json plan = StrategyPlan::blank();
+    const json plans = layout.value("plans", json::array());
+    if (!plans.is_array() || plans.empty()) return plan;
+    const json& chosen = plans[static_cast<std::size_t>(index) % plans.size()];
+    const json positions = chosen.value("positions", json::array());
+    for (int i = 0; i < 5 && i < static_cast<int>(positions.size()); ++i) {
+        const json& p = positions[i];
+        if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) continue;
+        const double x = p[0].get<double>(), y = p[1].get<double>();
+        plan["points"][i] = {x, y};
+        // Pre-aim where the other side's player of the same line goes.
+        plan["lanes"][i] = {x, std::max(0.0, std::min(45.0, 45.0 - y))};
+    }
+    return StrategyPlan::valid(plan) ? plan : StrategyPlan::blank();
+}
+
+void install_headless_plans(Simulation& sim) {
+    const int index = static_cast<int>((sim.seed_value + sim.point_number) % 3);
+    sim.install_strategy(index, headless_plan(sim.layout, index), 0);
+    if (sim.network_match) sim.install_strategy((index + 1) % 3, headless_plan(sim.layout, index + 1), 1);
+}
+
+HeadlessResult play_headless_match(const MatchData& data, int layout_index, int level, std::int64_t seed,
+                                   int race_to, bool verbose, long long max_steps, bool network) {
+    HeadlessResult r;
+    Simulation sim;
+    sim.network_match = network;
+    if (!sim.setup(data, layout_index, level, seed)) return r;
+    sim.configure_format(race_to);
+    const double dt = 1.0 / 60.0;
+    install_headless_plans(sim);
+    sim.start_countdown();
+    while (r.steps < max_steps) {
+        sim.step(dt);
+        ++r.steps;
+        sim.events.clear();
+        if (sim.phase == "point_end" || sim.phase == "match_end") {
+            ++r.points;
+            if (verbose)
+                std::printf("point %d : %d - %d (%s, %.1f s)\n", sim.point_number, sim.score[0], sim.score[1],
+                            sim.reason.c_str(), sim.point_time);
+            if (sim.phase == "match_end") break;
+            sim.next_point();
+            install_headless_plans(sim);
+            sim.start_countdown();
+        }
+    }
+    r.ok = sim.phase == "match_end";
+    r.score0 = sim.score[0];
+    r.score1 = sim.score[1];
+    r.winner = sim.winner;
+    r.reason = sim.reason;
+    r.simulated_s = sim.total_time;
+    if (verbose)
+        std::printf("%s %d - %d %s · %s\n", sim.team_names[0].c_str(), sim.score[0], sim.score[1],
+                    sim.team_names[1].c_str(), sim.reason.c_str());
+    return r;
+}
+
+} // namespace velkora

@@ -1,0 +1,263 @@
+#pragma once
+// The five-against-five match simulation: one object holding a whole match, advanced by its
+// owner in fixed steps of 1/60 s. Every member is public; screens and the network code read
+// them directly and drain `events` after each step.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cover_aim.h"
+#include "engine/field_calls.h"
+#include "engine/geometry.h"
+#include "engine/obstacle_index.h"
+#include "engine/point_report.h"
+#include "engine/rng.h"
+#include "engine/route.h"
+#include "engine/rules.h"
+#include "engine/sim_event.h"
+#include "engine/sim_player.h"
+#include "engine/tactics.h"
+#include "engine/vault_navigation.h"
+#include "engine/walk_grid.h"
+
+namespace velkora {
+
+class MatchData;
+class Ammo;
+class Powers;
+class Dump;
+class Teamplay;
+
+// The spot beside a low rail found for a tapped point.
+struct RailSpot {
+    bool found = false; // a rail was near enough (pos may still be NO_POINT)
+    Vec2 pos = NO_POINT;
+    int cover = -1;
+};
+
+// Cover spot per side and obstacle, computed once per match.
+struct CoverPointCache {
+    static constexpr int MAX = ObstacleIndex::MAX_OBSTACLES;
+    std::array<std::array<Vec2, MAX>, 2> spot{};
+    std::array<std::array<bool, MAX>, 2> known{};
+    void clear() {
+        for (auto& k : known) k.fill(false);
+    }
+    std::size_t size() const;
+};
+
+class Simulation {
+public:
+    using GeoT = Geo;
+
+    static constexpr double OPENING_SECONDS = 6.0;
+    static constexpr double START_PERFECT_EARLY = -0.1;
+    static constexpr double START_PERFECT_LATE = 0.25;
+    static constexpr double START_FALSE_EARLY = -0.4;
+    static constexpr double START_LAST_TAP = 1.0;
+    static constexpr double START_EFFECT_SECONDS = 2.0;
+
+    Simulation();
+
+    // --- State -----------------------------------------------------------------------------
+    std::string phase = "menu";
+    nlohmann::json cfg = nlohmann::json::object(); // the rules copy
+    Rules rules;                                   // its values, read at set-up and each preparation
+    nlohmann::json roster = nlohmann::json::array();
+    std::array<nlohmann::json, 2> squads{nlohmann::json::array(), nlohmann::json::array()};
+    std::array<std::string, 2> team_names{"QROV", "RAZUVIZI"};
+    std::array<nlohmann::json, 2> outfits{nlohmann::json::object(), nlohmann::json::object()};
+    nlohmann::json layout = nlohmann::json::object();
+    std::vector<Obstacle> modules;
+    std::vector<SimPlayer> players;
+    std::vector<Ball> bullets;
+    std::vector<SimEvent> events;
+    std::array<int, 2> score{0, 0};
+    double clock = 600.0;
+    double point_time = 0.0;
+    double total_time = 0.0;
+    double phase_time = 0.0;
+    double prep_elapsed = 0.0;
+    int point_number = 1;
+    int winner = -1;
+    std::string reason;
+    int difficulty = 1;
+    std::int64_t seed_value = 1;
+    Rng rng;
+    WalkGrid nav;
+    bool network_match = false;
+
+    std::vector<Vec2> plans, enemy_plans;
+    std::array<bool, 5> plan_set{}, enemy_plan_set{};
+    std::array<Vec2, 5> fire_plans, enemy_fire_plans;
+    std::array<bool, 5> move_fire{}, enemy_move_fire{};
+    std::array<bool, 5> powers_used{}, enemy_powers_used{};
+    std::vector<int> start_order, enemy_start_order;
+    bool custom_start = false, enemy_custom_start = false;
+    int tactic = 0, enemy_tactic = 0;
+    std::array<std::map<std::string, bool>, 2> used_ids;
+    // Catalogue id -> counters of players moved to the bench, in the order they were added.
+    std::array<std::vector<std::pair<std::string, MatchStatsRow>>, 2> bench_stats;
+    std::array<MatchStatsRow, 10> match_stats{};
+    std::array<PointPlayerRow, 10> point_tally{};
+    std::vector<PointRecord> point_history;
+    std::string match_id;
+    std::array<std::string, 2> start_results{"", ""};
+    std::array<double, 2> start_until{0.0, 0.0};
+    std::array<double, 2> eliminated_since{-1.0, -1.0};
+    std::array<double, 2> emote_after{0.0, 0.0};
+    CoverPointCache cover_points;
+
+    ObstacleIndex obstacle_index;
+    VaultNavigation vault_navigation;
+    CoverAim cover_aim;
+    Tactics ai_tactics;
+    FieldCalls field_calls;
+
+    // --- Set-up ----------------------------------------------------------------------------
+    // False, with nothing set up, when the layout index is out of range or the data lacks the
+    // layout; squads shorter than five fall back to the roster.
+    bool setup(const MatchData& data, int layout_index, int level, std::int64_t seed);
+    void configure_format(int race_to);
+    void configure_ammo(bool enabled);
+    void new_match();
+    // Re-reads `rules` from `cfg` (after the owner changed `cfg`).
+    void apply_rules() { rules.read(cfg); }
+
+    // --- Walking grid and field queries ----------------------------------------------------
+    bool is_free(Vec2 p) const;
+    Vec2 free_spot(Vec2 p) const;
+    std::vector<Vec2> path_between(Vec2 a, Vec2 b);
+    static double route_length(Vec2 from, const PathList& path);
+    static double route_length(Vec2 from, const std::vector<Vec2>& path);
+    Route vault_route(Vec2 a, Vec2 b);
+    RailSpot rail_destination(const SimPlayer& p, Vec2 click) const;
+    static bool low_rail(const Obstacle& m);
+    static bool crawl_rail(const Obstacle& m);
+    bool crawling(const SimPlayer& p) const;
+    void update_crawl_cover(SimPlayer& p) const;
+    bool walkable_segment(Vec2 a, Vec2 b) const;
+    bool line_clear(Vec2 a, double ha, Vec2 b, double hb) const;
+    bool near_line_clear(Vec2 o, double h, Vec2 t, double ht) const;
+    int nearest_cover(Vec2 p) const;
+    bool occupied_cover(Vec2 pos, int id, int team) const;
+    int alive_count(int team) const;
+    bool manual_only(int team) const;
+    bool in_footprint_grown(Vec2 p, double margin) const; // inside some obstacle's grown footprint
+
+    // --- Point preparation, plans, seats, countdown, start timing --------------------------
+    void prepare(int plan_index = -1);
+    void choose_tactic(int index, int team = 0);
+    bool install_strategy(int index, const nlohmann::json& plan, int team = 0);
+    bool set_plan(int slot, Vec2 pos, int team = 0);
+    bool set_fire_plan(int slot, Vec2 pos, int team = 0);
+    bool set_start_slot(int slot, int seat, int team = 0);
+    void arrange_starts(int team = 0);
+    std::array<Vec2, 5> start_positions(int team = 0) const;
+    void apply_start_positions();
+    Vec2 cover_destination(Vec2 pos, int team) const;
+    bool send_emote(int team, const std::string& code);
+    void start_countdown();
+    double start_offset() const;
+    static const char* start_result(double offset);
+    bool attempt_start(int team = 0, std::optional<double> offset = std::nullopt);
+    double start_speed_factor(int team) const;
+
+    // --- Point start, movement and orders -------------------------------------------------
+    void begin_point();
+    double exposure(Vec2 pos, int team, double height = 0.5) const;
+    double sheltered_height(const SimPlayer& p, int cover) const;
+    Vec2 sheltered_arrival(const SimPlayer& p, Vec2 d) const;
+    bool move(SimPlayer& p, Vec2 dest, bool manual = true);
+    void finish_move(SimPlayer& p);
+    void stop_route(SimPlayer& p);
+    bool toggle_move_fire(int slot, int team = 0);
+    bool toggle_shoot(int slot, int team = 0);
+    int nearest_fire_target(Vec2 zone, int team) const;
+    bool order(int slot, const std::string& kind, Vec2 pos = {0, 0}, int target = -1, int team = 0);
+    bool reload(SimPlayer& p);
+    bool active_reload(SimPlayer& p, int serial);
+    static bool reload_window(const SimPlayer& p);
+
+    // --- Targeting, fire lanes, peek cycle -------------------------------------------------
+    int charge_threat(const SimPlayer& p) const;
+    void choose_target(SimPlayer& p);
+    Vec2 find_peek(SimPlayer& p, Vec2 point, double height);
+    Vec2 fire_lane(SimPlayer& p, Vec2 target, double height) const;
+    double peek_window(const SimPlayer& p) const;
+    bool sheltering(const SimPlayer& p) const;
+
+    // --- Step loop, end checks, bounding ---------------------------------------------------
+    void step(double dt);
+    void advance_player(SimPlayer& p);
+    bool touches_buzzer(const SimPlayer& p, Vec2 from) const;
+    void apply_manual_control(SimPlayer& p);
+
+    // --- Per-tick player update ------------------------------------------------------------
+    void update_player(SimPlayer& p, double dt);
+
+    // --- Shooting, balls, pressure, eliminations -------------------------------------------
+    Vec2 shot_offset(SimPlayer& p, double d, Vec2 direction, bool moving);
+    bool muzzle_flight_clear(Vec2 o, double s, Vec2 dir, double v, double vz, double r) const;
+    void fire(SimPlayer& p, Vec2 aim, double h, bool moving);
+    void apply_ball_pressure(Ball& ball, Vec3 from, Vec3 to, int obstacle);
+    double player_hit_radius(const SimPlayer& p) const;
+    double breakout_exposure(const SimPlayer& p) const;
+    void update_bullets(double dt);
+    void eliminate(SimPlayer& p, int shooter, bool false_start = false, Vec2 firing_pos = NO_POINT);
+    void freeze_point();
+
+    // --- Point end, forfeit, substitution, records ----------------------------------------
+    void end_point(int team, const std::string& why, bool towel = false);
+    void next_point();
+    bool forfeit_point(int team);
+    bool substitute(int slot, int bench, int team = 0);
+    std::vector<nlohmann::json> records(int team) const;
+
+    // --- Helpers ---------------------------------------------------------------------------
+    bool computer_side(int team) const { return team == 1 && !network_match; }
+    bool coached(int team) const { return team == 0 || network_match; }
+    const LevelFactors& level() const { return rules.difficultes[std::clamp(difficulty, 0, 2)]; }
+    SimEvent& push_event(EventType type);
+    SimPlayer* player(int id) { return (id >= 0 && id < static_cast<int>(players.size())) ? &players[id] : nullptr; }
+    const SimPlayer* player(int id) const {
+        return (id >= 0 && id < static_cast<int>(players.size())) ? &players[id] : nullptr;
+    }
+    bool alive_opponent(int id, int team) const {
+        const SimPlayer* q = player(id);
+        return q && q->alive && q->team != team;
+    }
+    Vec2 opponent_base(int team) const { return team == 0 ? Vec2{18.0, 1.3} : Vec2{18.0, 43.7}; }
+    // Cached cover spot of an obstacle's centre for a side.
+    Vec2 cached_cover_point(int side, int obstacle);
+    bool built() const { return phase != "menu"; }
+
+    // A move worked out without touching the player: `move` is plan_move then apply_move.
+    struct MovePlan {
+        bool ok = false;
+        bool queued = false;    // made on landing
+        bool unchanged = false; // already walking there
+        Vec2 spot = NO_POINT;
+        int rail = -1;
+        Route route;
+    };
+    MovePlan plan_move(const SimPlayer& p, Vec2 dest, bool manual, bool allow_unchanged = true);
+    void apply_move(SimPlayer& p, const MovePlan& plan, bool manual);
+
+private:
+    void build_navigation();
+    SimPlayer make_player(int team, int slot);
+    Vec2 mirror_plan_point(Vec2 p, int team) const { return team == 1 ? Vec2{p.x, rules.longueur_m - p.y} : p; }
+    bool hidden_from(Vec2 s, Vec2 base, const Obstacle& m) const;
+    void power_memory();
+    void decide(SimPlayer& p, bool& moving);
+    std::vector<int> cells_scratch_;
+};
+
+} // namespace velkora

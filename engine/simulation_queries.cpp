@@ -1,0 +1,220 @@
+// Walking grid and field queries of the simulation.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/cover_aim.h"
+#include "engine/simulation.h"
+
+namespace velkora {
+
+bool Simulation::in_footprint_grown(Vec2 p, double margin) const {
+    for (const Obstacle& m : modules)
+        if (Geo::ground_inside(p, m, margin)) return true;
+    return false;
+}
+
+bool Simulation::is_free(Vec2 p) const {
+    const double r = rules.rayon_m;
+    if (!(p.x >= r && p.x <= rules.largeur_m - r && p.y >= r && p.y <= rules.longueur_m - r)) return false;
+    return !in_footprint_grown(p, r + 0.04);
+}
+
+void Simulation::build_navigation() {
+    const double s = rules.navigation_pas_m;
+    const int cols = static_cast<int>(std::floor(rules.largeur_m / s)) + 1;
+    const int rows = static_cast<int>(std::floor(rules.longueur_m / s)) + 1;
+    std::vector<std::uint8_t> solid(static_cast<std::size_t>(cols) * rows, 0);
+    const double margin = rules.rayon_m + 0.4 * s;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            const Vec2 p{i * s, j * s};
+            solid[j * cols + i] = (!is_free(p) || in_footprint_grown(p, margin)) ? 1 : 0;
+        }
+    nav.build(cols, rows, s, std::move(solid));
+    vault_navigation.build(*this);
+}
+
+Vec2 Simulation::free_spot(Vec2 p) const {
+    if (!p.finite()) return NO_POINT;
+    p.x = std::clamp(p.x, 0.6, rules.largeur_m - 0.6);
+    p.y = std::clamp(p.y, 0.6, rules.longueur_m - 0.6);
+    const double s = nav.step;
+    auto usable = [&](Vec2 c) {
+        const int i = static_cast<int>(std::lround(c.x / s)), j = static_cast<int>(std::lround(c.y / s));
+        return nav.in_grid(i, j) && !nav.solid(i, j) && is_free(c);
+    };
+    if (usable(p)) return p;
+    for (int ring = 1; ring <= 12; ++ring)
+        for (int i = 0; i < 24; ++i) {
+            const double a = 2.0 * std::numbers::pi * i / 24.0;
+            const Vec2 c{p.x + std::cos(a) * ring * s, p.y + std::sin(a) * ring * s};
+            if (usable(c)) return c;
+        }
+    return NO_POINT;
+}
+
+std::vector<Vec2> Simulation::path_between(Vec2 a, Vec2 b) {
+    std::vector<Vec2> out;
+    const Vec2 sa = free_spot(a), sb = free_spot(b);
+    if (sa.x < 0 || sb.x < 0) return out;
+    const double s = nav.step;
+    const int ai = static_cast<int>(std::lround(sa.x / s)), aj = static_cast<int>(std::lround(sa.y / s));
+    const int bi = static_cast<int>(std::lround(sb.x / s)), bj = static_cast<int>(std::lround(sb.y / s));
+    if (!nav.in_grid(ai, aj) || !nav.in_grid(bi, bj)) return out;
+    if (!nav.find(ai, aj, bi, bj, cells_scratch_)) return out;
+    std::size_t k = 0;
+    while (k < cells_scratch_.size()) {
+        const int c = cells_scratch_[k];
+        if (nav.point(c % nav.cols, c / nav.cols).distance_to(a) > 0.2) break;
+        ++k;
+    }
+    for (; k < cells_scratch_.size(); ++k) {
+        const int c = cells_scratch_[k];
+        out.push_back(nav.point(c % nav.cols, c / nav.cols));
+    }
+    if (out.empty() || out.back().distance_to(sb) > 0.02) out.push_back(sb);
+    return out;
+}
+
+double Simulation::route_length(Vec2 from, const PathList& path) {
+    double total = 0;
+    for (const Vec2& q : path) {
+        total += from.distance_to(q);
+        from = q;
+    }
+    return total;
+}
+
+double Simulation::route_length(Vec2 from, const std::vector<Vec2>& path) {
+    double total = 0;
+    for (const Vec2& q : path) {
+        total += from.distance_to(q);
+        from = q;
+    }
+    return total;
+}
+
+Route Simulation::vault_route(Vec2 a, Vec2 b) { return vault_navigation.route(*this, a, b); }
+
+bool Simulation::low_rail(const Obstacle& m) { return VaultNavigation::is_low(m); }
+
+RailSpot Simulation::rail_destination(const SimPlayer& p, Vec2 click) const {
+    RailSpot result;
+    double best_gap = 1.0;
+    for (int i = 0; i < static_cast<int>(modules.size()); ++i) {
+        const Obstacle& m = modules[i];
+        if (!low_rail(m)) continue;
+        const VaultNavigation::Frame f = VaultNavigation::frame(m);
+        const Vec2 c = f.to_frame(click);
+        const double u = c.x, v = c.y;
+        const double u0 = f.to_frame(p.pos).x;
+        if (std::fabs(v) > f.length / 2) continue;
+        const double gap = std::max(0.0, std::fabs(u) - f.width / 2);
+        if (gap > best_gap) continue;
+        double side = u > 0 ? 1.0 : (u < 0 ? -1.0 : 0.0);
+        if (std::fabs(u) <= f.width / 2 + 0.1) side = u0 > 0 ? -1.0 : (u0 < 0 ? 1.0 : 0.0);
+        if (side == 0) side = 1.0;
+        const double range = std::max(0.0, f.length / 2 - f.width / 2 - 0.15);
+        const double along = std::clamp(v, -range, range);
+        const double across = side * (f.width / 2 + rules.rayon_m + 0.2);
+        Vec2 spot = NO_POINT;
+        static constexpr double OFFSETS[] = {0, 0.8, -0.8, 1.6, -1.6, 2.4, -2.4, 3.2, -3.2};
+        for (double o : OFFSETS) {
+            const Vec2 cand = f.to_world({across, std::clamp(along + o, -range, range)});
+            if (is_free(cand) && !occupied_cover(cand, p.id, p.team)) {
+                spot = cand;
+                break;
+            }
+        }
+        result.found = true;
+        result.pos = spot;
+        result.cover = i;
+        best_gap = gap;
+    }
+    return result;
+}
+
+bool Simulation::crawl_rail(const Obstacle& m) {
+    const double longer = std::max(m.w, m.d), shorter = std::min(m.w, m.d);
+    return low_rail(m) && longer >= 1.8 && longer >= 1.8 * shorter;
+}
+
+void Simulation::update_crawl_cover(SimPlayer& p) const {
+    int best = -1;
+    double best_gap = 0;
+    for (int i = 0; i < static_cast<int>(modules.size()); ++i) {
+        const Obstacle& m = modules[i];
+        if (!crawl_rail(m) || !Geo::ground_inside(p.pos, m, rules.rayon_m + 0.55)) continue;
+        const double g = CoverAim::gap(p.pos, m);
+        if (best < 0 || g < best_gap) {
+            best = i;
+            best_gap = g;
+        }
+    }
+    p.crawl_cover = best;
+}
+
+bool Simulation::crawling(const SimPlayer& p) const {
+    if (p.crawl_cover < 0 || p.crawl_cover >= static_cast<int>(modules.size()) || p.jumping()) return false;
+    const Obstacle& m = modules[p.crawl_cover];
+    return crawl_rail(m) && Geo::ground_inside(p.pos, m, rules.rayon_m + 0.55);
+}
+
+bool Simulation::walkable_segment(Vec2 a, Vec2 b) const {
+    const int n = std::max(1, static_cast<int>(std::ceil(a.distance_to(b) / 0.15)));
+    for (int i = 1; i <= n; ++i)
+        if (!is_free(a + (b - a) * (static_cast<double>(i) / n))) return false;
+    return true;
+}
+
+bool Simulation::line_clear(Vec2 a, double ha, Vec2 b, double hb) const {
+    const Vec3 p = at_height(a, ha), q = at_height(b, hb);
+    for (const Obstacle& m : modules)
+        if (Geo::bunker_hit(p, q, m) >= 0.0) return false;
+    return true;
+}
+
+bool Simulation::near_line_clear(Vec2 o, double h, Vec2 t, double ht) const {
+    const double d = o.distance_to(t);
+    const double f = std::min(1.0, 3.5 / std::max(d, 0.01));
+    const Vec2 dir = d > 0 ? (t - o) / d : Vec2{0, 0};
+    const Vec2 side{dir.y * 0.12, -dir.x * 0.12};
+    const Vec2 end = o + (t - o) * f;
+    const double he = h + (ht - h) * f;
+    for (int k = -1; k <= 1; ++k) {
+        const Vec2 off = side * static_cast<double>(k);
+        if (!line_clear(o + off, h, end + off, he)) return false;
+    }
+    return true;
+}
+
+int Simulation::nearest_cover(Vec2 p) const {
+    int best = -1;
+    double best_d = rules.distance_couverture_m;
+    for (int i = 0; i < static_cast<int>(modules.size()); ++i) {
+        const double d = Geo::rect_gap(p, modules[i]);
+        if (d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+bool Simulation::occupied_cover(Vec2 pos, int id, int team) const {
+    for (const SimPlayer& q : players)
+        if (q.alive && q.id != id && q.team == team && q.dest.distance_to(pos) < 0.7) return true;
+    return false;
+}
+
+int Simulation::alive_count(int team) const {
+    int n = 0;
+    for (const SimPlayer& q : players)
+        if (q.alive && q.team == team) ++n;
+    return n;
+}
+
+bool Simulation::manual_only(int team) const { return coached(team) && alive_count(team) <= 1; }
+
+} // namespace velkora
