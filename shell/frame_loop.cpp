@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/qt/canvas.h"
 #include "shell/main.h"
 
 namespace velkora {
@@ -61,10 +62,7 @@ void Main::process(double dt) {
         const std::string phase = sim->phase();
         if (sidebar_phase != phase && (phase == "prep" || phase == "countdown" || phase == "live")) {
             if (net && phase == "prep") {
-                if (modal) {
-                    modal->hide();
-                    modal->deleteLater();
-                }
+                if (modal) canvas_->free_layer(modal);
                 modal = nullptr;
                 menu_open = false;
                 arena->reset_effects();

@@ -53,11 +53,8 @@ bool at_end(const SimPort* sim) {
 
 QWidget* Main::modal_base(const QString& title, double height) {
     if (touch_ui) touch_ui->cancel_cues();
-    if (modal) {
-        modal->hide();
-        modal->deleteLater();
-        modal = nullptr;
-    }
+    if (modal) canvas_->free_layer(modal);
+    modal = nullptr;
     menu_open = true; // before anything is built: the modal takes the light look
     auto* shade = new ModalShade();
     canvas_->add_layer(shade, MODAL_LAYER);
@@ -101,10 +98,7 @@ void Main::close_modal() {
         network_lobby = false;
         network_room_id.clear();
     }
-    if (modal) {
-        modal->hide();
-        modal->deleteLater();
-    }
+    if (modal) canvas_->free_layer(modal);
     modal = nullptr;
     menu_open = false;
     if (at_end(sim.get())) show_result();

@@ -72,17 +72,13 @@ void Main::issue(const std::string& kind, int slot) {
 void Main::navigate_back() {
     // 1. The exclusive layer on top.
     if (QWidget* top = canvas_->top_layer(QStringLiteral("exclusive_ui"))) {
-        if (top->property("back_dismissible").toBool()) {
-            top->hide();
-            top->deleteLater();
-        }
+        if (top->property("back_dismissible").toBool()) canvas_->free_layer(top);
         return;
     }
     // 2-3. Legal documents, then the welcome layer.
     const auto documents = canvas_->layers(QStringLiteral("game_document"));
     if (!documents.empty()) {
-        documents.back()->hide();
-        documents.back()->deleteLater();
+        canvas_->free_layer(documents.back());
         return;
     }
     if (!canvas_->layers(QStringLiteral("game_welcome")).empty()) return;

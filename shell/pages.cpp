@@ -31,7 +31,7 @@ void Main::clear_scene() {
     touch_ui.reset();
     // 5.
     drop(scene_ui);
-    drop(modal);
+    if (modal) canvas_->free_layer(modal);
     modal = nullptr;
     // 6. A fresh page root of 450 x 900.
     auto* page = new QWidget(canvas_->frame());

@@ -56,6 +56,15 @@ int Canvas::layer_index(const QWidget* layer) {
     return v.isValid() ? v.toInt() : 0;
 }
 
+void Canvas::free_layer(QWidget* layer) {
+    if (!layer) return;
+    layers_.erase(
+        std::remove_if(layers_.begin(), layers_.end(), [layer](const Layer& l) { return l.widget == layer; }),
+        layers_.end());
+    layer->hide();
+    layer->deleteLater();
+}
+
 std::vector<QWidget*> Canvas::layers(const QString& group) const {
     std::vector<QWidget*> out;
     for (const Layer& l : layers_) {

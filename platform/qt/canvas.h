@@ -38,6 +38,8 @@ public:
     QWidget* top_layer(const QString& group) const;
     std::vector<QWidget*> layers(const QString& group) const;
     static int layer_index(const QWidget* layer);
+    // Takes a layer out of its group at once, hides it and frees it at the end of the frame.
+    void free_layer(QWidget* layer);
 
     // Keeps `w` (a child of a layer) at the frame's rectangle, so it can hold logical content.
     void track_frame(QWidget* w);
