@@ -1,0 +1,125 @@
+#pragma once
+// The club object: everything the user owns and has achieved, saved in "ravu.json".
+//
+// Records are cold JSON values (RavuState, TeamSlot, Catalogue, EffectivePlayer) validated key by key
+// when they come from a file. Every change follows one pattern: take a copy of `state`, change
+// `state`, then `commit(copy)`; a false result leaves `state` as it was and `error` holding the French
+// message. Screens read the members directly and change them only through the operations below.
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ravu/achievements.h"
+#include "ravu/cosmetic_store.h"
+#include "ravu/player_style.h"
+#include "ravu/progression.h"
+#include "ravu/tactical_challenges.h"
+#include "ravu/team_roster.h"
+
+namespace velkora {
+
+using json = nlohmann::json;
+class MatchData;
+
+class Ravu {
+public:
+    // The rules the club uses, reachable through it (ravu.Progression::LEAGUES).
+    using TeamRoster = velkora::TeamRoster;
+    using Progression = velkora::Progression;
+    using Achievements = velkora::Achievements;
+    using Store = velkora::CosmeticStore;
+    using Challenges = velkora::TacticalChallenges;
+    using Style = velkora::PlayerStyle;
+
+    // The 35 per-team keys, in order.
+    static const std::array<const char*, 35> TEAM_FIELDS;
+
+    json catalogue = json::object();          // players, starter, cosmetics
+    json players = json::object();            // player id -> EffectivePlayer
+    json state = json::object();              // RavuState
+    std::string path;                         // "ravu.json"; empty for a club that never touches a file
+    std::string error;                        // French message of the last failed operation
+    json teams = json::array();               // TeamSlot list, three at most
+    std::string active_team;                  // id of the active slot
+    std::map<std::string, bool> availability; // linked player id -> shared now (never saved)
+    json duplicate_archives = json::array();  // slots folded away by the last consolidation
+    bool dedupe_happened = false;
+
+    // Set by setup when neither "ravu.json" nor its backup could be used although one existed: the
+    // rejected file was kept aside under `rejected_file` and a new club started. Empty otherwise.
+    std::string notice;
+    std::string rejected_file;
+    // French lines about the packed catalogue (fewer than seven starter ids, a missing group).
+    std::vector<std::string> catalogue_errors;
+
+    // Loads the catalogue and the save, migrates, builds the slots and the effective players.
+    // An empty path gives the default club and reads no file. Never fails.
+    void setup(const std::string& file_path);
+
+    static bool valid_saved_state(const json& value);
+    static bool valid_team_data(const json& value);
+    // The record of a file that exists, parses and passes valid_saved_state; a null value otherwise.
+    static json read_state(const std::string& file_path);
+
+    bool save();
+    bool commit(const json& previous);
+    void snapshot_team();
+    void load_teams_metadata(const json& saved);
+    void load_teams(const json& saved);
+
+    // Effective players: catalogue, market members, linked members, identities and training.
+    void apply_custom_names();
+
+    // Lineup, recruitment and captain.
+    bool recruit(const std::string& id);
+    bool release(const std::string& id);
+    bool assign(int place, const std::string& id);
+    bool bench(const std::string& id);
+    bool ready() const;
+    std::string captain_id() const;
+    bool set_captain(const std::string& id);
+    int recruit_count() const;
+    bool owns_identity(const json& player) const;
+
+    // Training.
+    int training_limit() const;
+    int training_remaining(const std::string& id, const std::string& skill) const;
+    bool train_batch(const std::string& id, const json& allocations);
+
+    // Deep copies of effective players; an empty list when an id is unknown.
+    json roster(const std::vector<std::string>& ids) const;
+    std::string color(const std::string& group, const std::string& id) const;
+    // The team look (TeamOutfit with `players`), or one player's look (PlayerLook).
+    json outfit(const std::string& player = "") const;
+    bool buy_cosmetic(const std::string& category, const std::string& id);
+
+    // Fills the match data for a match at AI level 0..2; false (nothing written) when the lineup is
+    // not ready or no five distinct opponents can be found (then `error` says why).
+    bool apply(MatchData& data, int level);
+
+    // Pays a finished match once per match id; context is a CareerContext {team, league, season,
+    // index} (empty for a friendly); score is [user, opponent]; winner -1 draw, 0 user, 1 opponent.
+    bool reward(const std::string& match_id, bool won, const json& context = json::object(),
+                const json& score = json::array(), int winner = -2);
+    bool next_season();
+    json settle_challenges(const std::string& match_id, const json& history);
+
+    // Helpers shared by the rules components.
+    const json* catalogue_player(const std::string& id) const;
+    json starter_ids() const; // the catalogue's `starter` list (texts only)
+    bool owns(const std::string& id) const;
+    bool known(const std::string& id) const;
+    bool available(const std::string& id) const;
+
+private:
+    void restore(const json& saved);
+    json default_state() const;
+    void keep_rejected_file();
+    void rebuild_slots_from(const json& previous);
+    std::vector<std::string> opponent_picks(const json& pool, int level, const json& taken) const;
+};
+
+} // namespace velkora

@@ -1,0 +1,192 @@
+#include "ravu/tactical_challenges.h"
+
+#include <string>
+#include <vector>
+
+#include "ravu/json_rules.h"
+#include "ravu/ravu.h"
+
+namespace velkora {
+
+const std::array<TacticalChallenges::Family, 3> TacticalChallenges::FAMILIES = {
+    {{"intact", "CINQ DEBOUT"}, {"snake", "DOUBLE SNAKE"}, {"dorito", "DOUBLE DORITO"}}};
+
+const std::array<int, 4>& TacticalChallenges::targets(const std::string& family, std::size_t& count) {
+    static const std::array<int, 4> intact = {10, 100, 1000, 0};
+    static const std::array<int, 4> others = {1, 10, 100, 1000};
+    count = family == "intact" ? 3 : 4;
+    return family == "intact" ? intact : others;
+}
+
+int TacticalChallenges::reward_of(int milestone) {
+    switch (milestone) {
+    case 1:
+        return 2;
+    case 10:
+        return 10;
+    case 100:
+        return 40;
+    case 1000:
+        return 150;
+    default:
+        return 0;
+    }
+}
+
+json TacticalChallenges::blank() {
+    return {{"counts", {{"intact", 0}, {"snake", 0}, {"dorito", 0}}},
+            {"claimed", json::array()},
+            {"seen", json::object()}};
+}
+
+namespace {
+
+bool whole_between(const json& v, double lo, double hi) {
+    return jr::integral(v) && v.get<double>() >= lo && v.get<double>() <= hi;
+}
+
+bool family_known(const std::string& f) {
+    return f == "intact" || f == "snake" || f == "dorito";
+}
+
+bool milestone_of(const std::string& family, const std::string& text) {
+    if (text.empty() || text.size() > 6) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const int m = std::stoi(text);
+    std::size_t n = 0;
+    const auto& t = TacticalChallenges::targets(family, n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (t[i] == m) return true;
+    return false;
+}
+
+} // namespace
+
+bool TacticalChallenges::valid(const json& value) {
+    if (!value.is_object()) return false;
+    const auto &counts = jr::at(value, "counts"), &claimed = jr::at(value, "claimed"),
+               &seen = jr::at(value, "seen");
+    if (!counts.is_object() || !claimed.is_array() || !seen.is_object()) return false;
+    if (seen.size() > 128 || claimed.size() > 11) return false;
+    for (const auto& f : FAMILIES)
+        if (!whole_between(jr::at(counts, f.key), 0, 1000000)) return false;
+    for (const auto& k : claimed) {
+        if (!k.is_string()) return false;
+        const std::string s = k.get<std::string>();
+        const auto colon = s.find(':');
+        if (colon == std::string::npos) return false;
+        const std::string family = s.substr(0, colon);
+        if (!family_known(family) || !milestone_of(family, s.substr(colon + 1))) return false;
+    }
+    for (auto it = seen.begin(); it != seen.end(); ++it) {
+        if (it.key().empty() || jr::length(it.key()) > 64) return false;
+        if (!whole_between(it.value(), 1, 10000)) return false;
+    }
+    return true;
+}
+
+json TacticalChallenges::clean(const json& value) {
+    if (!valid(value)) return blank();
+    json out = value;
+    for (const auto& f : FAMILIES)
+        out["counts"][f.key] = jr::int_part(value["counts"][f.key]);
+    for (auto it = out["seen"].begin(); it != out["seen"].end(); ++it)
+        it.value() = jr::int_part(it.value());
+    return out;
+}
+
+bool TacticalChallenges::valid_history(const json& history) {
+    if (!history.is_array() || history.size() > 32) return false;
+    std::int64_t last = 0;
+    for (const auto& p : history) {
+        if (!p.is_object()) return false;
+        const auto& number = jr::at(p, "number");
+        if (!whole_between(number, 1, 10000) || jr::int_part(number) <= last) return false;
+        last = jr::int_part(number);
+        if (!whole_between(jr::at(p, "winner"), -1, 1)) return false;
+        if (!jr::at(p, "eligible").is_boolean()) return false;
+        const auto& alive = jr::at(p, "alive");
+        if (!alive.is_array() || alive.size() != 2 || !whole_between(alive[0], 0, 5) ||
+            !whole_between(alive[1], 0, 5))
+            return false;
+        if (!whole_between(jr::at(p, "duration"), 0, 36000)) return false;
+        const auto& rows = jr::at(p, "players");
+        if (!rows.is_array() || rows.size() != 10) return false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& r = rows[i];
+            if (!r.is_object()) return false;
+            if (!whole_between(jr::at(r, "team"), 0, 1) ||
+                jr::int_part(r["team"]) != static_cast<std::int64_t>(i / 5))
+                return false;
+            if (!whole_between(jr::at(r, "slot"), 0, 4) ||
+                jr::int_part(r["slot"]) != static_cast<std::int64_t>(i % 5))
+                return false;
+            const auto &id = jr::at(r, "id"), &name = jr::at(r, "name");
+            if (!id.is_string() || jr::length(id.get<std::string>()) > 100) return false;
+            if (!name.is_string() || jr::length(name.get<std::string>()) > 60) return false;
+            for (const char* k : {"hits", "shots", "moves", "buzzers", "snake_hits", "dorito_hits",
+                                  "decisive", "distance_cm"})
+                if (!whole_between(jr::at(r, k), 0, 10000000)) return false;
+            if (jr::has(r, "dump_hits") && !whole_between(r["dump_hits"], 0, 5)) return false;
+        }
+    }
+    return true;
+}
+
+json TacticalChallenges::apply(Ravu& club, const std::string& match_id, const json& history, int team) {
+    json settlement = {{"credits", 0}, {"unlocked", json::array()}, {"changed", false}};
+    if (match_id.empty() || jr::length(match_id) > 64 || (team != 0 && team != 1) || !valid_history(history))
+        return settlement;
+    json& progress = club.state["challenges"];
+    if (!valid(progress)) progress = blank();
+    const std::int64_t previous = jr::int_part(jr::at(progress["seen"], match_id), 0);
+    std::int64_t credits = 0;
+    for (const auto& p : history) {
+        const std::int64_t number = jr::int_part(p["number"]);
+        if (number <= previous) continue;
+        auto& seen = progress["seen"][match_id];
+        seen = std::max<std::int64_t>(jr::int_part(seen, 0), number);
+        settlement["changed"] = true;
+        if (!jr::is_true(p["eligible"])) continue;
+        std::int64_t snake = 0, dorito = 0;
+        for (const auto& r : p["players"]) {
+            if (jr::int_part(r["team"]) != team) continue;
+            snake += jr::int_part(r["snake_hits"]);
+            dorito += jr::int_part(r["dorito_hits"]);
+        }
+        const bool reached[3] = {jr::int_part(p["winner"]) == team && jr::int_part(p["alive"][team]) == 5,
+                                 snake >= 2, dorito >= 2};
+        for (std::size_t f = 0; f < FAMILIES.size(); ++f) {
+            if (!reached[f]) continue;
+            const std::string key = FAMILIES[f].key;
+            auto& count = progress["counts"][key];
+            count = std::min<std::int64_t>(1000000, jr::int_part(count) + 1);
+            std::size_t n = 0;
+            const auto& t = targets(key, n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::string claim = key + ":" + std::to_string(t[i]);
+                if (jr::int_part(count) < t[i] || jr::list_has(progress["claimed"], claim)) continue;
+                progress["claimed"].push_back(claim);
+                credits += reward_of(t[i]);
+                settlement["unlocked"].push_back(std::string(FAMILIES[f].name) + " · " +
+                                                 std::to_string(t[i]));
+            }
+        }
+    }
+    // The record is kept with sorted keys (as the file is written), so the order of first counting
+    // does not survive; the trim drops other matches in key order and never the match just counted,
+    // whose points would otherwise be counted again.
+    auto& seen = progress["seen"];
+    for (auto it = seen.begin(); seen.size() > 128 && it != seen.end();) {
+        if (it.key() == match_id)
+            ++it;
+        else
+            it = seen.erase(it);
+    }
+    club.state["credits"] = jr::int_part(jr::at(club.state, "credits"), 0) + credits;
+    settlement["credits"] = credits;
+    return settlement;
+}
+
+} // namespace velkora
