@@ -1,0 +1,49 @@
+#pragma once
+// A QOpenGLWidget that draws one scene (a root node, a camera, an environment) every frame.
+#include <functional>
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+
+#include "platform/render/renderer.h"
+
+namespace velkora::render {
+
+// To call before the QApplication exists: shared GL contexts (so the process-wide mesh,
+// texture and shader caches serve every view) and the GL 3.3 core / GLES 3.0 default format.
+void configure_application(int samples = 0);
+
+class RenderView : public QOpenGLWidget {
+public:
+    explicit RenderView(QWidget* parent = nullptr);
+    ~RenderView() override;
+
+    Node& root() { return root_; }
+    Camera*& camera() { return camera_; }
+    Environment& environment() { return env_; }
+    Renderer* renderer() { return renderer_.get(); }
+    const RenderStats& stats() const { return stats_; }
+    // Redraws continuously (every display refresh) when on.
+    void set_continuous(bool on);
+    // Called before each frame with the frame time in seconds (capped by the caller's wish).
+    std::function<void(double)> on_frame;
+    // Milliseconds the last paintGL took on the CPU side (GL calls queued, not finished).
+    double last_frame_ms() const { return last_frame_ms_; }
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+private:
+    Node root_;
+    Camera* camera_ = nullptr;
+    Environment env_;
+    std::unique_ptr<Renderer> renderer_;
+    RenderStats stats_;
+    bool continuous_ = false;
+    QElapsedTimer clock_;
+    double last_frame_ms_ = 0;
+};
+
+} // namespace velkora::render

@@ -1,0 +1,30 @@
+#pragma once
+// A self-contained widget that shows the arena of a layout: a render view holding one Arena,
+// with the match camera (orthographic, pitched between 60° and 68° to fit the field).
+#include <memory>
+
+#include "engine/data.h"
+#include "platform/render/render_view.h"
+#include "view3d/arena.h"
+
+namespace velkora {
+
+class ArenaView : public render::RenderView {
+public:
+    explicit ArenaView(QWidget* parent = nullptr);
+
+    Arena& arena() { return *arena_; }
+    // Builds the arena of layout `layout_index` of the data (in one call) and fits the camera.
+    void show_layout(const MatchData& data, int layout_index);
+    // Orthographic camera fitted to the shown field width for a W × H pixel view.
+    static void fit_camera(Arena& arena, double width, double height);
+    void fit_camera();
+
+protected:
+    void resizeGL(int w, int h) override;
+
+private:
+    Arena* arena_;
+};
+
+} // namespace velkora
