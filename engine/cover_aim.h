@@ -1,7 +1,7 @@
 #pragma once
 // The peeking solver: the spot beside a player's cover from which he sees his target, with a
 // short route of at most one bend, and the side-steps out and back.
-#include <map>
+#include <array>
 
 #include "engine/fixed.h"
 #include "engine/geometry.h"
@@ -31,6 +31,17 @@ public:
                                          const Vec2* boundary = nullptr);
     void step_toward(Simulation& sim, SimPlayer& p, const PeekSolution& solution, double dt, double speed);
     void return_to_cover(Simulation& sim, SimPlayer& p, double dt, double speed);
+
+private:
+    struct Cached {
+        bool valid = false;
+        Vec2 anchor;
+        int cover = -1;
+        Vec2 target;
+        double target_h = 0;
+        PeekSolution solution;
+    };
+    std::array<Cached, 10> cache_{};
 };
 
 } // namespace velkora

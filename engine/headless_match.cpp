@@ -33,6 +33,23 @@ void install_headless_plans(Simulation& sim) {
     if (sim.network_match) sim.install_strategy((index + 1) % 3, headless_plan(sim.layout, index + 1), 1);
 }
 
+void coach_survivors(Simulation& sim, std::array<double, 2>& next_order) {
+    if (sim.phase != "live") return;
+    for (int team = 0; team < 2; ++team) {
+        if (!sim.manual_only(team) || sim.point_time < next_order[team]) continue;
+        next_order[team] = sim.point_time + 4.0;
+        for (SimPlayer& p : sim.players) {
+            if (!p.alive || p.team != team) continue;
+            const int target = sim.nearest_fire_target(p.pos, team);
+            if (target < 0) break;
+            // Close in on the nearest opponent, then keep him under fire from there.
+            if (p.path.empty() && !p.jumping() && sim.order(p.slot, "move", sim.players[target].pos, -1, team))
+                continue;
+            if (p.path.empty() && !p.fire_order) sim.order(p.slot, "fire", sim.players[target].pos, target, team);
+        }
+    }
+}
+
 HeadlessResult play_headless_match(const MatchData& data, int layout_index, int level, std::int64_t seed,
                                    int race_to, bool verbose, long long max_steps, bool network) {
     HeadlessResult r;
@@ -43,7 +60,9 @@ HeadlessResult play_headless_match(const MatchData& data, int layout_index, int 
     const double dt = 1.0 / 60.0;
     install_headless_plans(sim);
     sim.start_countdown();
+    std::array<double, 2> next_order{0.0, 0.0};
     while (r.steps < max_steps) {
+        coach_survivors(sim, next_order);
         sim.step(dt);
         ++r.steps;
         sim.events.clear();
@@ -53,6 +72,7 @@ HeadlessResult play_headless_match(const MatchData& data, int layout_index, int 
                 std::printf("point %d : %d - %d (%s, %.1f s)\n", sim.point_number, sim.score[0], sim.score[1],
                             sim.reason.c_str(), sim.point_time);
             if (sim.phase == "match_end") break;
+            next_order = {0.0, 0.0};
             sim.next_point();
             install_headless_plans(sim);
             sim.start_countdown();

@@ -1,6 +1,7 @@
 #pragma once
 // A seeded match played headless, both sides on plans drawn from the layout's start plans,
 // for tests, benchmarks and a quick look at how a layout plays.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,9 @@ nlohmann::json headless_plan(const nlohmann::json& layout, int index);
 
 // Installs seeded plans for the coached sides of a prepared point.
 void install_headless_plans(Simulation& sim);
+
+// Orders for a coached side's last survivor (who waits for his coach): close in, then fire.
+void coach_survivors(Simulation& sim, std::array<double, 2>& next_order);
 
 // Plays a whole match (set-up, plans, countdown, every point) and answers the result; at most
 // max_steps steps. With `verbose`, prints one line per point and the final score.
