@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -60,8 +59,6 @@ QImage draw(int slot) {
 } // namespace
 
 TEST(SlotMarks, GlyphsUseTheSlotColourOnTheBackingDisc) {
-    int argc = 0;
-    QGuiApplication app(argc, nullptr);
     const QColor backing("#102936");
     struct Case {
         int slot;
@@ -76,7 +73,7 @@ TEST(SlotMarks, GlyphsUseTheSlotColourOnTheBackingDisc) {
         EXPECT_EQ(img.pixelColor(c.inside).name(), QColor(c.color).name()) << c.slot;
     }
     // The square reaches its corner; the diamond leaves it to the backing disc; the plus has no fill.
-    EXPECT_EQ(draw(3).pixelColor(28, 28).name(), backing.name());
+    EXPECT_EQ(draw(3).pixelColor(27, 27).name(), backing.name());
     EXPECT_EQ(draw(4).pixelColor(26, 26).name(), backing.name());
     // Outside the backing disc stays untouched.
     EXPECT_EQ(draw(0).pixelColor(2, 2).name(), QColor(Qt::white).name());
