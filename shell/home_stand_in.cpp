@@ -34,10 +34,11 @@ QWidget* HomeStandIn::build(Main& game, QWidget* scene_ui) {
 
     // The club.
     QWidget* club = game.panel(page, QRectF(24, 206, 402, 164));
-    const QString team = QString::fromStdString(game.ravu ? game.ravu->team_name() : std::string("MON RAVU"));
+    const QString team = text_of(game.ravu.state, "name", QStringLiteral("MON RAVU"));
     game.label(club, QStringLiteral("MON CLUB"), QRectF(20, 16, 362, 20), 14, Main::MUTED, true);
     game.label(club, team, QRectF(20, 38, 362, 36), 28, Main::TEXT, true);
-    const int credits = game.ravu ? game.ravu->credits() : 0;
+    const json& c = game.ravu.state.is_object() ? game.ravu.state.value("credits", json(0)) : json(0);
+    const long long credits = c.is_number() ? c.get<long long>() : 0;
     game.label(club, QStringLiteral("%1 crédits").arg(credits), QRectF(20, 78, 362, 26), 19, Main::GOLD,
                true);
     QString level = QStringLiteral("Niveau %1").arg(game.level);

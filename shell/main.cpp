@@ -17,12 +17,10 @@
 #include "platform/qt/canvas.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/logical.h"
-#include "shell/club_stand_in.h"
 #include "shell/command_line.h"
 #include "shell/diagnostics.h"
 #include "shell/home_stand_in.h"
 #include "shell/silent_audio.h"
-#include "shell/strategy_stand_in.h"
 
 // Resources of a static library are registered by hand.
 static void init_shell_resources() {
@@ -135,10 +133,8 @@ bool Main::start() {
     load_preferences();
     // 8. The club and the strategy book, beside the preferences file.
     const auto folder = profile_path().parent_path();
-    if (!ravu) ravu = std::make_unique<ClubStandIn>();
-    ravu->setup(folder / "ravu.json");
-    if (!strategies) strategies = std::make_unique<StrategyStandIn>();
-    strategies->setup(folder / "strategies.json");
+    ravu.setup((folder / "ravu.json").string());
+    strategies.setup(folder / "strategies.json");
     // 9.
     if (!audio) audio = std::make_unique<SilentAudio>();
     // 10.

@@ -19,18 +19,18 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data.h"
+#include "engine/strategies.h"
 #include "platform/qt/frame_driver.h"
 #include "platform/qt/style_box.h"
+#include "ravu/ravu.h"
 #include "shell/arena_port.h"
 #include "shell/audio_port.h"
-#include "shell/club_port.h"
 #include "shell/kit_palette.h"
 #include "shell/match_screen_port.h"
 #include "shell/net_port.h"
 #include "shell/preferences.h"
 #include "shell/service_set.h"
 #include "shell/sim_port.h"
-#include "shell/strategy_port.h"
 
 class QLabel;
 class QKeyEvent;
@@ -75,8 +75,8 @@ public:
 
     // ---- Members read and written by other components ----
     MatchData data;
-    std::unique_ptr<ClubPort> ravu;
-    std::unique_ptr<StrategyPort> strategies;
+    Ravu ravu;
+    StrategyBook strategies;
     std::unique_ptr<ServiceSet> online; // the service nodes of start-up
     QPointer<QWidget> scene_ui;
     QPointer<QWidget> modal;

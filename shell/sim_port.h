@@ -7,6 +7,8 @@
 
 namespace velkora {
 
+class Simulation;
+
 class SimPort {
 public:
     virtual ~SimPort() = default;
@@ -21,6 +23,8 @@ public:
     virtual void clear_events() = 0;
     // The stats record (`nom`...) of player `id`, or an empty map.
     virtual nlohmann::json player_stats(int /*id*/) const { return nlohmann::json::object(); }
+    // The engine's simulation behind this port, when there is one.
+    virtual Simulation* simulation() { return nullptr; }
 };
 
 } // namespace velkora
