@@ -148,7 +148,10 @@ void Ravu::setup(const std::string& file_path) {
         else
             keep_rejected_file();
     }
+    // The restore's own slot loading is the one that may fold slots; keep its flag.
+    const bool folded = dedupe_happened;
     load_teams(state);
+    dedupe_happened = dedupe_happened || folded;
     apply_custom_names();
 }
 
