@@ -32,10 +32,15 @@ bool to_wire(const json& in, json& out, int depth) {
     if (depth > NetCodec::MAX_DEPTH) return false;
     switch (in.type()) {
     case json::value_t::object:
+    {
         out = json::object();
-        for (auto it = in.begin(); it != in.end(); ++it)
-            if (!to_wire(it.value(), out[it.key()], depth + 1)) return false;
+        auto& obj = out.get_ref<json::object_t&>();
+        for (const auto& [key, value] : in.get_ref<const json::object_t&>()) {
+            auto slot = obj.emplace_hint(obj.end(), key, nullptr);
+            if (!to_wire(value, slot->second, depth + 1)) return false;
+        }
         return true;
+    }
     case json::value_t::array:
         if ((in.size() == 2 || in.size() == 3) && all_reals(in)) {
             std::vector<std::uint8_t> raw;
@@ -44,13 +49,15 @@ bool to_wire(const json& in, json& out, int depth) {
             out = json::binary(std::move(raw), NetCodec::VECTOR_TAG);
             return true;
         }
+    {
         out = json::array();
-        out.get_ref<json::array_t&>().reserve(in.size());
-        for (const auto& e : in) {
-            out.push_back(json());
-            if (!to_wire(e, out.back(), depth + 1)) return false;
-        }
+        auto& arr = out.get_ref<json::array_t&>();
+        arr.resize(in.size());
+        std::size_t i = 0;
+        for (const auto& e : in)
+            if (!to_wire(e, arr[i++], depth + 1)) return false;
         return true;
+    }
     case json::value_t::binary:
         if (in.get_binary().has_subtype()) return false;
         out = in;
