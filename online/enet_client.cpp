@@ -15,7 +15,9 @@ bool enet_ready() {
     return ok;
 }
 
-EnetClient::~EnetClient() { close(); }
+EnetClient::~EnetClient() {
+    close();
+}
 
 bool EnetClient::open(const std::string& ipv4, std::uint16_t port) {
     close();
@@ -56,7 +58,8 @@ void EnetClient::poll() {
                                                     ev.packet->dataLength)});
             enet_packet_destroy(ev.packet);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -65,13 +68,18 @@ void EnetClient::flush() {
     if (host_) enet_host_flush(host_);
 }
 
-bool EnetClient::has_peer(int target) const { return peer_ && (target == ROOM || target < 0); }
+bool EnetClient::has_peer(int target) const {
+    return peer_ && (target == ROOM || target < 0);
+}
 
-bool EnetClient::can_send(int target) const { return has_peer(target) && connected_ && !gone_; }
+bool EnetClient::can_send(int target) const {
+    return has_peer(target) && connected_ && !gone_;
+}
 
 bool EnetClient::send(int target, std::string_view packet, bool reliable) {
     if (!can_send(target)) return false;
-    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* p =
+        enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!p) return false;
     if (enet_peer_send(peer_, reliable ? 0 : 1, p) != 0) {
         enet_packet_destroy(p);
@@ -103,8 +111,12 @@ void EnetClient::close() {
     inbox_.clear();
 }
 
-bool EnetClient::is_connected() const { return connected_ && !gone_; }
+bool EnetClient::is_connected() const {
+    return connected_ && !gone_;
+}
 
-bool EnetClient::is_disconnected() const { return !peer_ || gone_; }
+bool EnetClient::is_disconnected() const {
+    return !peer_ || gone_;
+}
 
 } // namespace velkora

@@ -9,10 +9,14 @@
 namespace velkora {
 
 namespace {
-int peer_id(ENetPeer* p) { return static_cast<int>(reinterpret_cast<std::intptr_t>(p->data)); }
+int peer_id(ENetPeer* p) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(p->data));
+}
 } // namespace
 
-EnetServer::~EnetServer() { close(); }
+EnetServer::~EnetServer() {
+    close();
+}
 
 bool EnetServer::listen(const std::string& ipv4, std::uint16_t port, std::size_t max_clients) {
     close();
@@ -51,7 +55,8 @@ void EnetServer::poll() {
             enet_packet_destroy(ev.packet);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -60,14 +65,19 @@ void EnetServer::flush() {
     if (host_) enet_host_flush(host_);
 }
 
-bool EnetServer::has_peer(int target) const { return peers_.count(target) > 0; }
+bool EnetServer::has_peer(int target) const {
+    return peers_.count(target) > 0;
+}
 
-bool EnetServer::can_send(int target) const { return host_ && has_peer(target); }
+bool EnetServer::can_send(int target) const {
+    return host_ && has_peer(target);
+}
 
 bool EnetServer::send(int target, std::string_view packet, bool reliable) {
     auto it = peers_.find(target);
     if (!host_ || it == peers_.end()) return false;
-    ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* p =
+        enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!p) return false;
     if (enet_peer_send(it->second, reliable ? 0 : 1, p) != 0) {
         enet_packet_destroy(p);

@@ -12,12 +12,14 @@ using Bytes = json::binary_t;
 
 void put_double(std::vector<std::uint8_t>& out, double d) {
     std::uint64_t u = std::bit_cast<std::uint64_t>(d);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
 }
 
 double get_double(const std::uint8_t* p) {
     std::uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        u |= static_cast<std::uint64_t>(p[i]) << (8 * i);
     return std::bit_cast<double>(u);
 }
 
@@ -31,8 +33,7 @@ bool all_reals(const json& a) {
 bool to_wire(const json& in, json& out, int depth) {
     if (depth > NetCodec::MAX_DEPTH) return false;
     switch (in.type()) {
-    case json::value_t::object:
-    {
+    case json::value_t::object: {
         out = json::object();
         auto& obj = out.get_ref<json::object_t&>();
         for (const auto& [key, value] : in.get_ref<const json::object_t&>()) {
@@ -45,19 +46,20 @@ bool to_wire(const json& in, json& out, int depth) {
         if ((in.size() == 2 || in.size() == 3) && all_reals(in)) {
             std::vector<std::uint8_t> raw;
             raw.reserve(in.size() * 8);
-            for (const auto& e : in) put_double(raw, e.get<double>());
+            for (const auto& e : in)
+                put_double(raw, e.get<double>());
             out = json::binary(std::move(raw), NetCodec::VECTOR_TAG);
             return true;
         }
-    {
-        out = json::array();
-        auto& arr = out.get_ref<json::array_t&>();
-        arr.resize(in.size());
-        std::size_t i = 0;
-        for (const auto& e : in)
-            if (!to_wire(e, arr[i++], depth + 1)) return false;
-        return true;
-    }
+        {
+            out = json::array();
+            auto& arr = out.get_ref<json::array_t&>();
+            arr.resize(in.size());
+            std::size_t i = 0;
+            for (const auto& e : in)
+                if (!to_wire(e, arr[i++], depth + 1)) return false;
+            return true;
+        }
     case json::value_t::binary:
         if (in.get_binary().has_subtype()) return false;
         out = in;
@@ -73,11 +75,13 @@ bool to_wire(const json& in, json& out, int depth) {
 // Turns tagged typed arrays back into vectors, in place.
 void from_wire(json& v) {
     if (v.is_object() || v.is_array()) {
-        for (auto& e : v) from_wire(e);
+        for (auto& e : v)
+            from_wire(e);
     } else if (v.is_binary() && v.get_binary().has_subtype()) {
         const Bytes b = v.get_binary();
         json a = json::array();
-        for (std::size_t i = 0; i + 8 <= b.size(); i += 8) a.push_back(get_double(b.data() + i));
+        for (std::size_t i = 0; i + 8 <= b.size(); i += 8)
+            a.push_back(get_double(b.data() + i));
         v = std::move(a);
     }
 }
@@ -131,15 +135,25 @@ bool read_head(const unsigned char* p, std::size_t n, std::size_t& pos, int& maj
     }
     std::size_t len;
     switch (info) {
-    case 24: len = 1; break;
-    case 25: len = 2; break;
-    case 26: len = 4; break;
-    case 27: len = 8; break;
-    default: return false; // reserved forms and indefinite lengths
+    case 24:
+        len = 1;
+        break;
+    case 25:
+        len = 2;
+        break;
+    case 26:
+        len = 4;
+        break;
+    case 27:
+        len = 8;
+        break;
+    default:
+        return false; // reserved forms and indefinite lengths
     }
     if (n - pos < len) return false;
     arg = 0;
-    for (std::size_t k = 0; k < len; ++k) arg = (arg << 8) | p[pos + k];
+    for (std::size_t k = 0; k < len; ++k)
+        arg = (arg << 8) | p[pos + k];
     pos += len;
     return true;
 }
@@ -176,7 +190,8 @@ bool NetCodec::well_formed(std::string_view bytes) {
         if (!read_head(p, n, pos, major, info, arg)) return false;
         if (want_key && major != 3) return false;
         switch (major) {
-        case 0: break;
+        case 0:
+            break;
         case 1:
             if (arg > static_cast<std::uint64_t>(INT64_MAX)) return false;
             break;
@@ -211,9 +226,11 @@ bool NetCodec::well_formed(std::string_view bytes) {
         }
         case 7:
             // false, true, null, half, single and double floats
-            if (info != 20 && info != 21 && info != 22 && info != 25 && info != 26 && info != 27) return false;
+            if (info != 20 && info != 21 && info != 22 && info != 25 && info != 26 && info != 27)
+                return false;
             break;
-        default: return false;
+        default:
+            return false;
         }
     }
     return pos == n;
@@ -256,7 +273,11 @@ std::string_view NetCodec::bytes_of(const json& value) {
     return {reinterpret_cast<const char*>(b.data()), b.size()};
 }
 
-bool NetCodec::is_vector2(const json& v) { return v.is_array() && v.size() == 2 && all_reals(v); }
-bool NetCodec::is_vector3(const json& v) { return v.is_array() && v.size() == 3 && all_reals(v); }
+bool NetCodec::is_vector2(const json& v) {
+    return v.is_array() && v.size() == 2 && all_reals(v);
+}
+bool NetCodec::is_vector3(const json& v) {
+    return v.is_array() && v.size() == 3 && all_reals(v);
+}
 
 } // namespace velkora

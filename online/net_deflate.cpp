@@ -24,7 +24,8 @@ bool NetDeflate::deflate(std::string_view raw, std::string& out) {
     return true;
 }
 
-bool NetDeflate::inflate(std::string_view compressed, std::size_t expected, std::size_t limit, std::string& out) {
+bool NetDeflate::inflate(std::string_view compressed, std::size_t expected, std::size_t limit,
+                         std::string& out) {
     out.clear();
     if (expected == 0 || expected > limit || compressed.empty()) return false;
     z_stream z{};

@@ -14,7 +14,8 @@ public:
     // Inflates into exactly `expected` bytes and never more: false when the stream is broken,
     // ends short, would give more, or carries bytes after its end, or when `expected` is 0 or
     // past `limit`.
-    static bool inflate(std::string_view compressed, std::size_t expected, std::size_t limit, std::string& out);
+    static bool inflate(std::string_view compressed, std::size_t expected, std::size_t limit,
+                        std::string& out);
 };
 
 } // namespace velkora

@@ -27,7 +27,8 @@ std::string NetFingerprint::sha256_hex(std::string_view text) {
     return h.result().toHex().toStdString();
 }
 
-std::string NetFingerprint::digest(std::string_view rules, std::string_view catalogue, std::string_view contract) {
+std::string NetFingerprint::digest(std::string_view rules, std::string_view catalogue,
+                                   std::string_view contract) {
     std::string all;
     all.reserve(rules.size() + catalogue.size() + contract.size());
     all.append(rules).append(catalogue).append(contract);
@@ -35,7 +36,8 @@ std::string NetFingerprint::digest(std::string_view rules, std::string_view cata
 }
 
 std::string NetFingerprint::compute(const json& rules) {
-    return digest(rules_text(rules), packed_text("data/catalogue.json"), packed_text("data/network-contract.json"));
+    return digest(rules_text(rules), packed_text("data/catalogue.json"),
+                  packed_text("data/network-contract.json"));
 }
 
 } // namespace velkora

@@ -13,7 +13,9 @@ bool is_vec(const json& v, std::size_t n) {
     return true;
 }
 
-double num(const json& v, std::size_t i) { return v[i].get<double>(); }
+double num(const json& v, std::size_t i) {
+    return v[i].get<double>();
+}
 
 // A direction: (x, −y).
 json flip_direction(const json& v) {
@@ -41,7 +43,9 @@ bool NetMirror::valid_position(const json& v) {
     return is_vec(v, 2) && valid_position(Vec2{num(v, 0), num(v, 1)});
 }
 
-Vec2 NetMirror::mirror_point(Vec2 v) { return v.x < 0.0 ? v : Vec2{v.x, LENGTH - v.y}; }
+Vec2 NetMirror::mirror_point(Vec2 v) {
+    return v.x < 0.0 ? v : Vec2{v.x, LENGTH - v.y};
+}
 
 json NetMirror::mirror_point(const json& v) {
     if (!is_vec(v, 2)) return v;
@@ -49,7 +53,9 @@ json NetMirror::mirror_point(const json& v) {
     return json::array({m.x, m.y});
 }
 
-int NetMirror::mirror_id(int id) { return id < 0 ? id : (id + 5) % 10; }
+int NetMirror::mirror_id(int id) {
+    return id < 0 ? id : (id + 5) % 10;
+}
 
 json NetMirror::mirror_layout(const json& layout) {
     json out = layout;
@@ -84,7 +90,8 @@ json NetMirror::mirror_player(const json& player) {
         mirror_id_key(out, k);
     if (auto t = out.find("team"); t != out.end() && t->is_number_integer()) *t = 1 - t->get<int>();
     if (auto p = out.find("path"); p != out.end() && p->is_array())
-        for (auto& point : *p) point = mirror_point(point);
+        for (auto& point : *p)
+            point = mirror_point(point);
     if (auto v = out.find("vaults"); v != out.end() && v->is_array()) {
         for (auto& jump : *v) {
             if (!jump.is_object()) continue;
@@ -104,8 +111,10 @@ json NetMirror::mirror_player(const json& player) {
 json NetMirror::mirror_event(const json& event) {
     json out = event;
     if (!out.is_object()) return out;
-    for (const char* k : {"id", "shooter", "enemy"}) mirror_id_key(out, k);
-    for (const char* k : {"team", "winner"}) flip_team_key(out, k);
+    for (const char* k : {"id", "shooter", "enemy"})
+        mirror_id_key(out, k);
+    for (const char* k : {"team", "winner"})
+        flip_team_key(out, k);
     for (const char* k : {"pos", "from", "to", "incoming"}) {
         auto it = out.find(k);
         if (it == out.end()) continue;
@@ -150,7 +159,8 @@ json NetMirror::swap_pair(const json& pair) {
 json NetMirror::reorder_rows(const json& rows) {
     if (!rows.is_array() || rows.size() != 10) return rows;
     json out = json::array();
-    for (std::size_t i = 0; i < 10; ++i) out.push_back(rows[(i + 5) % 10]);
+    for (std::size_t i = 0; i < 10; ++i)
+        out.push_back(rows[(i + 5) % 10]);
     return out;
 }
 

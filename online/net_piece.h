@@ -9,10 +9,10 @@
 namespace velkora {
 
 struct NetPiece {
-    static constexpr std::size_t CHUNK = 900;         // compressed bytes per piece
-    static constexpr std::size_t MAX_PACKET = 1200;   // largest packet read
-    static constexpr std::size_t MAX_RAW = 262144;    // largest encoded message
-    static constexpr std::int64_t MAX_COUNT = 128;    // pieces of one message
+    static constexpr std::size_t CHUNK = 900;       // compressed bytes per piece
+    static constexpr std::size_t MAX_PACKET = 1200; // largest packet read
+    static constexpr std::size_t MAX_RAW = 262144;  // largest encoded message
+    static constexpr std::int64_t MAX_COUNT = 128;  // pieces of one message
 
     std::int64_t seq = 0;
     std::int64_t index = 0;

@@ -17,7 +17,8 @@
 namespace velkora {
 
 const char* const Network::TEXT_BAD_SOCKET_ADDRESS = "Adresse sécurisée de partie invalide.";
-const char* const Network::TEXT_SOCKET_UNAVAILABLE = "Connexion sécurisée indisponible. Réessaie depuis Mes amis.";
+const char* const Network::TEXT_SOCKET_UNAVAILABLE =
+    "Connexion sécurisée indisponible. Réessaie depuis Mes amis.";
 const char* const Network::TEXT_BAD_INVITATION = "Invitation de partie invalide.";
 const char* const Network::TEXT_NO_ANSWER =
     "Le serveur ne répond pas. Vérifie ta connexion Internet et réessaie depuis Mes amis.";
@@ -44,7 +45,9 @@ std::size_t utf8_length(const std::string& s) {
     return n;
 }
 
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 } // namespace
 
@@ -59,11 +62,17 @@ std::string cut_text(const std::string& text, std::size_t max_chars) {
     return text;
 }
 
-Network::Network() { targets.reserve(10); }
+Network::Network() {
+    targets.reserve(10);
+}
 
-Network::~Network() { close(); }
+Network::~Network() {
+    close();
+}
 
-bool Network::is_room_ticket(const std::string& code) { return utf8_length(code) > 20; }
+bool Network::is_room_ticket(const std::string& code) {
+    return utf8_length(code) > 20;
+}
 
 bool Network::allowed_socket_address(const std::string& address) {
     const std::string base = NetSettings::socket_origin() + "/game-socket/";
@@ -92,7 +101,9 @@ bool Network::valid_ipv4(const std::string& address) {
     return parts == 4;
 }
 
-void Network::configure(const MatchData& data) { fingerprint = NetFingerprint::compute(data.rules); }
+void Network::configure(const MatchData& data) {
+    fingerprint = NetFingerprint::compute(data.rules);
+}
 
 int Network::join(const MatchData& data, const std::string& address, const std::string& room_code, int port) {
     configure(data);
@@ -245,22 +256,24 @@ void Network::dispatch(const json& message) {
     const std::string& type = message["type"].get_ref<const std::string&>();
     if (type == "rejected") {
         auto t = message.find("text");
-        fail(t != message.end() && t->is_string() ? cut_text(t->get<std::string>(), 250) : std::string(TEXT_REFUSED));
+        fail(t != message.end() && t->is_string() ? cut_text(t->get<std::string>(), 250)
+                                                  : std::string(TEXT_REFUSED));
     } else if (type == "init") {
         if (!connected) receive_init(message);
     } else if (type == "frame") {
         if (connected) receive_frame(message);
     } else if (type == "notice") {
         auto t = message.find("text");
-        if (connected && t != message.end() && t->is_string()) notices.push_back(cut_text(t->get<std::string>(), 200));
+        if (connected && t != message.end() && t->is_string())
+            notices.push_back(cut_text(t->get<std::string>(), 200));
     }
 }
 
 void Network::receive_init(const json& m) {
     const auto version = m.find("version");
     const auto fp = m.find("fingerprint");
-    if (version == m.end() || !version->is_string() || *version != VERSION || fp == m.end() || !fp->is_string() ||
-        *fp != fingerprint) {
+    if (version == m.end() || !version->is_string() || *version != VERSION || fp == m.end() ||
+        !fp->is_string() || *fp != fingerprint) {
         fail(TEXT_VERSION);
         return;
     }
@@ -308,6 +321,7 @@ void Network::receive_init(const json& m) {
         return;
     }
     connected = true;
+    was_connected = true;
     started = true;
     status = STATUS_CONNECTED;
 }

@@ -25,7 +25,7 @@ public:
     static constexpr const char* VERSION = "0.6.0-beta";
     static constexpr int PORT = 27850;
     static constexpr std::size_t MAX_PACKET = 262144;
-    static constexpr std::size_t MAX_READ = 100;        // packets read per tick
+    static constexpr std::size_t MAX_READ = 100; // packets read per tick
     static constexpr double HANDSHAKE_S = 15.0;
     static constexpr double SILENCE_TICKET_S = 25.0;
     static constexpr double SILENCE_CODE_S = 8.0;
@@ -33,8 +33,13 @@ public:
     static constexpr std::size_t MAX_EVENTS = 1024;
 
     // join results
-    enum JoinResult { JOIN_OK = 0, JOIN_INVALID_ADDRESS = 1, JOIN_UNAVAILABLE = 2, JOIN_INVALID_CODE = 3,
-                      JOIN_NO_ANSWER = 4 };
+    enum JoinResult {
+        JOIN_OK = 0,
+        JOIN_INVALID_ADDRESS = 1,
+        JOIN_UNAVAILABLE = 2,
+        JOIN_INVALID_CODE = 3,
+        JOIN_NO_ANSWER = 4
+    };
 
     // Failure and status texts.
     static const char* const TEXT_BAD_SOCKET_ADDRESS;
@@ -67,7 +72,10 @@ public:
     std::string status;
     std::string failure;
     std::unique_ptr<NetTransport> peer;
-    std::string transport_kind; // the transport named at join, kept after a failure
+    // For the shell's diagnostic, kept after a failure: the transport opened at join and
+    // whether the handshake had been done.
+    std::string transport_kind;
+    bool was_connected = false;
     std::shared_ptr<Simulation> sim;
     MatchData view_data;
     MatchData source_data;
@@ -88,7 +96,8 @@ public:
     bool trusted_clubs = false;
 
     // Opens the connection to a room: 0, or a JoinResult with `failure` set.
-    int join(const MatchData& data, const std::string& address, const std::string& room_code, int port = PORT);
+    int join(const MatchData& data, const std::string& address, const std::string& room_code,
+             int port = PORT);
     // Once per rendered frame, before the main object's own work.
     virtual void tick(double dt);
     // Sends one command to the room; false when not active or not yet connected.

@@ -42,8 +42,8 @@ std::string text_key(const json& m, const char* key) {
 bool Network::command(const std::string& kind, int slot, const json& value) {
     if (!active || !connected || !sim) return false;
     ++command_seq;
-    const json message = {{"type", "command"}, {"seq", command_seq},          {"kind", kind},
-                          {"slot", slot},      {"value", value},              {"point", sim->point_number},
+    const json message = {{"type", "command"},  {"seq", command_seq}, {"kind", kind},
+                          {"slot", slot},       {"value", value},     {"point", sim->point_number},
                           {"phase", sim->phase}};
     if (host) return apply_command(message, 0);
     send(message, true);
@@ -115,7 +115,8 @@ bool Network::apply_command(const json& m, int team) {
     auto turned = [team](Vec2 p) { return team == 1 ? NetMirror::mirror_point(p) : p; };
 
     if (kind == "strategy") {
-        if (!prep || !value.is_object() || !value.contains("plan") || !value["plan"].is_object()) return false;
+        if (!prep || !value.is_object() || !value.contains("plan") || !value["plan"].is_object())
+            return false;
         const auto index = whole_key(value, "index");
         if (!index || *index < 0 || *index > 2) return false;
         return s.install_strategy(static_cast<int>(*index), value["plan"], team);
@@ -168,7 +169,8 @@ bool Network::apply_command(const json& m, int team) {
             return s.order(slot, order_kind, Vec2{0, 0}, static_cast<int>(*target), team);
         }
         if (*target < -1 || *target > 9) return false;
-        const int id = team == 1 ? NetMirror::mirror_id(static_cast<int>(*target)) : static_cast<int>(*target);
+        const int id =
+            team == 1 ? NetMirror::mirror_id(static_cast<int>(*target)) : static_cast<int>(*target);
         return s.order(slot, order_kind, turned(pos), id, team);
     }
     return false;

@@ -49,7 +49,9 @@ bool finite_vec3(const json& v) {
     return true;
 }
 
-bool finite_number(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+bool finite_number(const json& v) {
+    return v.is_number() && std::isfinite(v.get<double>());
+}
 
 const char* const PHASES[] = {"prep", "countdown", "live", "point_end", "match_end"};
 
@@ -68,9 +70,11 @@ bool Network::valid_layout(const json& layout) {
     if (plans == layout.end() || !plans->is_array() || plans->size() != 3) return false;
     for (const auto& plan : *plans) {
         if (!plan.is_object()) return false;
-        auto nom = plan.find("nom"), description = plan.find("description"), positions = plan.find("positions");
-        if (nom == plan.end() || !nom->is_string() || description == plan.end() || !description->is_string() ||
-            positions == plan.end() || !positions->is_array() || positions->size() != 5)
+        auto nom = plan.find("nom"), description = plan.find("description"),
+             positions = plan.find("positions");
+        if (nom == plan.end() || !nom->is_string() || description == plan.end() ||
+            !description->is_string() || positions == plan.end() || !positions->is_array() ||
+            positions->size() != 5)
             return false;
         for (const auto& p : *positions)
             if (!NetMirror::valid_position(p)) return false;
@@ -93,7 +97,8 @@ bool Network::valid_event(const json& e) {
     if (type == "ammo_alert") return whole_in(e, "id", 0, 9) && text_in(e, "level", {"last", "low"});
     if (type == "emote")
         return whole_in(e, "team", 0, 1) && text_in(e, "code", {"ready", "gg", "challenge", "wink"});
-    if (type == "start_timing") return whole_in(e, "team", 0, 1) && text_in(e, "result", {"perfect", "miss", "out"});
+    if (type == "start_timing")
+        return whole_in(e, "team", 0, 1) && text_in(e, "result", {"perfect", "miss", "out"});
     if (type == "countdown") return whole_in(e, "remaining", 1, 10);
     if (type == "communication") {
         if (!whole_in(e, "id", 0, 4)) return false;
@@ -110,9 +115,11 @@ bool Network::valid_event(const json& e) {
     }
     if (type == "power") {
         auto t = e.find("text");
-        return t != e.end() && t->is_string() && cut_text(t->get<std::string>(), 250) == t->get<std::string>();
+        return t != e.end() && t->is_string() &&
+               cut_text(t->get<std::string>(), 250) == t->get<std::string>();
     }
-    if (type == "power_hit") return e.contains("from") && finite_vec3(e["from"]) && e.contains("to") && finite_vec3(e["to"]);
+    if (type == "power_hit")
+        return e.contains("from") && finite_vec3(e["from"]) && e.contains("to") && finite_vec3(e["to"]);
     if (type == "impact") {
         if (!e.contains("pos") || !finite_vec3(e["pos"]) || !whole_in(e, "team", 0, 1)) return false;
         if (e.contains("incoming") && !finite_vec3(e["incoming"])) return false;
@@ -121,13 +128,15 @@ bool Network::valid_event(const json& e) {
     }
     if (type == "elimination") {
         if (e.contains("false_start") && !e["false_start"].is_boolean()) return false;
-        return whole_in(e, "id", 0, 9) && text_in(e, "callout", {"kill", "lost"}) && whole_in(e, "count", 1, 5);
+        return whole_in(e, "id", 0, 9) && text_in(e, "callout", {"kill", "lost"}) &&
+               whole_in(e, "count", 1, 5);
     }
     if (type == "point_end" || type == "match_end") {
         if (e.contains("towel") && !e["towel"].is_boolean()) return false;
         return whole_in(e, "winner", -1, 1);
     }
-    return type == "voice_reset" || type == "shot" || type == "start" || type == "prep_warning" || type == "order";
+    return type == "voice_reset" || type == "shot" || type == "start" || type == "prep_warning" ||
+           type == "order";
 }
 
 bool Network::valid_frame(const json& s) const {
@@ -138,7 +147,8 @@ bool Network::valid_frame(const json& s) const {
         if (!s.contains(k) || !finite_number(s[k])) return false;
     if (!whole_in(s, "point_number", 1, 10000) || !whole_in(s, "winner", -1, 1)) return false;
     auto reason = s.find("reason");
-    if (reason == s.end() || !reason->is_string() || cut_text(reason->get<std::string>(), 250) != *reason) return false;
+    if (reason == s.end() || !reason->is_string() || cut_text(reason->get<std::string>(), 250) != *reason)
+        return false;
     auto match_id = s.find("match_id");
     if (match_id == s.end() || !match_id->is_string() || match_id->get_ref<const std::string&>().size() > 64)
         return false;
@@ -158,7 +168,8 @@ bool Network::valid_frame(const json& s) const {
     if (players == s.end() || !players->is_array() || players->size() != 10) return false;
     for (std::size_t i = 0; i < 10; ++i) {
         const json& p = (*players)[i];
-        if (!p.is_object() || !whole_in(p, "id", static_cast<std::int64_t>(i), static_cast<std::int64_t>(i)) ||
+        if (!p.is_object() ||
+            !whole_in(p, "id", static_cast<std::int64_t>(i), static_cast<std::int64_t>(i)) ||
             !whole_in(p, "slot", static_cast<std::int64_t>(i % 5), static_cast<std::int64_t>(i % 5)) ||
             !whole_in(p, "team", static_cast<std::int64_t>(i / 5), static_cast<std::int64_t>(i / 5)))
             return false;
@@ -180,7 +191,8 @@ bool Network::apply_frame(const json& frame) {
     const std::int64_t seq = *whole(frame["seq"]);
     if (seq <= received_seq) return true;
     Simulation& s = *sim;
-    const bool same_point = received_seq >= 0 && frame["point_number"] == s.point_number && frame["phase"] == s.phase;
+    const bool same_point =
+        received_seq >= 0 && frame["point_number"] == s.point_number && frame["phase"] == s.phase;
     received_seq = seq;
 
     s.phase = frame["phase"].get<std::string>();
@@ -202,8 +214,10 @@ bool Network::apply_frame(const json& frame) {
     }
     std::vector<PointRecord> history;
     if (history_from_json(frame["point_history"], history)) s.point_history = std::move(history);
-    if (auto stats = frame.find("match_stats"); stats != frame.end() && stats->is_array() && stats->size() == 10)
-        for (std::size_t i = 0; i < 10; ++i) from_json((*stats)[i], s.match_stats[i]);
+    if (auto stats = frame.find("match_stats");
+        stats != frame.end() && stats->is_array() && stats->size() == 10)
+        for (std::size_t i = 0; i < 10; ++i)
+            from_json((*stats)[i], s.match_stats[i]);
 
     // Players: a living player close to where the view shows him glides there; any other jumps.
     const json& players = frame["players"];
@@ -218,7 +232,8 @@ bool Network::apply_frame(const json& frame) {
         incoming.stats = std::move(stats);
         incoming.attr.read(incoming.stats);
         targets[i] = incoming.pos;
-        if (same_point && incoming.alive && displayed.distance_to(incoming.pos) < 3.0) incoming.pos = displayed;
+        if (same_point && incoming.alive && displayed.distance_to(incoming.pos) < 3.0)
+            incoming.pos = displayed;
         shown = std::move(incoming);
     }
     s.bullets.clear();
@@ -243,7 +258,8 @@ void Network::smooth(double dt) {
     if (!sim) return;
     const double k = std::min(1.0, dt * 30.0);
     const std::size_t n = std::min(targets.size(), sim->players.size());
-    for (std::size_t i = 0; i < n; ++i) sim->players[i].pos += (targets[i] - sim->players[i].pos) * k;
+    for (std::size_t i = 0; i < n; ++i)
+        sim->players[i].pos += (targets[i] - sim->players[i].pos) * k;
 }
 
 } // namespace velkora

@@ -19,8 +19,9 @@ json PieceAssembler::take(int sender, std::string_view packet, double elapsed, s
 
     NetPiece piece;
     if (!NetPiece::decode(packet, piece)) return none;
-    if (piece.seq < 0 || piece.index < 0 || piece.count < 1 || piece.count > count_cap || piece.index >= piece.count ||
-        piece.raw_size < 1 || piece.raw_size > raw_cap || piece.chunk.empty() || piece.chunk.size() > NetPiece::CHUNK)
+    if (piece.seq < 0 || piece.index < 0 || piece.count < 1 || piece.count > count_cap ||
+        piece.index >= piece.count || piece.raw_size < 1 || piece.raw_size > raw_cap || piece.chunk.empty() ||
+        piece.chunk.size() > NetPiece::CHUNK)
         return none;
 
     std::erase_if(bundles_, [&](const PieceBundle& b) { return elapsed - b.age > limits_.max_age; });
@@ -30,9 +31,8 @@ json PieceAssembler::take(int sender, std::string_view packet, double elapsed, s
     if (it == bundles_.end()) {
         if (bundles_.size() >= limits_.max_bundles) {
             if (!limits_.evict_oldest || bundles_.empty()) return none;
-            bundles_.erase(std::min_element(bundles_.begin(), bundles_.end(), [](const auto& a, const auto& b) {
-                return a.order < b.order;
-            }));
+            bundles_.erase(std::min_element(bundles_.begin(), bundles_.end(),
+                                            [](const auto& a, const auto& b) { return a.order < b.order; }));
         }
         PieceBundle b;
         b.sender = sender;
@@ -49,7 +49,8 @@ json PieceAssembler::take(int sender, std::string_view packet, double elapsed, s
     if (static_cast<std::int64_t>(it->parts.size()) < it->count) return none;
 
     std::string compressed;
-    for (const auto& [index, chunk] : it->parts) compressed += chunk;
+    for (const auto& [index, chunk] : it->parts)
+        compressed += chunk;
     const auto expected = static_cast<std::size_t>(it->length);
     bundles_.erase(it);
 

@@ -10,7 +10,9 @@ namespace velkora {
 
 WebSocketClient::WebSocketClient() = default;
 
-WebSocketClient::~WebSocketClient() { release(); }
+WebSocketClient::~WebSocketClient() {
+    release();
+}
 
 bool WebSocketClient::open(const std::string& url) {
     release();
@@ -36,11 +38,13 @@ bool WebSocketClient::open(const std::string& url) {
     QObject::connect(s, &QWebSocket::binaryMessageReceived, s, [this](const QByteArray& m) {
         if (inbox_.size() < MAX_QUEUED) inbox_.push_back({ROOM, m.toStdString()});
     });
-    QObject::connect(s, &QWebSocket::bytesWritten, s, [this](qint64 n) { pending_ = std::max<std::int64_t>(0, pending_ - n); });
+    QObject::connect(s, &QWebSocket::bytesWritten, s,
+                     [this](qint64 n) { pending_ = std::max<std::int64_t>(0, pending_ - n); });
     QObject::connect(s, &QWebSocket::disconnected, s, [this] { gone_ = true; });
-    QObject::connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), s, [this](QAbstractSocket::SocketError) {
-        if (socket_ && socket_->state() == QAbstractSocket::UnconnectedState) gone_ = true;
-    });
+    QObject::connect(s, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), s,
+                     [this](QAbstractSocket::SocketError) {
+                         if (socket_ && socket_->state() == QAbstractSocket::UnconnectedState) gone_ = true;
+                     });
     // TLS errors are left unanswered: the handshake then fails and the link reports itself gone.
 
     handshake_ = std::make_unique<QTimer>();
@@ -60,7 +64,9 @@ void WebSocketClient::flush() {
     if (socket_) socket_->flush();
 }
 
-bool WebSocketClient::has_peer(int target) const { return socket_ && (target == ROOM || target < 0); }
+bool WebSocketClient::has_peer(int target) const {
+    return socket_ && (target == ROOM || target < 0);
+}
 
 bool WebSocketClient::can_send(int target) const {
     return has_peer(target) && !gone_ && socket_->state() == QAbstractSocket::ConnectedState;
@@ -70,7 +76,8 @@ bool WebSocketClient::send(int target, std::string_view packet, bool) {
     if (!can_send(target)) return false;
     const auto size = static_cast<std::int64_t>(packet.size());
     if (pending_ + size > BUFFER) return false;
-    const qint64 n = socket_->sendBinaryMessage(QByteArray(packet.data(), static_cast<qsizetype>(packet.size())));
+    const qint64 n =
+        socket_->sendBinaryMessage(QByteArray(packet.data(), static_cast<qsizetype>(packet.size())));
     if (n != size) return false;
     pending_ += size;
     return true;
@@ -110,6 +117,8 @@ bool WebSocketClient::is_connected() const {
     return socket_ && !gone_ && socket_->state() == QAbstractSocket::ConnectedState;
 }
 
-bool WebSocketClient::is_disconnected() const { return !socket_ || gone_; }
+bool WebSocketClient::is_disconnected() const {
+    return !socket_ || gone_;
+}
 
 } // namespace velkora

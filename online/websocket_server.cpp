@@ -8,11 +8,14 @@ namespace velkora {
 
 WebSocketServer::WebSocketServer() = default;
 
-WebSocketServer::~WebSocketServer() { close(); }
+WebSocketServer::~WebSocketServer() {
+    close();
+}
 
 bool WebSocketServer::listen(std::uint16_t port) {
     close();
-    server_ = std::make_unique<QWebSocketServer>(QStringLiteral("velkora-room"), QWebSocketServer::NonSecureMode);
+    server_ =
+        std::make_unique<QWebSocketServer>(QStringLiteral("velkora-room"), QWebSocketServer::NonSecureMode);
     QObject::connect(server_.get(), &QWebSocketServer::newConnection, server_.get(), [this] { accept(); });
     if (!server_->listen(QHostAddress(QHostAddress::LocalHost), port)) {
         server_.reset();
@@ -21,7 +24,9 @@ bool WebSocketServer::listen(std::uint16_t port) {
     return true;
 }
 
-std::uint16_t WebSocketServer::port() const { return server_ ? server_->serverPort() : 0; }
+std::uint16_t WebSocketServer::port() const {
+    return server_ ? server_->serverPort() : 0;
+}
 
 void WebSocketServer::accept() {
     while (server_ && server_->hasPendingConnections()) {
@@ -121,10 +126,13 @@ void WebSocketServer::drop(int id) {
     std::erase_if(inbox_, [id](const NetPacket& p) { return p.sender == id; });
 }
 
-void WebSocketServer::disconnect_peer(int peer) { drop(peer); }
+void WebSocketServer::disconnect_peer(int peer) {
+    drop(peer);
+}
 
 void WebSocketServer::close() {
-    while (!peers_.empty()) drop(peers_.begin()->first);
+    while (!peers_.empty())
+        drop(peers_.begin()->first);
     if (server_) {
         QObject::disconnect(server_.get(), nullptr, nullptr, nullptr);
         server_->close();

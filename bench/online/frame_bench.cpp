@@ -21,13 +21,15 @@ namespace {
 
 json points(const auto& list) {
     json a = json::array();
-    for (const auto& p : list) a.push_back(to_json_value(p));
+    for (const auto& p : list)
+        a.push_back(to_json_value(p));
     return a;
 }
 
 json flags(const std::array<bool, 5>& v) {
     json a = json::array();
-    for (bool b : v) a.push_back(b);
+    for (bool b : v)
+        a.push_back(b);
     return a;
 }
 
@@ -47,12 +49,16 @@ json club(const Simulation& sim, int team) {
 // Team 0's frame of the simulation as it stands.
 json frame_of(const Simulation& sim, std::int64_t seq) {
     json stats = json::array(), players = json::array(), bullets = json::array(), bench = json::array();
-    for (const auto& r : sim.match_stats) stats.push_back(to_json(r));
-    for (const auto& p : sim.players) players.push_back(to_json(p, false));
-    for (const auto& b : sim.bullets) bullets.push_back(to_json(b));
+    for (const auto& r : sim.match_stats)
+        stats.push_back(to_json(r));
+    for (const auto& p : sim.players)
+        players.push_back(to_json(p, false));
+    for (const auto& b : sim.bullets)
+        bullets.push_back(to_json(b));
     for (const auto& side : sim.bench_stats) {
         json m = json::object();
-        for (const auto& [id, row] : side) m[id] = to_json(row);
+        for (const auto& [id, row] : side)
+            m[id] = to_json(row);
         bench.push_back(m);
     }
     return {{"seq", seq},
@@ -189,7 +195,8 @@ void BM_Reassemble(benchmark::State& state) {
         std::vector<std::string> pieces = NetPiece::cut(seq, w.raw.size(), w.compressed);
         state.ResumeTiming();
         json m;
-        for (const auto& p : pieces) m = assembler.take(0, p, 0.0);
+        for (const auto& p : pieces)
+            m = assembler.take(0, p, 0.0);
         if (m.is_discarded()) state.SkipWithError("frame not put back together");
         benchmark::DoNotOptimize(m);
     }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/data.h"
 #include "online/net_codec.h"
 #include "online/net_deflate.h"
+#include "online/net_fingerprint.h"
 
 using namespace velkora;
 
@@ -12,7 +14,8 @@ namespace {
 
 std::string hex(const char* h) {
     std::string out;
-    for (std::size_t i = 0; h[i] && h[i + 1]; i += 2) out.push_back(static_cast<char>(std::stoi(std::string(h + i, 2), nullptr, 16)));
+    for (std::size_t i = 0; h[i] && h[i + 1]; i += 2)
+        out.push_back(static_cast<char>(std::stoi(std::string(h + i, 2), nullptr, 16)));
     return out;
 }
 
@@ -98,7 +101,8 @@ TEST(NetCodec, RefusesWhatItDoesNotCarry) {
         {"negative past int64", hex("3bffffffffffffffff")},
         {"too deep", deep},
     };
-    for (const auto& c : cases) EXPECT_TRUE(NetCodec::decode(c.bytes).is_discarded()) << c.name;
+    for (const auto& c : cases)
+        EXPECT_TRUE(NetCodec::decode(c.bytes).is_discarded()) << c.name;
 }
 
 TEST(NetCodec, EncodeRefusesForeignValues) {
@@ -106,14 +110,16 @@ TEST(NetCodec, EncodeRefusesForeignValues) {
     EXPECT_FALSE(NetCodec::encode(json::binary({1, 2, 3}, 7), out));
     EXPECT_FALSE(NetCodec::encode(json(json::value_t::discarded), out));
     json deep = 1;
-    for (int i = 0; i < NetCodec::MAX_DEPTH + 2; ++i) deep = json::array({deep});
+    for (int i = 0; i < NetCodec::MAX_DEPTH + 2; ++i)
+        deep = json::array({deep});
     EXPECT_FALSE(NetCodec::encode(deep, out));
     EXPECT_TRUE(out.empty());
 }
 
 TEST(NetDeflate, InflatesExactlyTheAnnouncedSize) {
     std::string raw;
-    for (int i = 0; i < 5000; ++i) raw += "frame " + std::to_string(i % 37) + ";";
+    for (int i = 0; i < 5000; ++i)
+        raw += "frame " + std::to_string(i % 37) + ";";
     std::string z, back;
     ASSERT_TRUE(NetDeflate::deflate(raw, z));
     ASSERT_LT(z.size(), raw.size());
@@ -138,4 +144,25 @@ TEST(NetDeflate, SmallPieceCannotExpandWithoutBound) {
     EXPECT_FALSE(NetDeflate::inflate(z, 262144, 262144, back));
     EXPECT_FALSE(NetDeflate::inflate(z, zeros.size(), 262144, back));
     EXPECT_TRUE(back.empty());
+}
+
+TEST(NetFingerprint, DigestOfRulesCatalogueAndContract) {
+    EXPECT_EQ(NetFingerprint::sha256_hex("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(NetFingerprint::digest("a", "b", "c"), NetFingerprint::sha256_hex("abc"));
+    set_packed_dir(VELKORA_SOURCE_DIR);
+    MatchData d;
+    d.load_all();
+    const std::string fp = NetFingerprint::compute(d.rules);
+    ASSERT_EQ(fp.size(), 64u);
+    EXPECT_EQ(fp.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(NetFingerprint::compute(d.rules), fp);
+    // The same rules written in another key order give the same text.
+    const json reordered = json::parse(d.rules.dump(4));
+    EXPECT_EQ(NetFingerprint::compute(reordered), fp);
+    json other = d.rules;
+    other["match"]["score_victoire"] = 5;
+    EXPECT_NE(NetFingerprint::compute(other), fp);
+    EXPECT_EQ(NetFingerprint::rules_text(json{{"b", 1}, {"a", {{"d", 2.5}, {"c", "é"}}}}),
+              R"({"a":{"c":"é","d":2.5},"b":1})");
 }

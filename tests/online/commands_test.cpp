@@ -29,8 +29,8 @@ protected:
     }
 
     json cmd(const std::string& kind, int slot = 0, const json& value = nullptr) const {
-        return {{"type", "command"}, {"seq", 1},        {"kind", kind},
-                {"slot", slot},      {"value", value},  {"point", sim->point_number},
+        return {{"type", "command"},  {"seq", 1},       {"kind", kind},
+                {"slot", slot},       {"value", value}, {"point", sim->point_number},
                 {"phase", sim->phase}};
     }
     bool apply(const std::string& kind, int team, int slot = 0, const json& value = nullptr) {
@@ -99,7 +99,8 @@ TEST_F(Commands, NextPointNeedsBothCoaches) {
     EXPECT_FALSE(room.ready[0]) << "and clears that coach's readiness";
 
     go_live();
-    for (int i = 0; i < 5; ++i) sim->players[static_cast<std::size_t>(5 + i)].alive = false;
+    for (int i = 0; i < 5; ++i)
+        sim->players[static_cast<std::size_t>(5 + i)].alive = false;
     ASSERT_TRUE(step_until(*sim, "point_end")) << sim->phase;
     const int point = sim->point_number;
     EXPECT_TRUE(apply("next", 1));
@@ -125,7 +126,8 @@ TEST_F(Commands, ForfeitClearsEveryFlag) {
 
 TEST_F(Commands, StartTimingOfTheSecondCoach) {
     sim->start_countdown();
-    for (int i = 0; i < 60; ++i) sim->step(1.0 / 60.0);
+    for (int i = 0; i < 60; ++i)
+        sim->step(1.0 / 60.0);
     ASSERT_EQ(sim->phase, "countdown");
     const double offset = sim->start_offset();
     json m = cmd("start_timing", 0, offset + 0.76);
@@ -193,7 +195,8 @@ TEST(CommandAdmission, FloorAndBucket) {
     EXPECT_TRUE(gate.admit(5)) << "gaps are fine";
     CommandAdmission burst;
     int admitted = 0;
-    for (int s = 1; s <= 61; ++s) admitted += burst.admit(s);
+    for (int s = 1; s <= 61; ++s)
+        admitted += burst.admit(s);
     EXPECT_EQ(admitted, 60) << "the sixty-first command of a burst is dropped";
     burst.refill(1.0 / 30.0);
     EXPECT_TRUE(burst.admit(62));

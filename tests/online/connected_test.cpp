@@ -60,8 +60,8 @@ protected:
     }
     void frame(json events = json::array(), bool reliable = true) {
         ++frame_seq;
-        room.send({{"type", "frame"}, {"state", test_frame(room_sim, frame_seq, 0)}, {"events", events}}, reliable,
-                  coach);
+        room.send({{"type", "frame"}, {"state", test_frame(room_sim, frame_seq, 0)}, {"events", events}},
+                  reliable, coach);
     }
 };
 
@@ -78,14 +78,16 @@ TEST_P(Connected, InitBuildsTheView) {
     EXPECT_EQ(net.received_seq, 1);
     EXPECT_EQ(net.sim->match_id, room_sim.match_id);
     EXPECT_EQ(net.sim->phase, "prep");
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(net.sim->players[i].pos, room_sim.players[i].pos) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(net.sim->players[i].pos, room_sim.players[i].pos) << i;
     EXPECT_EQ(net.sim->rules.score_victoire, 2) << "race to 2";
 
     // A second init after the handshake is ignored.
     json again = init();
     again["race_to"] = 3;
     room.send(again, true, coach);
-    pump(net, room, [] { return false; }, 10);
+    pump(
+        net, room, [] { return false; }, 10);
     EXPECT_TRUE(net.active);
     EXPECT_TRUE(net.failure.empty());
 }
@@ -109,7 +111,8 @@ TEST_P(Connected, FramesEventsAndNotices) {
     handshake(init());
     room_sim.start_countdown();
     step_until(room_sim, "live");
-    for (int i = 0; i < 120; ++i) room_sim.step(1.0 / 60.0);
+    for (int i = 0; i < 120; ++i)
+        room_sim.step(1.0 / 60.0);
     room_sim.events.clear();
     net.sim->events.clear();
     const json order = {{"type", "order"}, {"id", 2}, {"pos", json::array({10.0, 20.0})}, {"kind", "move"}};
@@ -122,11 +125,14 @@ TEST_P(Connected, FramesEventsAndNotices) {
     EXPECT_EQ(net.sim->events[0].type, EventType::Order);
     // Players glide toward the received positions.
     net.tick(1.0);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(net.sim->players[i].pos, room_sim.players[i].pos) << i;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(net.sim->players[i].pos, room_sim.players[i].pos) << i;
 
     // An older frame changes nothing, but its events are played.
     net.sim->events.clear();
-    room.send({{"type", "frame"}, {"state", test_frame(room_sim, frame_seq - 1, 0)}, {"events", json::array({order})}},
+    room.send({{"type", "frame"},
+               {"state", test_frame(room_sim, frame_seq - 1, 0)},
+               {"events", json::array({order})}},
               true, coach);
     ASSERT_TRUE(pump(net, room, [&] { return !net.sim->events.empty(); }));
     EXPECT_EQ(net.received_seq, frame_seq);
@@ -134,7 +140,8 @@ TEST_P(Connected, FramesEventsAndNotices) {
     // 1,025 events: the state still updates, no event is played.
     net.sim->events.clear();
     json many = json::array();
-    for (int i = 0; i < 1025; ++i) many.push_back({{"type", "start"}});
+    for (int i = 0; i < 1025; ++i)
+        many.push_back({{"type", "start"}});
     frame(many);
     ASSERT_TRUE(pump(net, room, [&] { return net.received_seq == frame_seq; }));
     EXPECT_TRUE(net.sim->events.empty());
@@ -170,7 +177,8 @@ TEST_P(Connected, HeartbeatsAndSilence) {
     EXPECT_TRUE(net.active);
     net.tick(0.001);
     EXPECT_FALSE(net.active);
-    EXPECT_EQ(net.failure, "Connexion perdue : le match est arrêté. Recréez une partie quand les deux PC sont connectés.");
+    EXPECT_EQ(net.failure,
+              "Connexion perdue : le match est arrêté. Recréez une partie quand les deux PC sont connectés.");
 }
 
 TEST_P(Connected, CommandsGoOutNumbered) {
@@ -221,7 +229,11 @@ TEST_P(Connected, KilledRoomIsReportedWithinOnePoll) {
     EXPECT_FALSE(net.peer);
     EXPECT_EQ(net.failure, "L’autre PC s’est déconnecté. Le match est arrêté.");
     EXPECT_EQ(net.transport_kind, GetParam() == TestRoom::Kind::Enet ? "enet" : "websocket");
+    EXPECT_TRUE(net.was_connected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, Connected, ::testing::Values(TestRoom::Kind::Enet, TestRoom::Kind::WebSocket),
-                         [](const auto& info) { return info.param == TestRoom::Kind::Enet ? "Enet" : "WebSocket"; });
+INSTANTIATE_TEST_SUITE_P(Transports, Connected,
+                         ::testing::Values(TestRoom::Kind::Enet, TestRoom::Kind::WebSocket),
+                         [](const auto& info) {
+                             return info.param == TestRoom::Kind::Enet ? "Enet" : "WebSocket";
+                         });

@@ -59,7 +59,9 @@ jRLPu3ESxnUyIlTSL4z9ih4ReXI0rg5FdSN8Djh9TFLvNUAtepMxMgfI
 -----END PRIVATE KEY-----
 )";
 
-std::string room_fingerprint(const MatchData& d) { return NetFingerprint::compute(d.rules); }
+std::string room_fingerprint(const MatchData& d) {
+    return NetFingerprint::compute(d.rules);
+}
 
 } // namespace
 
@@ -105,7 +107,8 @@ TEST(JoinAddress, RulesOfTheAddressAndCode) {
         EXPECT_EQ(net.failure, c.failure) << c.address << " " << c.code;
         EXPECT_EQ(net.active, c.result == Network::JOIN_OK) << c.address;
         if (c.result == Network::JOIN_OK) {
-            EXPECT_EQ(net.status, c.address.rfind("ws", 0) == 0 ? Network::STATUS_SOCKET : Network::STATUS_ENET);
+            EXPECT_EQ(net.status,
+                      c.address.rfind("ws", 0) == 0 ? Network::STATUS_SOCKET : Network::STATUS_ENET);
             EXPECT_EQ(net.fingerprint.size(), 64u);
         }
     }
@@ -134,7 +137,8 @@ TEST(JoinAddress, CertificatesAreChecked) {
     const std::string port = std::to_string(server.serverPort());
     NetSettings::set_game_api_origin("https://127.0.0.1:" + port);
     Network net;
-    ASSERT_EQ(net.join(coach_data(), "wss://127.0.0.1:" + port + "/game-socket/27850", TICKET), Network::JOIN_OK);
+    ASSERT_EQ(net.join(coach_data(), "wss://127.0.0.1:" + port + "/game-socket/27850", TICKET),
+              Network::JOIN_OK);
     for (int i = 0; i < 500 && net.active; ++i) {
         process_events(2);
         net.tick(0.01);
@@ -171,14 +175,16 @@ TEST_P(Connection, SaysHelloOnceConnected) {
     EXPECT_FALSE(hello["ravu"].contains("players"));
     EXPECT_TRUE(net.sent_hello);
     EXPECT_FALSE(net.connected);
-    pump(net, room, [] { return false; }, 20);
+    pump(
+        net, room, [] { return false; }, 20);
     EXPECT_EQ(room.of_type("hello").size(), 1u);
     EXPECT_TRUE(room.of_type("heartbeat").empty()) << "no heartbeat before the handshake";
 }
 
 TEST_P(Connection, RejectedEndsTheConnectionWithItsText) {
     std::string text;
-    for (int i = 0; i < 300; ++i) text += (i % 2 ? "é" : "a");
+    for (int i = 0; i < 300; ++i)
+        text += (i % 2 ? "é" : "a");
     room.send({{"type", "rejected"}, {"text", text}}, true, room.peers.front());
     ASSERT_TRUE(pump(net, room, [&] { return !net.active; }));
     EXPECT_EQ(net.failure, text.substr(0, 375)); // 250 characters: 125 "a" and 125 "é"
@@ -196,7 +202,8 @@ TEST_P(Connection, NoInitWithinFifteenSeconds) {
     // Traffic before the handshake does not count: only an init connects.
     room.send({{"type", "notice"}, {"text", "Bonjour"}}, true, room.peers.front());
     room.send({{"type", "heartbeat"}}, false, room.peers.front());
-    pump(net, room, [] { return false; }, 20);
+    pump(
+        net, room, [] { return false; }, 20);
     EXPECT_TRUE(net.notices.empty());
     EXPECT_GT(net.last_receive, 0.0);
     net.elapsed = 14.99;
@@ -215,9 +222,9 @@ TEST_P(Connection, InitChecksInOrder) {
         const char* failure;
     };
     const std::string fp = room_fingerprint(data);
-    const json base = {{"type", "init"},       {"version", "0.6.0-beta"}, {"fingerprint", fp},
-                       {"layout", good_layout}, {"race_to", 4},           {"billes_comptees", false},
-                       {"layout_is_local", true}};
+    const json base = {
+        {"type", "init"}, {"version", "0.6.0-beta"},  {"fingerprint", fp},      {"layout", good_layout},
+        {"race_to", 4},   {"billes_comptees", false}, {"layout_is_local", true}};
     auto with = [&](const char* key, const json& v) {
         json m = base;
         m[key] = v;
@@ -239,7 +246,8 @@ TEST_P(Connection, InitChecksInOrder) {
         {"billes as text", with("billes_comptees", "oui"), Network::TEXT_BILLES},
         {"no layout", without("layout"), Network::TEXT_LAYOUT},
         {"two plans", with("layout", bad_layout), Network::TEXT_LAYOUT},
-        {"version before format", [&] {
+        {"version before format",
+         [&] {
              json m = with("race_to", 3);
              m["version"] = "x";
              return m;
@@ -264,8 +272,12 @@ TEST_P(Connection, KilledRoomBeforeTheHandshake) {
     net.tick(0.01);
     EXPECT_FALSE(net.active);
     // ENet learns it while polling, a socket between two ticks.
-    EXPECT_EQ(net.failure, GetParam() == TestRoom::Kind::Enet ? Network::TEXT_PEER_LEFT : Network::TEXT_NO_ANSWER);
+    EXPECT_EQ(net.failure,
+              GetParam() == TestRoom::Kind::Enet ? Network::TEXT_PEER_LEFT : Network::TEXT_NO_ANSWER);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, Connection, ::testing::Values(TestRoom::Kind::Enet, TestRoom::Kind::WebSocket),
-                         [](const auto& info) { return info.param == TestRoom::Kind::Enet ? "Enet" : "WebSocket"; });
+INSTANTIATE_TEST_SUITE_P(Transports, Connection,
+                         ::testing::Values(TestRoom::Kind::Enet, TestRoom::Kind::WebSocket),
+                         [](const auto& info) {
+                             return info.param == TestRoom::Kind::Enet ? "Enet" : "WebSocket";
+                         });

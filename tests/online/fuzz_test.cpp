@@ -75,7 +75,8 @@ TEST(Fuzz, DecoderAndReassemblySurviveRandomInput) {
         switch (i % 4) {
         case 0: { // random bytes
             bytes.resize(rng() % 64);
-            for (auto& c : bytes) c = static_cast<char>(rng());
+            for (auto& c : bytes)
+                c = static_cast<char>(rng());
             break;
         }
         case 1: { // a mutated message
@@ -94,17 +95,19 @@ TEST(Fuzz, DecoderAndReassemblySurviveRandomInput) {
         }
         default: { // a well-formed piece with random header values and chunk
             std::string chunk(1 + rng() % 40, '\0');
-            for (auto& c : chunk) c = static_cast<char>(rng());
+            for (auto& c : chunk)
+                c = static_cast<char>(rng());
             NetPiece p{static_cast<std::int64_t>(rng() % 50), static_cast<std::int64_t>(rng() % 5),
-                       static_cast<std::int64_t>(1 + rng() % 5), static_cast<std::int64_t>(1 + rng() % 300000),
-                       chunk};
+                       static_cast<std::int64_t>(1 + rng() % 5),
+                       static_cast<std::int64_t>(1 + rng() % 300000), chunk};
             bytes = p.encode();
             break;
         }
         }
         if (!NetCodec::decode(bytes).is_discarded()) ++decoded;
         if (!coach.take(0, bytes, clock).is_discarded()) ++completed;
-        if (!room.take(static_cast<int>(rng() % 3), bytes, clock, rng() % 2 ? 1 : 0, 4096).is_discarded()) ++completed;
+        if (!room.take(static_cast<int>(rng() % 3), bytes, clock, rng() % 2 ? 1 : 0, 4096).is_discarded())
+            ++completed;
         max_bundles = std::max({max_bundles, coach.open_bundles(), room.open_bundles()});
     }
     EXPECT_LE(coach.open_bundles(), 16u);

@@ -37,11 +37,14 @@ MatchSample sample_match(const MatchData& data, int layout, std::int64_t seed, i
     sim.start_countdown();
     for (int i = 0; i < steps; ++i) {
         sim.step(1.0 / 60.0);
-        for (const auto& e : sim.events) out.events.push_back(to_json(e));
+        for (const auto& e : sim.events)
+            out.events.push_back(to_json(e));
         sim.events.clear();
         if (i % 30 == 0) {
-            for (const auto& p : sim.players) out.players.push_back(to_json(p, false));
-            for (const auto& b : sim.bullets) out.balls.push_back(to_json(b));
+            for (const auto& p : sim.players)
+                out.players.push_back(to_json(p, false));
+            for (const auto& b : sim.bullets)
+                out.balls.push_back(to_json(b));
         }
         if (sim.phase == "point_end") {
             sim.next_point();
@@ -57,12 +60,14 @@ MatchSample sample_match(const MatchData& data, int layout, std::int64_t seed, i
 namespace {
 json vec_list(const auto& v) {
     json a = json::array();
-    for (const auto& p : v) a.push_back(to_json_value(p));
+    for (const auto& p : v)
+        a.push_back(to_json_value(p));
     return a;
 }
 json bool_list(const std::array<bool, 5>& v) {
     json a = json::array();
-    for (bool b : v) a.push_back(b);
+    for (bool b : v)
+        a.push_back(b);
     return a;
 }
 } // namespace
@@ -70,7 +75,8 @@ json bool_list(const std::array<bool, 5>& v) {
 json test_frame(const Simulation& sim, std::int64_t seq, int team) {
     const bool turn = team == 1;
     json stats = json::array();
-    for (const auto& r : sim.match_stats) stats.push_back(to_json(r));
+    for (const auto& r : sim.match_stats)
+        stats.push_back(to_json(r));
     json f = {{"seq", seq},
               {"phase", sim.phase},
               {"score", {sim.score[0], sim.score[1]}},
@@ -111,11 +117,15 @@ json test_frame(const Simulation& sim, std::int64_t seq, int team) {
         players.push_back(p);
     }
     json bullets = json::array();
-    for (const auto& b : sim.bullets) bullets.push_back(turn ? NetMirror::mirror_ball(to_json(b)) : to_json(b));
+    for (const auto& b : sim.bullets)
+        bullets.push_back(turn ? NetMirror::mirror_ball(to_json(b)) : to_json(b));
     if (turn) {
-        for (auto& p : plans) p = NetMirror::mirror_point(p);
-        for (auto& p : fire) p = NetMirror::mirror_point(p);
-        for (const char* k : {"score", "start_results", "start_until"}) f[k] = NetMirror::swap_pair(f[k]);
+        for (auto& p : plans)
+            p = NetMirror::mirror_point(p);
+        for (auto& p : fire)
+            p = NetMirror::mirror_point(p);
+        for (const char* k : {"score", "start_results", "start_until"})
+            f[k] = NetMirror::swap_pair(f[k]);
         if (sim.winner >= 0) f["winner"] = 1 - sim.winner;
         f["match_stats"] = NetMirror::reorder_rows(f["match_stats"]);
         f["point_history"] = PointReport::mirror(f["point_history"]);

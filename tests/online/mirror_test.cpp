@@ -33,7 +33,10 @@ TEST(NetMirror, EventCalloutOnlyWhereItExists) {
     EXPECT_FALSE(m.contains("callout"));
     EXPECT_EQ(m["id"], 8);
     EXPECT_EQ(m["pos"], json::array({10.0, 40.0}));
-    const json kill = {{"type", "elimination"}, {"id", 6}, {"shooter", 1}, {"callout", "kill"},
+    const json kill = {{"type", "elimination"},
+                       {"id", 6},
+                       {"shooter", 1},
+                       {"callout", "kill"},
                        {"pos", json::array({2.0, 1.0, 10.0})}};
     const json k = NetMirror::mirror_event(kill);
     EXPECT_EQ(k["callout"], "lost");
@@ -49,11 +52,12 @@ TEST(NetMirror, EventCalloutOnlyWhereItExists) {
 }
 
 TEST(NetMirror, LayoutCallsAndAngles) {
-    const json layout = {{"id", "x"},
-                         {"plans", json::array({1})},
-                         {"modules", json::array({{{"id", "a"}, {"x", 4.0}, {"y", 10.0}, {"angle", 30.0},
-                                                   {"calls", {{"0", "snake1"}}}},
-                                                  {{"id", "b"}, {"x", 9.0}, {"y", 30.0}, {"angle", 0.0}}})}};
+    const json layout = {
+        {"id", "x"},
+        {"plans", json::array({1})},
+        {"modules",
+         json::array({{{"id", "a"}, {"x", 4.0}, {"y", 10.0}, {"angle", 30.0}, {"calls", {{"0", "snake1"}}}},
+                      {{"id", "b"}, {"x", 9.0}, {"y", 30.0}, {"angle", 0.0}}})}};
     const json m = NetMirror::mirror_layout(layout);
     EXPECT_EQ(m["modules"][0]["y"], 35.0);
     EXPECT_EQ(m["modules"][0]["angle"], -30.0);
@@ -64,9 +68,12 @@ TEST(NetMirror, LayoutCallsAndAngles) {
 }
 
 TEST(NetMirror, BallPressureMask) {
-    const json ball = {{"pos", json::array({1.0, 2.0})},  {"prev", json::array({1.0, 1.0})},
-                       {"dir", json::array({0.0, 1.0})},  {"team", 0},
-                       {"shooter", 3},                    {"pressure_mask", (1 << 0) | (1 << 6) | (1 << 9)},
+    const json ball = {{"pos", json::array({1.0, 2.0})},
+                       {"prev", json::array({1.0, 1.0})},
+                       {"dir", json::array({0.0, 1.0})},
+                       {"team", 0},
+                       {"shooter", 3},
+                       {"pressure_mask", (1 << 0) | (1 << 6) | (1 << 9)},
                        {"firing_pos", json::array({-1.0, -1.0})}};
     const json m = NetMirror::mirror_ball(ball);
     EXPECT_EQ(m["pressure_mask"], (1 << 5) | (1 << 1) | (1 << 4));
@@ -93,7 +100,8 @@ TEST(NetMirror, TwiceGivesBackRecordsOfRealMatches) {
             expected["power_armed"] = false;
             expected["speech_text"] = "";
             expected["speech_until"] = 0.0;
-            ASSERT_TRUE(near_equal(NetMirror::mirror_player(NetMirror::mirror_player(p)), expected, &where)) << where;
+            ASSERT_TRUE(near_equal(NetMirror::mirror_player(NetMirror::mirror_player(p)), expected, &where))
+                << where;
             const json once = NetMirror::mirror_player(p);
             EXPECT_EQ(once["team"], 1 - p["team"].get<int>());
             EXPECT_EQ(once["id"], NetMirror::mirror_id(p["id"].get<int>()));
@@ -115,14 +123,15 @@ TEST(NetMirror, TwiceGivesBackRecordsOfRealMatches) {
     EXPECT_GT(balls, 10u);
     EXPECT_TRUE(event_types.count("shot") && event_types.count("impact") && event_types.count("elimination"))
         << "samples hold the kinds that carry positions and ids";
-    std::printf("MIRROR layouts=%zu players=%zu balls=%zu events=%zu kinds=%zu\n", layouts, players, balls, events,
-                event_types.size());
+    std::printf("MIRROR layouts=%zu players=%zu balls=%zu events=%zu kinds=%zu\n", layouts, players, balls,
+                events, event_types.size());
 }
 
 TEST(NetMirror, PairsAndRows) {
     EXPECT_EQ(NetMirror::swap_pair(json::array({1, 2})), json::array({2, 1}));
     json rows = json::array();
-    for (int i = 0; i < 10; ++i) rows.push_back(i);
+    for (int i = 0; i < 10; ++i)
+        rows.push_back(i);
     EXPECT_EQ(NetMirror::reorder_rows(rows), json::array({5, 6, 7, 8, 9, 0, 1, 2, 3, 4}));
     EXPECT_EQ(NetMirror::reorder_rows(NetMirror::reorder_rows(rows)), rows);
 }

@@ -18,7 +18,8 @@ namespace {
 json bulky_message(std::size_t bytes, unsigned seed = 7) {
     std::mt19937 rng(seed);
     std::string s;
-    for (std::size_t i = 0; i < bytes; ++i) s.push_back(static_cast<char>('a' + rng() % 26));
+    for (std::size_t i = 0; i < bytes; ++i)
+        s.push_back(static_cast<char>('a' + rng() % 26));
     return {{"type", "frame"}, {"blob", s}};
 }
 
@@ -36,7 +37,8 @@ Wire wire(const json& message, std::int64_t seq) {
     return w;
 }
 
-std::string piece(std::int64_t seq, std::int64_t index, std::int64_t count, std::int64_t raw, std::string chunk) {
+std::string piece(std::int64_t seq, std::int64_t index, std::int64_t count, std::int64_t raw,
+                  std::string chunk) {
     NetPiece p{seq, index, count, raw, std::move(chunk)};
     return p.encode();
 }
@@ -131,13 +133,16 @@ TEST(PieceAssembler, BrokenPiecesTable) {
     }
     {
         PieceAssembler a; // a repeated piece does not complete early
-        for (int k = 0; k < n + 3; ++k) EXPECT_TRUE(a.take(0, w.packets[0], 0).is_discarded());
-        for (std::int64_t i = 1; i < n - 1; ++i) EXPECT_TRUE(a.take(0, w.packets[i], 0).is_discarded());
+        for (int k = 0; k < n + 3; ++k)
+            EXPECT_TRUE(a.take(0, w.packets[0], 0).is_discarded());
+        for (std::int64_t i = 1; i < n - 1; ++i)
+            EXPECT_TRUE(a.take(0, w.packets[i], 0).is_discarded());
         EXPECT_FALSE(a.take(0, w.packets[n - 1], 0).is_discarded());
     }
     {
         PieceAssembler a; // a missing piece never completes; a wrong count or raw size is ignored
-        for (std::int64_t i = 0; i < n - 1; ++i) a.take(0, w.packets[i], 0);
+        for (std::int64_t i = 0; i < n - 1; ++i)
+            a.take(0, w.packets[i], 0);
         EXPECT_TRUE(a.take(0, piece(4, n - 1, n + 1, raw, "x"), 0).is_discarded());
         EXPECT_TRUE(a.take(0, piece(4, n - 1, n, raw + 1, "x"), 0).is_discarded());
         EXPECT_EQ(a.open_bundles(), 1u);
@@ -152,7 +157,8 @@ TEST(PieceAssembler, BrokenPiecesTable) {
     }
     {
         PieceAssembler a; // pieces of different senders never mix
-        for (std::int64_t i = 0; i < n - 1; ++i) a.take(1, w.packets[i], 0);
+        for (std::int64_t i = 0; i < n - 1; ++i)
+            a.take(1, w.packets[i], 0);
         EXPECT_TRUE(a.take(2, w.packets[n - 1], 0).is_discarded());
         EXPECT_FALSE(a.take(1, w.packets[n - 1], 0).is_discarded());
     }
@@ -164,12 +170,14 @@ TEST(PieceAssembler, OldBundlesExpire) {
     {
         PieceAssembler a; // exactly 1.0 s behind is kept
         a.take(0, w.packets[0], 2.0);
-        for (std::size_t i = 1; i + 1 < w.packets.size(); ++i) a.take(0, w.packets[i], 2.5);
+        for (std::size_t i = 1; i + 1 < w.packets.size(); ++i)
+            a.take(0, w.packets[i], 2.5);
         EXPECT_FALSE(a.take(0, w.packets.back(), 3.0).is_discarded());
     }
     {
         PieceAssembler a; // past 1.0 s the bundle is gone and a new one starts: never completed
-        for (std::size_t i = 0; i + 1 < w.packets.size(); ++i) a.take(0, w.packets[i], 2.0);
+        for (std::size_t i = 0; i + 1 < w.packets.size(); ++i)
+            a.take(0, w.packets[i], 2.0);
         EXPECT_TRUE(a.take(0, w.packets.back(), 3.01).is_discarded());
         EXPECT_EQ(a.open_bundles(), 1u);
     }
@@ -178,7 +186,8 @@ TEST(PieceAssembler, OldBundlesExpire) {
 TEST(PieceAssembler, BundleCap) {
     {
         PieceAssembler a; // the coach drops the bundle opened first
-        for (int seq = 0; seq < 16; ++seq) a.take(0, piece(seq, 0, 2, 100, "x"), 0);
+        for (int seq = 0; seq < 16; ++seq)
+            a.take(0, piece(seq, 0, 2, 100, "x"), 0);
         EXPECT_EQ(a.open_bundles(), 16u);
         const Wire w = wire(bulky_message(50), 100);
         ASSERT_EQ(w.packets.size(), 1u);
@@ -196,12 +205,14 @@ TEST(PieceAssembler, BundleCap) {
         room.max_age = 3.0;
         room.evict_oldest = false;
         PieceAssembler a(room);
-        for (int seq = 0; seq < 32; ++seq) a.take(1, piece(seq, 0, 2, 100, "x"), 0);
+        for (int seq = 0; seq < 32; ++seq)
+            a.take(1, piece(seq, 0, 2, 100, "x"), 0);
         const Wire w = wire(bulky_message(50), 100);
         EXPECT_TRUE(a.take(1, w.packets[0], 0).is_discarded()) << "a new message is dropped at the cap";
         EXPECT_EQ(a.open_bundles(), 32u);
         EXPECT_TRUE(a.take(1, piece(40, 0, 17, 100, "x"), 5.0).is_discarded()) << "count past 16";
-        EXPECT_FALSE(a.take(1, w.packets[0], 5.0, 1, 4096).is_discarded()) << "bundles older than 3 s are gone";
+        EXPECT_FALSE(a.take(1, w.packets[0], 5.0, 1, 4096).is_discarded())
+            << "bundles older than 3 s are gone";
         EXPECT_EQ(a.open_bundles(), 0u);
         const Wire two = wire(bulky_message(3000), 101);
         EXPECT_TRUE(a.take(1, two.packets[0], 5.0, 1, 4096).is_discarded()) << "seated coach: one piece only";

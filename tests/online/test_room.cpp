@@ -27,7 +27,8 @@ TestRoom::TestRoom(Kind kind) : kind_(kind) {
     if (kind == Kind::Enet) {
         auto enet = std::make_unique<EnetServer>();
         // An ephemeral port: try a few in the private range.
-        for (int p = 40000 + static_cast<int>(QCoreApplication::applicationPid() % 9000); p < 65000; p += 97) {
+        for (int p = 40000 + static_cast<int>(QCoreApplication::applicationPid() % 9000); p < 65000;
+             p += 97) {
             if (enet->listen("127.0.0.1", static_cast<std::uint16_t>(p), 8)) {
                 port_ = p;
                 break;
@@ -46,7 +47,9 @@ TestRoom::TestRoom(Kind kind) : kind_(kind) {
     framer_.active = true;
 }
 
-TestRoom::~TestRoom() { framer_.close(); }
+TestRoom::~TestRoom() {
+    framer_.close();
+}
 
 std::string TestRoom::address() const {
     return kind_ == Kind::Enet ? std::string("127.0.0.1") : "ws://127.0.0.1:" + std::to_string(port_);

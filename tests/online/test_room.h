@@ -46,7 +46,8 @@ private:
 };
 
 // Pumps Qt's event loop and the room, then ticks the coach, until `done` or `max_ticks`.
-template <typename Done> bool pump(Network& coach, TestRoom& room, Done done, int max_ticks = 400, double dt = 0.01);
+template <typename Done>
+bool pump(Network& coach, TestRoom& room, Done done, int max_ticks = 400, double dt = 0.01);
 
 // Qt events for a moment.
 void process_events(int ms = 2);
