@@ -29,6 +29,10 @@ bool EnetServer::listen(const std::string& ipv4, std::uint16_t port, std::size_t
     return host_ != nullptr;
 }
 
+std::uint16_t EnetServer::port() const {
+    return host_ ? host_->address.port : 0;
+}
+
 void EnetServer::poll() {
     if (!host_) return;
     ENetEvent ev;

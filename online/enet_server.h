@@ -21,8 +21,9 @@ public:
     EnetServer(const EnetServer&) = delete;
     EnetServer& operator=(const EnetServer&) = delete;
 
-    // Listens on the address ("" for every interface) and port; false when it cannot.
+    // Listens on the address ("" for every interface) and port (0: a free one); false when it cannot.
     bool listen(const std::string& ipv4, std::uint16_t port, std::size_t max_clients);
+    std::uint16_t port() const;
 
     const char* kind() const override { return "enet"; }
     bool reliable_only() const override { return false; }

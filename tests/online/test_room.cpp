@@ -26,14 +26,7 @@ TestRoom::TestRoom(Kind kind) : kind_(kind) {
     std::unique_ptr<NetTransport> transport;
     if (kind == Kind::Enet) {
         auto enet = std::make_unique<EnetServer>();
-        // An ephemeral port: try a few in the private range.
-        for (int p = 40000 + static_cast<int>(QCoreApplication::applicationPid() % 9000); p < 65000;
-             p += 97) {
-            if (enet->listen("127.0.0.1", static_cast<std::uint16_t>(p), 8)) {
-                port_ = p;
-                break;
-            }
-        }
+        if (enet->listen("127.0.0.1", 0, 8)) port_ = enet->port();
         transport = std::move(enet);
     } else {
         auto ws = std::make_unique<WebSocketServer>();
