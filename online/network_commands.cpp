@@ -4,6 +4,7 @@
 
 #include "engine/powers.h"
 #include "engine/simulation.h"
+#include "online/net_command.h"
 #include "online/net_mirror.h"
 #include "online/network.h"
 
@@ -42,9 +43,8 @@ std::string text_key(const json& m, const char* key) {
 bool Network::command(const std::string& kind, int slot, const json& value) {
     if (!active || !connected || !sim) return false;
     ++command_seq;
-    const json message = {{"type", "command"},  {"seq", command_seq}, {"kind", kind},
-                          {"slot", slot},       {"value", value},     {"point", sim->point_number},
-                          {"phase", sim->phase}};
+    const json message =
+        NetCommand{command_seq, kind, slot, value, sim->point_number, sim->phase}.to_message();
     if (host) return apply_command(message, 0);
     send(message, true);
     return true;
