@@ -1,5 +1,6 @@
 #include "online/net_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
