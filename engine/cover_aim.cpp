@@ -10,10 +10,13 @@
 namespace velkora {
 
 void CoverAim::reset() {
-    for (Cached& c : cache_) c.valid = false;
+    for (Cached& c : cache_)
+        c.valid = false;
 }
 
-double CoverAim::gap(Vec2 point, const Obstacle& m) { return Geo::rect_gap(point, m); }
+double CoverAim::gap(Vec2 point, const Obstacle& m) {
+    return Geo::rect_gap(point, m);
+}
 
 bool CoverAim::occupied(const Simulation& sim, const SimPlayer& p, Vec2 point) {
     const double limit = 2 * sim.rules.rayon_m + 0.06;
@@ -82,8 +85,8 @@ PeekSolution CoverAim::solve(Simulation& sim, SimPlayer& p, Vec2 target, double 
     return s;
 }
 
-FixedVec<Vec2, 2> CoverAim::local_route(const Simulation& sim, Vec2 origin, Vec2 goal, const Obstacle& m, Vec2 toward,
-                                        const Vec2* boundary) {
+FixedVec<Vec2, 2> CoverAim::local_route(const Simulation& sim, Vec2 origin, Vec2 goal, const Obstacle& m,
+                                        Vec2 toward, const Vec2* boundary) {
     FixedVec<Vec2, 2> out;
     if (sim.walkable_segment(origin, goal)) {
         out.push_back(goal);
@@ -93,14 +96,9 @@ FixedVec<Vec2, 2> CoverAim::local_route(const Simulation& sim, Vec2 origin, Vec2
     const Vec2 ax{m.cos_a, m.sin_a}, ay{-m.sin_a, m.cos_a};
     const double grow = sim.rules.rayon_m + 0.15;
     const double hu = m.w / 2 + grow, hv = m.d / 2 + grow;
-    const Vec2 bends[8] = {origin + ax * delta.dot(ax),
-                           origin + ay * delta.dot(ay),
-                           {origin.x, goal.y},
-                           {goal.x, origin.y},
-                           m.world({-hu, -hv}),
-                           m.world({-hu, hv}),
-                           m.world({hu, -hv}),
-                           m.world({hu, hv})};
+    const Vec2 bends[8] = {
+        origin + ax * delta.dot(ax), origin + ay * delta.dot(ay), {origin.x, goal.y}, {goal.x, origin.y},
+        m.world({-hu, -hv}),         m.world({-hu, hv}),          m.world({hu, -hv}), m.world({hu, hv})};
     const Vec2 from = boundary ? *boundary : origin;
     double best = TRAVEL_LIMIT;
     bool found = false;
@@ -124,7 +122,8 @@ FixedVec<Vec2, 2> CoverAim::local_route(const Simulation& sim, Vec2 origin, Vec2
     return out;
 }
 
-void CoverAim::step_toward(Simulation& sim, SimPlayer& p, const PeekSolution& solution, double dt, double speed) {
+void CoverAim::step_toward(Simulation& sim, SimPlayer& p, const PeekSolution& solution, double dt,
+                           double speed) {
     if (!solution.clear) return;
     Vec2 way = p.anchor;
     if (sim.walkable_segment(p.pos, solution.goal)) {
@@ -163,7 +162,8 @@ void CoverAim::step_toward(Simulation& sim, SimPlayer& p, const PeekSolution& so
 
 void CoverAim::return_to_cover(Simulation& sim, SimPlayer& p, double dt, double speed) {
     Vec2 way = p.anchor;
-    if (!sim.walkable_segment(p.pos, p.anchor) && p.cover >= 0 && p.cover < static_cast<int>(sim.modules.size())) {
+    if (!sim.walkable_segment(p.pos, p.anchor) && p.cover >= 0 &&
+        p.cover < static_cast<int>(sim.modules.size())) {
         const auto r = local_route(sim, p.pos, p.anchor, sim.modules[p.cover], {0, 0}, &p.anchor);
         if (!r.empty()) way = r.front();
     }

@@ -27,8 +27,8 @@ public:
     PeekSolution solve(Simulation& sim, SimPlayer& p, Vec2 target, double target_h);
     static double gap(Vec2 point, const Obstacle& m);
     static bool occupied(const Simulation& sim, const SimPlayer& p, Vec2 point);
-    static FixedVec<Vec2, 2> local_route(const Simulation& sim, Vec2 origin, Vec2 goal, const Obstacle& m, Vec2 toward,
-                                         const Vec2* boundary = nullptr);
+    static FixedVec<Vec2, 2> local_route(const Simulation& sim, Vec2 origin, Vec2 goal, const Obstacle& m,
+                                         Vec2 toward, const Vec2* boundary = nullptr);
     void step_toward(Simulation& sim, SimPlayer& p, const PeekSolution& solution, double dt, double speed);
     void return_to_cover(Simulation& sim, SimPlayer& p, double dt, double speed);
 

@@ -15,11 +15,17 @@ void Dump::init_player(SimPlayer& p) {
     p.dump_aim_point = {0, 0};
 }
 
-bool Dump::available(const Simulation&, const SimPlayer&) { return false; }
+bool Dump::available(const Simulation&, const SimPlayer&) {
+    return false;
+}
 
-bool Dump::activate(Simulation&, SimPlayer&) { return false; }
+bool Dump::activate(Simulation&, SimPlayer&) {
+    return false;
+}
 
-bool Dump::aim(Simulation&, SimPlayer&, Vec2, int, bool) { return false; }
+bool Dump::aim(Simulation&, SimPlayer&, Vec2, int, bool) {
+    return false;
+}
 
 void Dump::tick(Simulation&, SimPlayer&, double) {}
 
@@ -44,9 +50,13 @@ void Dump::finish(Simulation& sim, SimPlayer& p) {
     p.advance = 3.0;
 }
 
-void Dump::hit(Simulation& sim, SimPlayer& p) { finish(sim, p); }
+void Dump::hit(Simulation& sim, SimPlayer& p) {
+    finish(sim, p);
+}
 
-DumpRoute Dump::approach(Simulation&, const SimPlayer&, int) { return {}; }
+DumpRoute Dump::approach(Simulation&, const SimPlayer&, int) {
+    return {};
+}
 
 void Dump::install_route(SimPlayer& p, const DumpRoute& r) {
     p.dest = r.pos;

@@ -17,11 +17,14 @@ bool FieldCalls::valid_code(const std::string& value) {
 }
 
 void FieldCalls::build(const std::vector<Obstacle>&) {
-    for (auto& a : announced) a.clear();
+    for (auto& a : announced)
+        a.clear();
     next_scan = {0.0, 0.0};
 }
 
-double FieldCalls::surface_distance(Vec2 pos, const Obstacle& m) { return Geo::rect_gap(pos, m); }
+double FieldCalls::surface_distance(Vec2 pos, const Obstacle& m) {
+    return Geo::rect_gap(pos, m);
+}
 
 const char* FieldCalls::family_at(const Obstacle& m, const std::vector<Obstacle>& modules) {
     if (m.type == "start" || m.id.rfind("base", 0) == 0) return "";
@@ -32,7 +35,9 @@ const char* FieldCalls::family_at(const Obstacle& m, const std::vector<Obstacle>
 }
 
 // The position code and the scan are filled in with the callout component.
-std::string FieldCalls::announcement_at(const Simulation&, const SimPlayer&) const { return ""; }
+std::string FieldCalls::announcement_at(const Simulation&, const SimPlayer&) const {
+    return "";
+}
 
 bool FieldCalls::visible(const Simulation& sim, const SimPlayer& a, const SimPlayer& b) {
     if (a.pos.distance_to(b.pos) > 38.0) return false;

@@ -30,13 +30,15 @@ public:
     }
     void erase_at(std::size_t i) {
         if (i >= size_) return;
-        for (std::size_t k = i + 1; k < size_; ++k) data_[k - 1] = data_[k];
+        for (std::size_t k = i + 1; k < size_; ++k)
+            data_[k - 1] = data_[k];
         --size_;
     }
     void pop_front() { erase_at(0); }
     bool insert_at(std::size_t i, const T& v) {
         if (size_ == N || i > size_) return false;
-        for (std::size_t k = size_; k > i; --k) data_[k] = data_[k - 1];
+        for (std::size_t k = size_; k > i; --k)
+            data_[k] = data_[k - 1];
         data_[i] = v;
         ++size_;
         return true;
@@ -86,7 +88,8 @@ public:
     void assign(std::string_view s) {
         std::size_t n = std::min(s.size(), N - 1);
         if (n < s.size())
-            while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+            while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+                --n;
         std::memcpy(buf_, s.data(), n);
         buf_[n] = '\0';
         len_ = n;
@@ -94,7 +97,8 @@ public:
     void append(std::string_view s) {
         std::size_t n = std::min(s.size(), N - 1 - len_);
         if (n < s.size())
-            while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+            while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+                --n;
         std::memcpy(buf_ + len_, s.data(), n);
         len_ += n;
         buf_[len_] = '\0';

@@ -36,6 +36,35 @@ void Obstacle::refresh() {
     const double c = std::fabs(cos_a), s = std::fabs(sin_a);
     half_x = (c * w + s * d) / 2.0;
     half_y = (s * w + c * d) / 2.0;
+    const bool base = id.rfind("base-", 0) == 0 || id == "depart-qrov" || id == "depart-razuvizi";
+    low = h <= 0.85 && std::min(w, d) <= 1.6 && type != "start" && !base;
+    const double longer = std::max(w, d), shorter = std::min(w, d);
+    crawl = low && longer >= 1.8 && longer >= 1.8 * shorter;
+}
+
+bool Geo::may_touch(Vec3 a, Vec3 b, const Obstacle& m) {
+    if ((a.y > m.h && b.y > m.h) || (a.y < 0.0 && b.y < 0.0)) return false;
+    // Liang-Barsky clip of the ground trace against the bounding box.
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x - a.x, dz = b.z - a.z;
+    const double p[4] = {-dx, dx, -dz, dz};
+    const double q[4] = {a.x - (m.x - m.half_x), (m.x + m.half_x) - a.x, a.z - (m.y - m.half_y),
+                         (m.y + m.half_y) - a.z};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1) return false;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return false;
+            if (t < t1) t1 = t;
+        }
+    }
+    return true;
 }
 
 Obstacle Obstacle::from_json(const nlohmann::json& m) {
@@ -64,8 +93,8 @@ Obstacle Obstacle::from_json(const nlohmann::json& m) {
 }
 
 nlohmann::json Obstacle::to_json() const {
-    nlohmann::json m = {{"id", id}, {"type", type}, {"x", x}, {"y", y}, {"w", w},
-                        {"d", d},   {"h", h},       {"angle", angle}};
+    nlohmann::json m = {{"id", id}, {"type", type}, {"x", x}, {"y", y},
+                        {"w", w},   {"d", d},       {"h", h}, {"angle", angle}};
     if (calls_map) m["calls"] = {{"0", calls[0]}, {"1", calls[1]}};
     return m;
 }
@@ -74,7 +103,8 @@ std::vector<Obstacle> obstacles_from_json(const nlohmann::json& modules) {
     std::vector<Obstacle> out;
     if (!modules.is_array()) return out;
     out.reserve(modules.size());
-    for (const auto& m : modules) out.push_back(Obstacle::from_json(m));
+    for (const auto& m : modules)
+        out.push_back(Obstacle::from_json(m));
     return out;
 }
 
@@ -184,7 +214,8 @@ double Geo::bunker_hit(Vec3 a, Vec3 b, const Obstacle& m) {
         planes[0] = {0, 0, 1, shaft};
         planes[1] = {0, 0, -1, shaft};
         const Dirs& ds = dirs();
-        for (int k = 0; k < 16; ++k) planes[2 + k] = {ds.c16[k], ds.s16[k], 0, r - r * ds.s16[k]};
+        for (int k = 0; k < 16; ++k)
+            planes[2 + k] = {ds.c16[k], ds.s16[k], 0, r - r * ds.s16[k]};
         double best = clip(la, lb, planes, 18);
         best = min_hit(best, sphere_hit(la, lb, {0, r, -shaft}, r));
         best = min_hit(best, sphere_hit(la, lb, {0, r, shaft}, r));
@@ -195,7 +226,8 @@ double Geo::bunker_hit(Vec3 a, Vec3 b, const Obstacle& m) {
         planes[0] = {0, 1, 0, 0};
         planes[1] = {0, -1, 0, h};
         const Dirs& ds = dirs();
-        for (int k = 0; k < 12; ++k) planes[2 + k] = {ds.c12[k] / (w / 2), 0, ds.s12[k] / (d / 2), 1};
+        for (int k = 0; k < 12; ++k)
+            planes[2 + k] = {ds.c12[k] / (w / 2), 0, ds.s12[k] / (d / 2), 1};
         return clip(la, lb, planes, 14);
     }
     case ShapeKind::Dorito: {
@@ -237,7 +269,8 @@ bool Geo::ground_inside(Vec2 p, const Obstacle& m, double g) {
         return (u * u) / (ax * ax) + (v * v) / (ay * ay) <= 1.0;
     }
     case ShapeKind::Dorito:
-        return v <= d / 2 + g && d * std::fabs(u) - w * v / 2 <= w * d / 4 + g * std::sqrt(d * d + (w / 2) * (w / 2));
+        return v <= d / 2 + g &&
+               d * std::fabs(u) - w * v / 2 <= w * d / 4 + g * std::sqrt(d * d + (w / 2) * (w / 2));
     case ShapeKind::Cross:
         return std::fabs(u) <= 0.19 * w + g || std::fabs(v) <= 0.19 * d + g;
     case ShapeKind::Snake: {

@@ -18,12 +18,14 @@ struct Obstacle {
     std::string id;
     std::string type;
     double x = 0, y = 0, w = 1, d = 1, h = 1, angle = 0; // angle in degrees
-    bool calls_map = false;                             // `calls` was a map
-    std::array<std::string, 2> calls;                   // codes for side "0" and "1"
+    bool calls_map = false;                              // `calls` was a map
+    std::array<std::string, 2> calls;                    // codes for side "0" and "1"
 
     ShapeKind kind = ShapeKind::Box;
     double cos_a = 1.0, sin_a = 0.0;
     double half_x = 0.5, half_y = 0.5; // half extents of the turned bounding box
+    bool low = false;                  // a low rail players vault over
+    bool crawl = false;                // a low rail long enough to crawl along
 
     void refresh(); // recomputes kind, cos/sin and the bounding box
     Vec2 center() const { return {x, y}; }
@@ -61,6 +63,8 @@ public:
     static double person_hit(Vec3 a, Vec3 b, Vec2 p, double radius, double height);
     // Ground distance from p to m's w x d rectangle in its frame, 0 inside.
     static double rect_gap(Vec2 p, const Obstacle& m);
+    // Whether the 3D segment can touch m's turned bounding box at all (a cheap pre-test).
+    static bool may_touch(Vec3 a, Vec3 b, const Obstacle& m);
 };
 
 } // namespace velkora

@@ -43,9 +43,11 @@ void coach_survivors(Simulation& sim, std::array<double, 2>& next_order) {
             const int target = sim.nearest_fire_target(p.pos, team);
             if (target < 0) break;
             // Close in on the nearest opponent, then keep him under fire from there.
-            if (p.path.empty() && !p.jumping() && sim.order(p.slot, "move", sim.players[target].pos, -1, team))
+            if (p.path.empty() && !p.jumping() &&
+                sim.order(p.slot, "move", sim.players[target].pos, -1, team))
                 continue;
-            if (p.path.empty() && !p.fire_order) sim.order(p.slot, "fire", sim.players[target].pos, target, team);
+            if (p.path.empty() && !p.fire_order)
+                sim.order(p.slot, "fire", sim.players[target].pos, target, team);
         }
     }
 }

@@ -9,8 +9,8 @@ namespace velkora {
 
 using nlohmann::json;
 
-const std::array<const char*, 8> PointReport::NUMBERS = {"hits",        "shots",    "moves",       "buzzers",
-                                                         "snake_hits", "dorito_hits", "decisive", "distance_cm"};
+const std::array<const char*, 8> PointReport::NUMBERS = {
+    "hits", "shots", "moves", "buzzers", "snake_hits", "dorito_hits", "decisive", "distance_cm"};
 
 namespace {
 std::string text_of(const json& stats, const char* key) {
@@ -37,30 +37,41 @@ std::string cut(const std::string& s, std::size_t n) {
 }
 std::size_t char_count(const std::string& s) {
     std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
     return n;
 }
 } // namespace
 
 json to_json(const PointPlayerRow& r) {
-    json j = {{"id", r.id},       {"name", r.name},     {"team", r.team},
-              {"slot", r.slot},   {"hits", r.hits},     {"shots", r.shots},
-              {"moves", r.moves}, {"buzzers", r.buzzers}, {"snake_hits", r.snake_hits},
-              {"dorito_hits", r.dorito_hits}, {"decisive", r.decisive}, {"distance_cm", r.distance_cm}};
+    json j = {{"id", r.id},
+              {"name", r.name},
+              {"team", r.team},
+              {"slot", r.slot},
+              {"hits", r.hits},
+              {"shots", r.shots},
+              {"moves", r.moves},
+              {"buzzers", r.buzzers},
+              {"snake_hits", r.snake_hits},
+              {"dorito_hits", r.dorito_hits},
+              {"decisive", r.decisive},
+              {"distance_cm", r.distance_cm}};
     if (r.has_dump_hits) j["dump_hits"] = r.dump_hits;
     return j;
 }
 
 json to_json(const PointRecord& r) {
     json players = json::array();
-    for (const PointPlayerRow& row : r.players) players.push_back(to_json(row));
+    for (const PointPlayerRow& row : r.players)
+        players.push_back(to_json(row));
     return {{"number", r.number},     {"winner", r.winner},     {"alive", {r.alive[0], r.alive[1]}},
             {"duration", r.duration}, {"eligible", r.eligible}, {"players", std::move(players)}};
 }
 
 json history_to_json(const std::vector<PointRecord>& history) {
     json out = json::array();
-    for (const PointRecord& r : history) out.push_back(to_json(r));
+    for (const PointRecord& r : history)
+        out.push_back(to_json(r));
     return out;
 }
 
@@ -141,7 +152,8 @@ const char* PointReport::family(const Simulation& sim, Vec2 pos, int team) {
             if (f == "snake") {
                 bool outer_near = false;
                 for (const Obstacle& r : sim.modules)
-                    if (r.type == "snake" && (r.x < 12.0 || r.x > 24.0) && FieldCalls::surface_distance(pos, r) <= 2.5)
+                    if (r.type == "snake" && (r.x < 12.0 || r.x > 24.0) &&
+                        FieldCalls::surface_distance(pos, r) <= 2.5)
                         outer_near = true;
                 if (!outer_near) continue;
             }
@@ -161,17 +173,19 @@ bool PointReport::valid(const json& history) {
         previous = r["number"].get<double>();
         if (!r.contains("winner") || !whole(r["winner"], -1, 1)) return false;
         if (!r.contains("eligible") || !r["eligible"].is_boolean()) return false;
-        if (!r.contains("alive") || !r["alive"].is_array() || r["alive"].size() != 2 || !whole(r["alive"][0], 0, 5) ||
-            !whole(r["alive"][1], 0, 5))
+        if (!r.contains("alive") || !r["alive"].is_array() || r["alive"].size() != 2 ||
+            !whole(r["alive"][0], 0, 5) || !whole(r["alive"][1], 0, 5))
             return false;
         if (!r.contains("duration") || !whole(r["duration"], 0, 36000)) return false;
         if (!r.contains("players") || !r["players"].is_array() || r["players"].size() != 10) return false;
         for (int i = 0; i < 10; ++i) {
             const json& row = r["players"][i];
             if (!row.is_object()) return false;
-            if (!row.contains("id") || !row["id"].is_string() || char_count(row["id"].get<std::string>()) > 100)
+            if (!row.contains("id") || !row["id"].is_string() ||
+                char_count(row["id"].get<std::string>()) > 100)
                 return false;
-            if (!row.contains("name") || !row["name"].is_string() || char_count(row["name"].get<std::string>()) > 60)
+            if (!row.contains("name") || !row["name"].is_string() ||
+                char_count(row["name"].get<std::string>()) > 60)
                 return false;
             if (!row.contains("team") || !whole(row["team"], i / 5, i / 5)) return false;
             if (!row.contains("slot") || !whole(row["slot"], i % 5, i % 5)) return false;
@@ -196,8 +210,10 @@ json PointReport::mirror(const json& history) {
             r["alive"] = json::array({r["alive"][1], r["alive"][0]});
         if (r.contains("players") && r["players"].is_array() && r["players"].size() == 10) {
             json rows = json::array();
-            for (int i = 5; i < 10; ++i) rows.push_back(r["players"][i]);
-            for (int i = 0; i < 5; ++i) rows.push_back(r["players"][i]);
+            for (int i = 5; i < 10; ++i)
+                rows.push_back(r["players"][i]);
+            for (int i = 0; i < 5; ++i)
+                rows.push_back(r["players"][i]);
             for (json& row : rows)
                 if (row.is_object() && row.contains("team") && row["team"].is_number())
                     row["team"] = 1 - row["team"].get<int>();
@@ -214,7 +230,8 @@ std::vector<PointPlayerRow> PointReport::aggregate(const Simulation& sim, int te
     for (std::size_t k = first; k < sim.point_history.size(); ++k)
         for (const PointPlayerRow& row : sim.point_history[k].players) {
             if (row.team != team) continue;
-            auto it = std::find_if(out.begin(), out.end(), [&](const PointPlayerRow& r) { return r.id == row.id; });
+            auto it =
+                std::find_if(out.begin(), out.end(), [&](const PointPlayerRow& r) { return r.id == row.id; });
             if (it == out.end()) {
                 out.push_back(row);
                 continue;

@@ -10,8 +10,8 @@ namespace velkora {
 // no power is available and none absorbs a ball.
 
 std::string Powers::description(const nlohmann::json& stats, bool) {
-    const nlohmann::json special = stats.is_object() ? stats.value("special", nlohmann::json::object())
-                                                     : nlohmann::json::object();
+    const nlohmann::json special =
+        stats.is_object() ? stats.value("special", nlohmann::json::object()) : nlohmann::json::object();
     if (special.is_object() && special.contains("description") && special["description"].is_string())
         return special["description"].get<std::string>();
     return "Pas de super-pouvoir. Entraîne ses compétences pour progresser.";
@@ -20,8 +20,9 @@ std::string Powers::description(const nlohmann::json& stats, bool) {
 nlohmann::json Powers::double_definition() {
     return {{"type", "double"},
             {"nom", "Double impact"},
-            {"description", "Charge vers les deux adversaires les plus proches, les touche à bout portant, puis sort "
-                            "du jeu. Une utilisation par match."},
+            {"description",
+             "Charge vers les deux adversaires les plus proches, les touche à bout portant, puis sort "
+             "du jeu. Une utilisation par match."},
             {"duration", 8},
             {"targets", 2}};
 }
@@ -41,13 +42,21 @@ nlohmann::json Powers::definition(const SimPlayer& p) {
     return nlohmann::json::object();
 }
 
-bool Powers::available(const Simulation&, const SimPlayer&) { return false; }
+bool Powers::available(const Simulation&, const SimPlayer&) {
+    return false;
+}
 
-bool Powers::activate(Simulation&, int) { return false; }
+bool Powers::activate(Simulation&, int) {
+    return false;
+}
 
-void Powers::tick(Simulation&, SimPlayer& p, double dt) { p.power_burst = std::max(0.0, p.power_burst - dt); }
+void Powers::tick(Simulation&, SimPlayer& p, double dt) {
+    p.power_burst = std::max(0.0, p.power_burst - dt);
+}
 
-bool Powers::absorbs(Simulation&, SimPlayer&) { return false; }
+bool Powers::absorbs(Simulation&, SimPlayer&) {
+    return false;
+}
 
 std::vector<int> Powers::nearest_enemies(const Simulation& sim, const SimPlayer& p) {
     std::vector<int> out;

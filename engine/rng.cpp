@@ -12,12 +12,15 @@ std::uint64_t splitmix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 } // namespace
 
 void Rng::seed_with(std::int64_t seed) {
     std::uint64_t x = static_cast<std::uint64_t>(seed);
-    for (auto& s : s_) s = splitmix(x);
+    for (auto& s : s_)
+        s = splitmix(x);
 }
 
 std::uint64_t Rng::next_u64() {
@@ -32,7 +35,9 @@ std::uint64_t Rng::next_u64() {
     return result;
 }
 
-double Rng::next_double() { return static_cast<double>(next_u64() >> 11) * 0x1.0p-53; }
+double Rng::next_double() {
+    return static_cast<double>(next_u64() >> 11) * 0x1.0p-53;
+}
 
 int Rng::below(int n) {
     if (n <= 0) return 0;

@@ -29,7 +29,8 @@ struct Rules {
     double vitesse_initiale = 85, deceleration = 12, gravite = 9.81, portee_m = 45;
     double cadence_base = 8, cadence_bonus = 4, cadence_max = 12;
     double dispersion_base_deg = 3.0, dispersion_bonus_deg = 1.5;
-    double dispersion_course = 1.6, dispersion_pression = 0.8, dispersion_verticale_m = 0.12, stabilisation_s = 0.8;
+    double dispersion_course = 1.6, dispersion_pression = 0.8, dispersion_verticale_m = 0.12,
+           stabilisation_s = 0.8;
     double rayon_suppression = 0.9, duree_suppression = 1.2;
     int loader = 200, pods = 4, capacite_pod = 140;
     double reload_base_s = 2.6, reload_bonus_s = 1.0;

@@ -7,10 +7,10 @@ namespace velkora {
 using nlohmann::json;
 
 namespace {
-constexpr const char* NAMES[] = {"voice_reset", "emote",       "countdown", "start_timing", "start",
-                                 "order",       "prep_warning", "shot",     "impact",       "elimination",
-                                 "point_end",   "match_end",   "ammo_alert", "communication", "power",
-                                 "power_hit"};
+constexpr const char* NAMES[] = {"voice_reset", "emote",         "countdown",    "start_timing",
+                                 "start",       "order",         "prep_warning", "shot",
+                                 "impact",      "elimination",   "point_end",    "match_end",
+                                 "ammo_alert",  "communication", "power",        "power_hit"};
 constexpr int NAME_COUNT = sizeof(NAMES) / sizeof(NAMES[0]);
 
 bool num(const json& j, const char* k, double& out) {
@@ -166,8 +166,9 @@ bool from_json(const json& j, SimEvent& out, std::string* error) {
              point(j, "incoming", e.incoming);
         break;
     case EventType::Elimination:
-        ok = integer(j, "id", e.id) && integer(j, "shooter", e.shooter) && boolean(j, "false_start", e.false_start) &&
-             text(j, "callout", e.callout) && integer(j, "count", e.count) && point(j, "pos", e.pos3);
+        ok = integer(j, "id", e.id) && integer(j, "shooter", e.shooter) &&
+             boolean(j, "false_start", e.false_start) && text(j, "callout", e.callout) &&
+             integer(j, "count", e.count) && point(j, "pos", e.pos3);
         break;
     case EventType::PointEnd:
     case EventType::MatchEnd:

@@ -9,14 +9,25 @@ using nlohmann::json;
 namespace {
 
 // Writers by field type.
-void put(json& j, const char* k, int v) { j[k] = v; }
-void put(json& j, const char* k, double v) { j[k] = v; }
-void put(json& j, const char* k, bool v) { j[k] = v; }
-template <std::size_t N> void put(json& j, const char* k, const FixedStr<N>& v) { j[k] = v.str(); }
-void put(json& j, const char* k, Vec2 v) { j[k] = to_json_value(v); }
+void put(json& j, const char* k, int v) {
+    j[k] = v;
+}
+void put(json& j, const char* k, double v) {
+    j[k] = v;
+}
+void put(json& j, const char* k, bool v) {
+    j[k] = v;
+}
+template <std::size_t N> void put(json& j, const char* k, const FixedStr<N>& v) {
+    j[k] = v.str();
+}
+void put(json& j, const char* k, Vec2 v) {
+    j[k] = to_json_value(v);
+}
 void put(json& j, const char* k, const PathList& v) {
     json a = json::array();
-    for (const Vec2& p : v) a.push_back(to_json_value(p));
+    for (const Vec2& p : v)
+        a.push_back(to_json_value(p));
     j[k] = std::move(a);
 }
 void put(json& j, const char* k, const VaultList& v) {
@@ -49,7 +60,9 @@ template <std::size_t N> bool get(const json& v, FixedStr<N>& out) {
     out = v.get_ref<const std::string&>();
     return true;
 }
-bool get(const json& v, Vec2& out) { return read_point(v, out); }
+bool get(const json& v, Vec2& out) {
+    return read_point(v, out);
+}
 bool get(const json& v, PathList& out) {
     if (!v.is_array() || v.size() > MAX_PATH) return false;
     PathList tmp;
@@ -77,25 +90,36 @@ bool get(const json& v, VaultList& out) {
 
 } // namespace
 
-#define VELKORA_SIMPLAYER_KEYS(X)                                                                              \
-    X(id) X(team) X(slot) X(human_controlled) X(role) X(mode) X(manual_until) X(manual_control) X(advance_seen) \
-    X(status) X(pos) X(anchor) X(dest) X(path) X(vaults) X(face) X(speed) X(distance) X(trip_distance)        \
-    X(manual_route) X(travel_mode) X(pending_move) X(pending_move_pos) X(cover) X(last_cover) X(crawl_cover)  \
-    X(breakout_distance) X(breakout_running) X(opening_lane) X(opening_until) X(report_arrival)               \
-    X(report_arrival_used) X(alive) X(standing) X(height) X(stance) X(lift) X(jump_time) X(jump_duration)     \
-    X(jump_from) X(jump_to) X(jump_height) X(dive) X(slide) X(slide_side) X(slide_used) X(endurance)          \
-    X(recover) X(ammo) X(pods) X(reload) X(reload_total) X(reload_serial) X(reload_attempted)                 \
-    X(reload_result) X(reload_rate) X(cooldown) X(flash) X(target) X(target_age) X(fire_order) X(fire_point) \
-    X(fire_target) X(shooting_paused) X(move_fire) X(suppressed) X(pressure) X(aim_age) X(acquire)            \
-    X(was_visible) X(peek) X(peek_age) X(peek_target) X(snap) X(cover_pause) X(arrival_shots) X(reaction)     \
-    X(think) X(advance) X(lane_point) X(lane_center) X(lane_origin) X(lane_age) X(lane_height)                \
-    X(tracked_target) X(tracked_until) X(tracked_point) X(tracked_height) X(shot_group_until)                 \
-    X(shot_group_bias) X(shot_group_dir) X(ammo_mode) X(ammo_burst) X(ammo_next_burst) X(ammo_last_alert)    \
-    X(ammo_low_alert) X(support_id) X(support_until) X(support_announced) X(speech_text) X(speech_until)     \
-    X(speech_next) X(power_burst) X(power_time) X(power_elapsed) X(power_next) X(power_active) X(power_hits) \
-    X(power_goal) X(shield) X(power_armed) X(power_target) X(power_repath) X(dump_active) X(dump_returning)   \
-    X(dump_manual_aim) X(dump_fire_paused) X(dump_target) X(dump_cover) X(dump_aim_target) X(dump_time)      \
-    X(dump_repath) X(dump_goal) X(dump_aim_point)
+#define VELKORA_SIMPLAYER_KEYS(X)                                                                            \
+    X(id)                                                                                                    \
+    X(team) X(slot) X(human_controlled) X(role) X(mode) X(manual_until) X(manual_control) X(advance_seen) X( \
+        status) X(pos) X(anchor) X(dest) X(path) X(vaults) X(face) X(speed) X(distance) X(trip_distance)     \
+        X(manual_route) X(travel_mode) X(pending_move) X(pending_move_pos) X(cover) X(last_cover) X(         \
+            crawl_cover) X(breakout_distance) X(breakout_running) X(opening_lane) X(opening_until)           \
+            X(report_arrival) X(report_arrival_used) X(alive) X(standing) X(height) X(stance) X(lift) X(     \
+                jump_time) X(jump_duration) X(jump_from) X(jump_to) X(jump_height) X(dive) X(slide)          \
+                X(slide_side) X(slide_used) X(endurance) X(recover) X(ammo) X(pods) X(reload) X(             \
+                    reload_total) X(reload_serial) X(reload_attempted) X(reload_result) X(reload_rate)       \
+                    X(cooldown) X(flash) X(target) X(target_age) X(fire_order) X(fire_point) X(fire_target)  \
+                        X(shooting_paused) X(move_fire) X(suppressed) X(pressure) X(aim_age) X(acquire) X(   \
+                            was_visible) X(peek) X(peek_age) X(peek_target) X(snap) X(cover_pause)           \
+                            X(arrival_shots) X(reaction) X(think) X(advance) X(lane_point) X(lane_center) X( \
+                                lane_origin) X(lane_age) X(lane_height) X(tracked_target) X(tracked_until)   \
+                                X(tracked_point) X(tracked_height) X(shot_group_until) X(shot_group_bias)    \
+                                    X(shot_group_dir) X(ammo_mode) X(ammo_burst) X(ammo_next_burst)          \
+                                        X(ammo_last_alert) X(ammo_low_alert) X(support_id) X(support_until)  \
+                                            X(support_announced)                                             \
+                                                X(speech_text) X(speech_until) X(speech_next) X(power_burst) \
+                                                    X(power_time) X(power_elapsed) X(power_next)             \
+                                                        X(power_active) X(power_hits) X(power_goal)          \
+                                                            X(shield) X(power_armed) X(power_target)         \
+                                                                X(power_repath) X(dump_active)               \
+                                                                    X(dump_returning) X(dump_manual_aim)     \
+                                                                        X(dump_fire_paused) X(dump_target)   \
+                                                                            X(dump_cover) X(dump_aim_target) \
+                                                                                X(dump_time) X(dump_repath)  \
+                                                                                    X(dump_goal)             \
+                                                                                        X(dump_aim_point)
 
 json to_json(const SimPlayer& p, bool with_stats) {
     json j = json::object();
@@ -109,7 +133,9 @@ json to_json(const SimPlayer& p, bool with_stats) {
 
 bool from_json(const json& j, SimPlayer& p, std::string* error) {
     auto fail = [&](const char* key, bool missing) {
-        if (error) *error = std::string(missing ? "Clé de joueur absente : " : "Type de clé de joueur invalide : ") + key;
+        if (error)
+            *error =
+                std::string(missing ? "Clé de joueur absente : " : "Type de clé de joueur invalide : ") + key;
         return false;
     };
     if (!j.is_object()) {
@@ -117,11 +143,11 @@ bool from_json(const json& j, SimPlayer& p, std::string* error) {
         return false;
     }
     SimPlayer q = p;
-#define VELKORA_GET(k)                                                                                         \
-    {                                                                                                          \
-        auto it = j.find(#k);                                                                                  \
-        if (it == j.end()) return fail(#k, true);                                                              \
-        if (!get(*it, q.k)) return fail(#k, false);                                                            \
+#define VELKORA_GET(k)                                                                                       \
+    {                                                                                                        \
+        auto it = j.find(#k);                                                                                \
+        if (it == j.end()) return fail(#k, true);                                                            \
+        if (!get(*it, q.k)) return fail(#k, false);                                                          \
     }
     VELKORA_SIMPLAYER_KEYS(VELKORA_GET)
 #undef VELKORA_GET
@@ -159,13 +185,16 @@ void PlayerAttributes::read(const json& stats) {
     num("communication", communication);
     num("condition_physique", condition_physique);
     num("taille_cm", taille_cm);
-    if (auto it = stats.find("nom"); it != stats.end() && it->is_string()) nom = it->get_ref<const std::string&>();
+    if (auto it = stats.find("nom"); it != stats.end() && it->is_string())
+        nom = it->get_ref<const std::string&>();
     if (auto it = stats.find("prenom"); it != stats.end() && it->is_string())
         prenom = it->get_ref<const std::string&>();
     if (auto it = stats.find("special"); it != stats.end() && it->is_object() && !it->empty()) {
         const json& s = *it;
-        if (auto t = s.find("type"); t != s.end() && t->is_string()) power_type = t->get_ref<const std::string&>();
-        if (auto t = s.find("nom"); t != s.end() && t->is_string()) power_nom = t->get_ref<const std::string&>();
+        if (auto t = s.find("type"); t != s.end() && t->is_string())
+            power_type = t->get_ref<const std::string&>();
+        if (auto t = s.find("nom"); t != s.end() && t->is_string())
+            power_nom = t->get_ref<const std::string&>();
         if (auto t = s.find("duration"); t != s.end() && t->is_number()) power_duration = t->get<double>();
         if (auto t = s.find("targets"); t != s.end() && t->is_number())
             power_targets = static_cast<int>(t->get<double>());
@@ -197,12 +226,13 @@ bool from_json(const json& j, Ball& b, std::string* error) {
     Ball q;
     bool ok = j.contains("pos") && j.contains("prev") && j.contains("h") && j.contains("prev_h") &&
               j.contains("firing_pos") && j.contains("dir") && j.contains("speed") && j.contains("vz") &&
-              j.contains("dist") && j.contains("team") && j.contains("shooter") && j.contains("pressure_mask") &&
-              j.contains("pressure_strength");
-    ok = ok && get(j["pos"], q.pos) && get(j["prev"], q.prev) && get(j["h"], q.h) && get(j["prev_h"], q.prev_h) &&
-         get(j["firing_pos"], q.firing_pos) && get(j["dir"], q.dir) && get(j["speed"], q.speed) &&
-         get(j["vz"], q.vz) && get(j["dist"], q.dist) && get(j["team"], q.team) && get(j["shooter"], q.shooter) &&
-         get(j["pressure_mask"], q.pressure_mask) && get(j["pressure_strength"], q.pressure_strength);
+              j.contains("dist") && j.contains("team") && j.contains("shooter") &&
+              j.contains("pressure_mask") && j.contains("pressure_strength");
+    ok = ok && get(j["pos"], q.pos) && get(j["prev"], q.prev) && get(j["h"], q.h) &&
+         get(j["prev_h"], q.prev_h) && get(j["firing_pos"], q.firing_pos) && get(j["dir"], q.dir) &&
+         get(j["speed"], q.speed) && get(j["vz"], q.vz) && get(j["dist"], q.dist) && get(j["team"], q.team) &&
+         get(j["shooter"], q.shooter) && get(j["pressure_mask"], q.pressure_mask) &&
+         get(j["pressure_strength"], q.pressure_strength);
     if (!ok) {
         if (error) *error = "Bille invalide.";
         return false;
@@ -218,7 +248,8 @@ json to_json(const MatchStatsRow& r) {
 bool from_json(const json& j, MatchStatsRow& r) {
     if (!j.is_object()) return false;
     MatchStatsRow q;
-    for (auto [k, out] : {std::pair{"hits", &q.hits}, {"shots", &q.shots}, {"moves", &q.moves}, {"buzzers", &q.buzzers}}) {
+    for (auto [k, out] :
+         {std::pair{"hits", &q.hits}, {"shots", &q.shots}, {"moves", &q.moves}, {"buzzers", &q.buzzers}}) {
         auto it = j.find(k);
         if (it == j.end() || !get(*it, *out)) return false;
     }

@@ -21,8 +21,8 @@ struct PlayerAttributes {
     double poteyage = 50, coordination = 50, communication = 50, condition_physique = 0, taille_cm = 180;
     FixedStr<64> nom;
     FixedStr<64> prenom;
-    FixedStr<32> power_type;  // `special`.`type`, "" when none
-    FixedStr<64> power_nom;   // `special`.`nom`
+    FixedStr<32> power_type; // `special`.`type`, "" when none
+    FixedStr<64> power_nom;  // `special`.`nom`
     double power_duration = 6;
     int power_targets = 2;
     bool has_power = false;

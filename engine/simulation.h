@@ -15,6 +15,7 @@
 #include "engine/cover_aim.h"
 #include "engine/field_calls.h"
 #include "engine/geometry.h"
+#include "engine/line_grid.h"
 #include "engine/obstacle_index.h"
 #include "engine/point_report.h"
 #include "engine/rng.h"
@@ -47,7 +48,8 @@ struct CoverPointCache {
     std::array<std::array<Vec2, MAX>, 2> spot{};
     std::array<std::array<bool, MAX>, 2> known{};
     void clear() {
-        for (auto& k : known) k.fill(false);
+        for (auto& k : known)
+            k.fill(false);
     }
     std::size_t size() const;
 };
@@ -115,6 +117,8 @@ public:
     CoverPointCache cover_points;
 
     ObstacleIndex obstacle_index;
+    LineGrid line_grid;  // obstacles per 2 m cell for line tests, built with the walking grid
+    LineGrid point_grid; // the same with boxes grown by 1.1 m, for footprint tests of points
     VaultNavigation vault_navigation;
     CoverAim cover_aim;
     Tactics ai_tactics;
@@ -144,6 +148,8 @@ public:
     void update_crawl_cover(SimPlayer& p) const;
     bool walkable_segment(Vec2 a, Vec2 b) const;
     bool line_clear(Vec2 a, double ha, Vec2 b, double hb) const;
+    // line_clear over the obstacles of a mask that covers the segment (LineGrid::along).
+    bool line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb) const;
     bool near_line_clear(Vec2 o, double h, Vec2 t, double ht) const;
     int nearest_cover(Vec2 p) const;
     bool occupied_cover(Vec2 pos, int id, int team) const;
@@ -172,6 +178,8 @@ public:
     // --- Point start, movement and orders -------------------------------------------------
     void begin_point();
     double exposure(Vec2 pos, int team, double height = 0.5) const;
+    // exposure, stopping as soon as the count exceeds `limit` (then any value above it).
+    double exposure_until(Vec2 pos, int team, double height, double limit) const;
     double sheltered_height(const SimPlayer& p, int cover) const;
     Vec2 sheltered_arrival(const SimPlayer& p, Vec2 d) const;
     bool move(SimPlayer& p, Vec2 dest, bool manual = true);
@@ -225,7 +233,9 @@ public:
     bool coached(int team) const { return team == 0 || network_match; }
     const LevelFactors& level() const { return rules.difficultes[std::clamp(difficulty, 0, 2)]; }
     SimEvent& push_event(EventType type);
-    SimPlayer* player(int id) { return (id >= 0 && id < static_cast<int>(players.size())) ? &players[id] : nullptr; }
+    SimPlayer* player(int id) {
+        return (id >= 0 && id < static_cast<int>(players.size())) ? &players[id] : nullptr;
+    }
     const SimPlayer* player(int id) const {
         return (id >= 0 && id < static_cast<int>(players.size())) ? &players[id] : nullptr;
     }
@@ -250,14 +260,19 @@ public:
     MovePlan plan_move(const SimPlayer& p, Vec2 dest, bool manual, bool allow_unchanged = true);
     void apply_move(SimPlayer& p, const MovePlan& plan, bool manual);
 
-private:
+    // Builds the walking grid, the line grids and the walk-and-vault graph (done by setup).
     void build_navigation();
+
+private:
     SimPlayer make_player(int team, int slot);
-    Vec2 mirror_plan_point(Vec2 p, int team) const { return team == 1 ? Vec2{p.x, rules.longueur_m - p.y} : p; }
+    Vec2 mirror_plan_point(Vec2 p, int team) const {
+        return team == 1 ? Vec2{p.x, rules.longueur_m - p.y} : p;
+    }
     bool hidden_from(Vec2 s, Vec2 base, const Obstacle& m) const;
     void power_memory();
     void decide(SimPlayer& p, bool& moving);
     std::vector<int> cells_scratch_;
+    std::string reason_scratch_;
 };
 
 } // namespace velkora

@@ -63,14 +63,22 @@ void Simulation::begin_point() {
 }
 
 double Simulation::exposure(Vec2 pos, int team, double height) const {
+    return exposure_until(pos, team, height, 1e300);
+}
+
+double Simulation::exposure_until(Vec2 pos, int team, double height, double limit) const {
     double seen = 0;
     const double side = 0.8 * rules.rayon_m;
     for (const SimPlayer& q : players) {
         if (!q.alive || q.team == team) continue;
         const Vec2 dir = (q.pos - pos).normalized();
         const Vec2 n{dir.y, -dir.x};
+        const LineGrid::Mask mask = line_grid.along(pos, q.pos);
         for (double k : {0.0, -side, side})
-            if (line_clear(pos + n * k, height, q.pos, 0.88 * q.standing)) seen += 1.0 / 3.0;
+            if (line_clear_in(mask, pos + n * k, height, q.pos, 0.88 * q.standing)) {
+                seen += 1.0 / 3.0;
+                if (seen > limit) return seen;
+            }
     }
     return seen;
 }
@@ -94,10 +102,11 @@ Vec2 Simulation::sheltered_arrival(const SimPlayer& p, Vec2 d) const {
             const double a = 2.0 * std::numbers::pi * k / 8.0;
             const Vec2 offset{std::cos(a) * radius, std::sin(a) * radius};
             const Vec2 cand = d + offset;
-            if (!is_free(cand) || occupied_cover(cand, p.id, p.team) || !Geo::ground_inside(cand, modules[c], grow) ||
-                !walkable_segment(d, cand))
+            if (!is_free(cand) || occupied_cover(cand, p.id, p.team) ||
+                !Geo::ground_inside(cand, modules[c], grow) || !walkable_segment(d, cand))
                 continue;
-            const double value = 5.0 * exposure(cand, p.team, h) + radius;
+            // Exposure only grows line by line: stop once this spot cannot beat the best.
+            const double value = 5.0 * exposure_until(cand, p.team, h, (best_value - radius) / 5.0) + radius;
             if (value < best_value) {
                 best_value = value;
                 best = cand;
@@ -149,11 +158,13 @@ Simulation::MovePlan Simulation::plan_move(const SimPlayer& p, Vec2 dest, bool m
         const int c = nearest_cover(d);
         if (c >= 0 && occupied_cover(d, p.id, p.team)) {
             const double sy = p.team == 0 ? 1.0 : -1.0;
-            const Vec2 tries[6] = {{-0.8, 0}, {0.8, 0}, {-1.6, 0}, {1.6, 0}, {-0.8, 0.6 * sy}, {0.8, 0.6 * sy}};
+            const Vec2 tries[6] = {{-0.8, 0}, {0.8, 0},         {-1.6, 0},
+                                   {1.6, 0},  {-0.8, 0.6 * sy}, {0.8, 0.6 * sy}};
             const Obstacle& m = modules[c];
             for (const Vec2& t : tries) {
                 const Vec2 s = free_spot(d + t);
-                if (s.x < 0 || occupied_cover(s, p.id, p.team) || !Geo::ground_inside(s, m, rules.rayon_m + 0.65) ||
+                if (s.x < 0 || occupied_cover(s, p.id, p.team) ||
+                    !Geo::ground_inside(s, m, rules.rayon_m + 0.65) ||
                     !hidden_from(s, opponent_base(p.team), m))
                     continue;
                 d = s;
@@ -263,7 +274,8 @@ void Simulation::stop_route(SimPlayer& p) {
 }
 
 bool Simulation::toggle_move_fire(int slot, int team) {
-    if ((phase != "prep" && phase != "live") || slot < 0 || slot > 4 || (team != 0 && team != 1)) return false;
+    if ((phase != "prep" && phase != "live") || slot < 0 || slot > 4 || (team != 0 && team != 1))
+        return false;
     SimPlayer* p = player(team * 5 + slot);
     if (!p || !p->alive) return false;
     auto& wish = team == 0 ? move_fire : enemy_move_fire;
@@ -273,7 +285,8 @@ bool Simulation::toggle_move_fire(int slot, int team) {
 }
 
 bool Simulation::toggle_shoot(int slot, int team) {
-    if ((phase != "prep" && phase != "live") || slot < 0 || slot > 4 || (team != 0 && team != 1)) return false;
+    if ((phase != "prep" && phase != "live") || slot < 0 || slot > 4 || (team != 0 && team != 1))
+        return false;
     SimPlayer* p = player(team * 5 + slot);
     if (!p || !p->alive) return false;
     p->shooting_paused = !p->shooting_paused;
@@ -306,7 +319,8 @@ bool Simulation::order(int slot, const std::string& kind, Vec2 pos, int target, 
     SimPlayer& p = *pp;
     if (kind.rfind("ammo_", 0) == 0) return Ammo::mode(*this, p, kind.substr(5));
     if (kind == "reload_timing") return active_reload(p, target);
-    static const char* const BURST_KINDS[] = {"move", "run_shoot", "dive", "auto", "hold", "dump", "stop_fire"};
+    static const char* const BURST_KINDS[] = {"move", "run_shoot", "dive",     "auto",
+                                              "hold", "dump",      "stop_fire"};
     for (const char* k : BURST_KINDS)
         if (kind == k) p.ammo_burst = 0;
     if (p.power_active == "ghost" || p.power_active == "double") return false;
@@ -335,13 +349,15 @@ bool Simulation::order(int slot, const std::string& kind, Vec2 pos, int target, 
     if (kind == "dive") {
         const Vec2 delta = pos - p.pos;
         const double len = delta.length();
-        if (len > rules.plongeon_distance && len > 0) move_to = p.pos + delta * (rules.plongeon_distance / len);
+        if (len > rules.plongeon_distance && len > 0)
+            move_to = p.pos + delta * (rules.plongeon_distance / len);
     }
     const bool is_move = kind == "move" || kind == "run_shoot" || kind == "dive";
     if (is_move) {
         plan = plan_move(p, move_to, true, !charging);
         if (!plan.ok) return false;
-    } else if (kind != "fire" && kind != "stop_fire" && kind != "hold" && kind != "auto" && kind != "reload") {
+    } else if (kind != "fire" && kind != "stop_fire" && kind != "hold" && kind != "auto" &&
+               kind != "reload") {
         return false;
     }
     if (kind == "reload" && charging) {

@@ -9,7 +9,8 @@ using nlohmann::json;
 
 namespace {
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 std::string catalogue_id(const json& stats) {
@@ -62,7 +63,8 @@ bool Simulation::substitute(int slot, int bench, int team) {
     const std::string out_id = catalogue_id(p.stats);
     if (flags[slot]) used_ids[team][out_id] = true;
     auto& benched = bench_stats[team];
-    auto existing = std::find_if(benched.begin(), benched.end(), [&](const auto& e) { return e.first == out_id; });
+    auto existing =
+        std::find_if(benched.begin(), benched.end(), [&](const auto& e) { return e.first == out_id; });
     if (existing != benched.end())
         existing->second = match_stats[p.id];
     else
@@ -97,7 +99,8 @@ bool Simulation::substitute(int slot, int bench, int team) {
         p.role = "captain";
     point_tally[p.id] = PointReport::empty_player(p);
     roster = json::array();
-    for (std::size_t i = 0; i < 5 && i < squads[0].size(); ++i) roster.push_back(squads[0][i]);
+    for (std::size_t i = 0; i < 5 && i < squads[0].size(); ++i)
+        roster.push_back(squads[0][i]);
     return true;
 }
 

@@ -19,7 +19,8 @@ using nlohmann::json;
 
 namespace {
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 std::string catalogue_id(const json& stats) {
@@ -95,7 +96,8 @@ void Simulation::prepare(int plan_index) {
     power_memory();
     rules.read(cfg);
     roster = json::array();
-    for (std::size_t i = 0; i < 5 && i < squads[0].size(); ++i) roster.push_back(squads[0][i]);
+    for (std::size_t i = 0; i < 5 && i < squads[0].size(); ++i)
+        roster.push_back(squads[0][i]);
     phase = "prep";
     phase_time = -1;
     prep_elapsed = 0;
@@ -108,22 +110,27 @@ void Simulation::prepare(int plan_index) {
     players.clear();
     if (!network_match) enemy_tactic = difficulty <= 0 ? 0 : (difficulty == 1 ? 2 : 1);
     for (int team = 0; team < 2; ++team)
-        for (int slot = 0; slot < 5; ++slot) players.push_back(make_player(team, slot));
+        for (int slot = 0; slot < 5; ++slot)
+            players.push_back(make_player(team, slot));
     if (network_match && enemy_plans.empty()) choose_tactic(0, 1);
     if (plan_index >= 0 || plans.empty()) choose_tactic(std::max(plan_index, 0), 0);
     apply_start_positions();
-    for (const SimPlayer& p : players) point_tally[p.id] = PointReport::empty_player(p);
+    for (const SimPlayer& p : players)
+        point_tally[p.id] = PointReport::empty_player(p);
     winner = -1;
     reason.clear();
 }
 
-void Simulation::choose_tactic(int index, int team) { install_strategy(index, StrategyPlan::blank(), team); }
+void Simulation::choose_tactic(int index, int team) {
+    install_strategy(index, StrategyPlan::blank(), team);
+}
 
 bool Simulation::install_strategy(int index, const json& plan, int team) {
     if (phase != "prep" || (team != 0 && team != 1) || index < 0 || index > 2 || !StrategyPlan::valid(plan))
         return false;
     std::array<int, 5> order{};
-    for (int k = 0; k < 5; ++k) order[k] = static_cast<int>(plan["seats"][k].get<double>());
+    for (int k = 0; k < 5; ++k)
+        order[k] = static_cast<int>(plan["seats"][k].get<double>());
     const std::array<Vec2, 5> seats = start_positions(team);
     std::vector<Vec2> dests(5);
     std::array<Vec2, 5> lanes;
@@ -143,7 +150,8 @@ bool Simulation::install_strategy(int index, const json& plan, int team) {
             dests[i] = d;
         }
         const json& lane = plan["lanes"][i];
-        lanes[i] = lane.is_null() ? NO_POINT : mirror_plan_point({lane[0].get<double>(), lane[1].get<double>()}, team);
+        lanes[i] = lane.is_null() ? NO_POINT
+                                  : mirror_plan_point({lane[0].get<double>(), lane[1].get<double>()}, team);
         run[i] = plan["run"][i].get<bool>();
     }
     (team == 0 ? tactic : enemy_tactic) = index;
@@ -196,7 +204,8 @@ void Simulation::apply_start_positions() {
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return xs[a] < xs[b]; });
         }
         bool valid = order.size() == 5;
-        for (int s : order) valid = valid && s >= 0 && s < 5;
+        for (int s : order)
+            valid = valid && s >= 0 && s < 5;
         if (!valid) continue;
         const std::array<Vec2, 5> seats = start_positions(team);
         for (int k = 0; k < 5; ++k) {
@@ -210,7 +219,8 @@ void Simulation::apply_start_positions() {
 }
 
 bool Simulation::set_start_slot(int slot, int seat, int team) {
-    if (phase != "prep" || slot < 0 || slot > 4 || seat < 0 || seat > 4 || (team != 0 && team != 1)) return false;
+    if (phase != "prep" || slot < 0 || slot > 4 || seat < 0 || seat > 4 || (team != 0 && team != 1))
+        return false;
     std::vector<int>& order = team == 0 ? start_order : enemy_start_order;
     auto it = std::find(order.begin(), order.end(), slot);
     if (order.size() != 5 || it == order.end()) return false;
@@ -305,7 +315,8 @@ bool Simulation::set_plan(int slot, Vec2 pos, int team) {
     std::vector<Vec2>& dests = team == 0 ? plans : enemy_plans;
     if (dests.size() != 5) {
         dests.clear();
-        for (const Vec2& s : start_positions(team)) dests.push_back(s);
+        for (const Vec2& s : start_positions(team))
+            dests.push_back(s);
     }
     dests[slot] = d;
     (team == 0 ? plan_set : enemy_plan_set)[slot] = true;
@@ -315,8 +326,7 @@ bool Simulation::set_plan(int slot, Vec2 pos, int team) {
 
 bool Simulation::set_fire_plan(int slot, Vec2 pos, int team) {
     if (phase != "prep" || slot < 0 || slot > 4 || (team != 0 && team != 1)) return false;
-    if (!(pos == NO_POINT) &&
-        !(pos.finite() && pos.x >= 0 && pos.x <= 36 && pos.y >= 0 && pos.y <= 45))
+    if (!(pos == NO_POINT) && !(pos.finite() && pos.x >= 0 && pos.x <= 36 && pos.y >= 0 && pos.y <= 45))
         return false;
     (team == 0 ? fire_plans : enemy_fire_plans)[slot] = pos;
     (team == 0 ? move_fire : enemy_move_fire)[slot] = pos.x >= 0;
@@ -331,10 +341,10 @@ bool Simulation::set_fire_plan(int slot, Vec2 pos, int team) {
 bool Simulation::send_emote(int team, const std::string& code) {
     if (phase != "prep" || (team != 0 && team != 1)) return false;
     if (code != "ready" && code != "gg" && code != "challenge" && code != "wink") return false;
-    const double now =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count() /
-        1000.0;
+    const double now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count() /
+                       1000.0;
     if (now < emote_after[team]) return false;
     emote_after[team] = now + 8.0;
     SimEvent& e = push_event(EventType::Emote);
@@ -350,7 +360,9 @@ void Simulation::start_countdown() {
     push_event(EventType::Countdown).remaining = static_cast<int>(std::ceil(phase_time));
 }
 
-double Simulation::start_offset() const { return phase == "countdown" ? -phase_time : point_time; }
+double Simulation::start_offset() const {
+    return phase == "countdown" ? -phase_time : point_time;
+}
 
 const char* Simulation::start_result(double offset) {
     if (offset < START_FALSE_EARLY) return "out";

@@ -9,8 +9,19 @@
 namespace velkora {
 
 bool Simulation::in_footprint_grown(Vec2 p, double margin) const {
-    for (const Obstacle& m : modules)
-        if (Geo::ground_inside(p, m, margin)) return true;
+    if (!point_grid.built() || margin > point_grid.pad) {
+        for (const Obstacle& m : modules)
+            if (Geo::ground_inside(p, m, margin)) return true;
+        return false;
+    }
+    const LineGrid::Mask& mask = point_grid.at(p);
+    const int count = static_cast<int>(modules.size());
+    for (int w = 0; w < 2; ++w)
+        for (std::uint64_t bits = mask[w]; bits; bits &= bits - 1) {
+            const int k = w * 64 + __builtin_ctzll(bits);
+            if (k >= count) return false;
+            if (Geo::ground_inside(p, modules[k], margin)) return true;
+        }
     return false;
 }
 
@@ -21,6 +32,8 @@ bool Simulation::is_free(Vec2 p) const {
 }
 
 void Simulation::build_navigation() {
+    line_grid.build(modules, rules.largeur_m, rules.longueur_m, 0.3);
+    point_grid.build(modules, rules.largeur_m, rules.longueur_m, 1.1);
     const double s = rules.navigation_pas_m;
     const int cols = static_cast<int>(std::floor(rules.largeur_m / s)) + 1;
     const int rows = static_cast<int>(std::floor(rules.longueur_m / s)) + 1;
@@ -95,9 +108,13 @@ double Simulation::route_length(Vec2 from, const std::vector<Vec2>& path) {
     return total;
 }
 
-Route Simulation::vault_route(Vec2 a, Vec2 b) { return vault_navigation.route(*this, a, b); }
+Route Simulation::vault_route(Vec2 a, Vec2 b) {
+    return vault_navigation.route(*this, a, b);
+}
 
-bool Simulation::low_rail(const Obstacle& m) { return VaultNavigation::is_low(m); }
+bool Simulation::low_rail(const Obstacle& m) {
+    return VaultNavigation::is_low(m);
+}
 
 RailSpot Simulation::rail_destination(const SimPlayer& p, Vec2 click) const {
     RailSpot result;
@@ -136,8 +153,7 @@ RailSpot Simulation::rail_destination(const SimPlayer& p, Vec2 click) const {
 }
 
 bool Simulation::crawl_rail(const Obstacle& m) {
-    const double longer = std::max(m.w, m.d), shorter = std::min(m.w, m.d);
-    return low_rail(m) && longer >= 1.8 && longer >= 1.8 * shorter;
+    return m.crawl;
 }
 
 void Simulation::update_crawl_cover(SimPlayer& p) const {
@@ -168,11 +184,21 @@ bool Simulation::walkable_segment(Vec2 a, Vec2 b) const {
     return true;
 }
 
-bool Simulation::line_clear(Vec2 a, double ha, Vec2 b, double hb) const {
+bool Simulation::line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb) const {
     const Vec3 p = at_height(a, ha), q = at_height(b, hb);
-    for (const Obstacle& m : modules)
-        if (Geo::bunker_hit(p, q, m) >= 0.0) return false;
+    const int count = static_cast<int>(modules.size());
+    for (int w = 0; w < 2; ++w)
+        for (std::uint64_t bits = mask[w]; bits; bits &= bits - 1) {
+            const int k = w * 64 + __builtin_ctzll(bits);
+            if (k >= count) return true;
+            const Obstacle& m = modules[k];
+            if (Geo::may_touch(p, q, m) && Geo::bunker_hit(p, q, m) >= 0.0) return false;
+        }
     return true;
+}
+
+bool Simulation::line_clear(Vec2 a, double ha, Vec2 b, double hb) const {
+    return line_clear_in(line_grid.along(a, b), a, ha, b, hb);
 }
 
 bool Simulation::near_line_clear(Vec2 o, double h, Vec2 t, double ht) const {
@@ -182,9 +208,11 @@ bool Simulation::near_line_clear(Vec2 o, double h, Vec2 t, double ht) const {
     const Vec2 side{dir.y * 0.12, -dir.x * 0.12};
     const Vec2 end = o + (t - o) * f;
     const double he = h + (ht - h) * f;
+    // The side lines lie within the grid's padding of the middle one: one mask serves all three.
+    const LineGrid::Mask mask = line_grid.along(o, end);
     for (int k = -1; k <= 1; ++k) {
         const Vec2 off = side * static_cast<double>(k);
-        if (!line_clear(o + off, h, end + off, he)) return false;
+        if (!line_clear_in(mask, o + off, h, end + off, he)) return false;
     }
     return true;
 }
@@ -215,6 +243,8 @@ int Simulation::alive_count(int team) const {
     return n;
 }
 
-bool Simulation::manual_only(int team) const { return coached(team) && alive_count(team) <= 1; }
+bool Simulation::manual_only(int team) const {
+    return coached(team) && alive_count(team) <= 1;
+}
 
 } // namespace velkora

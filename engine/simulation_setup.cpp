@@ -11,7 +11,8 @@ using nlohmann::json;
 std::size_t CoverPointCache::size() const {
     std::size_t n = 0;
     for (const auto& side : known)
-        for (bool k : side) n += k ? 1 : 0;
+        for (bool k : side)
+            n += k ? 1 : 0;
     return n;
 }
 
@@ -21,6 +22,8 @@ Simulation::Simulation() {
     players.reserve(10);
     events.reserve(256);
     point_history.reserve(PointReport::MAX_HISTORY + 1);
+    reason.reserve(256);
+    reason_scratch_.reserve(256);
 }
 
 SimEvent& Simulation::push_event(EventType type) {

@@ -12,7 +12,8 @@
 namespace velkora {
 
 Vec2 Simulation::shot_offset(SimPlayer& p, double d, Vec2 direction, bool moving) {
-    const double a = std::max(0.5, rules.dispersion_base_deg - p.attr.precision / 100.0 * rules.dispersion_bonus_deg);
+    const double a =
+        std::max(0.5, rules.dispersion_base_deg - p.attr.precision / 100.0 * rules.dispersion_bonus_deg);
     double spread = std::clamp(std::tan(a * std::numbers::pi / 180.0) * d, 0.42, 1.6);
     spread *= 1.3 - 0.3 * std::clamp(p.aim_age / std::max(1e-9, rules.stabilisation_s), 0.0, 1.0);
     if (moving) spread *= rules.dispersion_course + (1.0 - p.attr.coordination / 100.0) * 0.25;
@@ -43,9 +44,10 @@ Vec2 Simulation::shot_offset(SimPlayer& p, double d, Vec2 direction, bool moving
         t && t->alive && t->dump_active && t->pos.distance_to(p.pos) <= 12.0)
         bias = std::clamp(bias, -0.65, 0.65);
     const double limit = std::min(moving ? 3.0 : 2.4, 0.35 + 0.075 * d) + o * std::min(0.75, 0.025 * d);
-    double lateral = limit * std::tanh((bias + std::clamp(rng.normal(0, 0.25), -0.65, 0.65)) * spread / limit);
-    double vertical =
-        std::clamp(rng.normal(0, 1), -2.0, 2.0) * std::min(0.5, rules.dispersion_verticale_m + 0.006 * d) * (1 + 0.25 * o);
+    double lateral =
+        limit * std::tanh((bias + std::clamp(rng.normal(0, 0.25), -0.65, 0.65)) * spread / limit);
+    double vertical = std::clamp(rng.normal(0, 1), -2.0, 2.0) *
+                      std::min(0.5, rules.dispersion_verticale_m + 0.006 * d) * (1 + 0.25 * o);
     if (p.power_active == "focus") {
         lateral *= 0.18;
         vertical *= 0.5;
@@ -92,7 +94,8 @@ void Simulation::fire(SimPlayer& p, Vec2 aim, double h, bool moving) {
         const Vec2 dir = (a - p.pos) / dist;
         const Vec2 o = p.pos + dir * std::min(0.43, 0.25 * dist);
         const double r = o.distance_to(a);
-        const double t = std::max(0.001, 2 * r / (v + std::sqrt(std::max(1.0, v * v - 2 * rules.deceleration * r))));
+        const double t =
+            std::max(0.001, 2 * r / (v + std::sqrt(std::max(1.0, v * v - 2 * rules.deceleration * r))));
         const double vz = (target_h - s) / t + 0.5 * rules.gravite * t;
         if (!line_clear(p.pos, s, o, s) || !muzzle_flight_clear(o, s, dir, v, vz, r)) continue;
         ball.pos = ball.prev = o;
@@ -117,7 +120,8 @@ void Simulation::fire(SimPlayer& p, Vec2 aim, double h, bool moving) {
     p.ammo -= 1;
     Ammo::spent(*this, p);
     const double rate = Ammo::cadence(
-        *this, p, std::min(rules.cadence_max, rules.cadence_base + p.attr.billes / 100.0 * rules.cadence_bonus));
+        *this, p,
+        std::min(rules.cadence_max, rules.cadence_base + p.attr.billes / 100.0 * rules.cadence_bonus));
     p.cooldown += 1.0 / std::max(0.01, rate);
     p.flash = 0.06;
     p.status = p.fire_order ? "Tir de couverture" : "Au contact";
@@ -135,7 +139,8 @@ double Simulation::breakout_exposure(const SimPlayer& p) const {
 }
 
 double Simulation::player_hit_radius(const SimPlayer& p) const {
-    return rules.rayon_m * (1.0 - p.attr.esquive / 100.0 * 0.15) * breakout_exposure(p) * (p.dump_active ? 1.25 : 1.0);
+    return rules.rayon_m * (1.0 - p.attr.esquive / 100.0 * 0.15) * breakout_exposure(p) *
+           (p.dump_active ? 1.25 : 1.0);
 }
 
 void Simulation::apply_ball_pressure(Ball& ball, Vec3 from, Vec3 to, int obstacle) {
@@ -149,8 +154,8 @@ void Simulation::apply_ball_pressure(Ball& ball, Vec3 from, Vec3 to, int obstacl
         const double ch = from.y + (to.y - from.y) * t;
         const bool near = c.distance_to(q.pos) <= rules.rayon_suppression && ch >= 0.12 + q.lift &&
                           ch <= q.standing + q.lift + 0.35;
-        const bool own = obstacle >= 0 && obstacle == q.cover && b.distance_to(q.pos) <= 2.8 && to.y >= 0.15 &&
-                         to.y <= q.standing + 0.6;
+        const bool own = obstacle >= 0 && obstacle == q.cover && b.distance_to(q.pos) <= 2.8 &&
+                         to.y >= 0.15 && to.y <= q.standing + 0.6;
         if (!near && !own) continue;
         ball.pressure_mask |= 1 << q.id;
         const double calm = 1.1 - 0.45 * std::clamp(q.attr.sang_froid / 100.0, 0.0, 1.0);
@@ -217,8 +222,8 @@ void Simulation::update_bullets(double dt) {
             bullets.erase(bullets.begin() + i);
             continue;
         }
-        if (b.dist >= rules.portee_m || b.h <= 0 || b.speed <= 0 || b.pos.x < 0 || b.pos.x > rules.largeur_m ||
-            b.pos.y < 0 || b.pos.y > rules.longueur_m)
+        if (b.dist >= rules.portee_m || b.h <= 0 || b.speed <= 0 || b.pos.x < 0 ||
+            b.pos.x > rules.largeur_m || b.pos.y < 0 || b.pos.y > rules.longueur_m)
             bullets.erase(bullets.begin() + i);
     }
 }
@@ -256,7 +261,8 @@ void Simulation::eliminate(SimPlayer& p, int shooter, bool false_start, Vec2 fir
             row.dump_hits += 1;
             s->daily_dump_counted = true;
         }
-        const std::string_view family = PointReport::family(*this, firing_pos.x >= 0 ? firing_pos : s->pos, s->team);
+        const std::string_view family =
+            PointReport::family(*this, firing_pos.x >= 0 ? firing_pos : s->pos, s->team);
         if (family == "snake") row.snake_hits += 1;
         if (family == "dorito") row.dorito_hits += 1;
         if (s->cover >= 0 && s->report_arrival >= point_time - 6.0 && s->trip_distance >= 3.0 &&

@@ -29,7 +29,8 @@ void Simulation::step(double dt) {
         const double before = std::ceil(phase_time);
         phase_time -= dt;
         const double after = std::ceil(phase_time);
-        if (after != before && phase_time > 0) push_event(EventType::Countdown).remaining = static_cast<int>(after);
+        if (after != before && phase_time > 0)
+            push_event(EventType::Countdown).remaining = static_cast<int>(after);
         if (phase_time <= 0) begin_point();
         return;
     }
@@ -39,7 +40,8 @@ void Simulation::step(double dt) {
     total_time += dt;
     clock = std::max(0.0, clock - dt);
     std::array<Vec2, 10> noted{};
-    for (std::size_t i = 0; i < players.size() && i < 10; ++i) noted[i] = players[i].pos;
+    for (std::size_t i = 0; i < players.size() && i < 10; ++i)
+        noted[i] = players[i].pos;
     for (SimPlayer& p : players)
         if (p.alive) update_player(p, dt);
     update_bullets(dt);
@@ -57,7 +59,9 @@ void Simulation::step(double dt) {
         }
         if (eliminated_since[team] < 0) eliminated_since[team] = point_time;
         if (point_time - eliminated_since[team] >= 2.0 && clock > 0) {
-            end_point(1 - team, team_names[team] + " jette l’éponge", true);
+            reason_scratch_ = team_names[team];
+            reason_scratch_ += " jette l’éponge";
+            end_point(1 - team, reason_scratch_, true);
             return;
         }
     }
@@ -123,7 +127,8 @@ void Simulation::advance_player(SimPlayer& p) {
         if (i == p.cover || i == p.last_cover) continue;
         const Obstacle& m = modules[i];
         const double behind = -(m.y - p.pos.y) * forward_sign;
-        if (behind > 2.0 || p.pos.distance_to(m.center()) > rules.bond_max_m + std::max(m.w, m.d) / 2) continue;
+        if (behind > 2.0 || p.pos.distance_to(m.center()) > rules.bond_max_m + std::max(m.w, m.d) / 2)
+            continue;
         const Vec2 spot = cached_cover_point(p.team, i);
         if (spot.x < 0) continue;
         const double gain = (spot.y - p.pos.y) * forward_sign;
@@ -138,13 +143,20 @@ void Simulation::advance_player(SimPlayer& p) {
         cands[n++] = {value, i, spot};
     }
     // The best value wins, the first on ties: check routes in that order and stop at the first.
-    std::stable_sort(cands.begin(), cands.begin() + n,
-                     [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
+    // Stable insertion sort (std::stable_sort would take a heap buffer).
+    for (int k = 1; k < n; ++k) {
+        const Candidate c = cands[k];
+        int j = k;
+        for (; j > 0 && cands[j - 1].value < c.value; --j)
+            cands[j] = cands[j - 1];
+        cands[j] = c;
+    }
     for (int k = 0; k < n; ++k) {
         const Candidate& c = cands[k];
         bool crowded = false;
         for (const SimPlayer& q : players)
-            if (q.alive && q.team == p.team && q.id != p.id && q.dest.distance_to(c.spot) < 1.5) crowded = true;
+            if (q.alive && q.team == p.team && q.id != p.id && q.dest.distance_to(c.spot) < 1.5)
+                crowded = true;
         if (crowded) continue;
         const Route r = vault_route(p.pos, c.spot);
         if (r.empty() || route_length(p.pos, r.path) > 1.5 * rules.bond_max_m) continue;

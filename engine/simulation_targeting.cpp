@@ -54,10 +54,9 @@ void Simulation::choose_target(SimPlayer& p) {
             return;
         }
     }
-    if (const SimPlayer* cur = player(p.target); cur && cur->alive && cur->team != p.team &&
-                                                  cur->pos.distance_to(p.pos) <= rules.portee_m &&
-                                                  (p.target_age < 8.0 ||
-                                                   line_clear(p.pos, 0.88 * p.standing, cur->pos, 0.65 * cur->height)))
+    if (const SimPlayer* cur = player(p.target);
+        cur && cur->alive && cur->team != p.team && cur->pos.distance_to(p.pos) <= rules.portee_m &&
+        (p.target_age < 8.0 || line_clear(p.pos, 0.88 * p.standing, cur->pos, 0.65 * cur->height)))
         return;
     int best = -1;
     double best_score = 0;
@@ -99,7 +98,8 @@ Vec2 Simulation::fire_lane(SimPlayer& p, Vec2 target, double height) const {
     for (double r : {0.45, 0.8, 1.2, 1.6, 2.0})
         for (double s : {-1.0, 1.0}) {
             const Vec2 c = target + n * (r * s * q);
-            if (c.x < 0.5 || c.x > rules.largeur_m - 0.5 || c.y < 0.5 || c.y > rules.longueur_m - 0.5) continue;
+            if (c.x < 0.5 || c.x > rules.largeur_m - 0.5 || c.y < 0.5 || c.y > rules.longueur_m - 0.5)
+                continue;
             if (line_clear(p.pos, e, c, lane_h)) {
                 p.lane_point = c;
                 p.lane_center = target;
@@ -113,7 +113,8 @@ double Simulation::peek_window(const SimPlayer& p) const {
     const bool human = coached(p.team);
     double window = human ? rules.fenetre_tir_humain_s : rules.fenetre_snap_s;
     if (p.support_id >= 0)
-        window = human ? std::min(2.45, rules.periode_snap_s - 0.35) : std::min(2.1, rules.periode_snap_s - 0.45);
+        window =
+            human ? std::min(2.45, rules.periode_snap_s - 0.35) : std::min(2.1, rules.periode_snap_s - 0.45);
     if (p.suppressed > 0) {
         const double c = std::clamp(p.pressure, 0.0, 1.0);
         const double floor = human ? rules.fenetre_tir_humain_pression_s : 0.75;

@@ -14,7 +14,9 @@
 namespace velkora {
 
 namespace {
-void fall(double& v, double dt) { v = std::max(0.0, v - dt); }
+void fall(double& v, double dt) {
+    v = std::max(0.0, v - dt);
+}
 } // namespace
 
 void Simulation::update_player(SimPlayer& p, double dt) {
@@ -84,7 +86,8 @@ void Simulation::update_player(SimPlayer& p, double dt) {
             p.dive = 0.45;
             p.slide_used = true;
             const Vec2 to = p.dest - p.pos;
-            p.slide_side = std::fabs(to.x) > 0.8 * std::fabs(to.y) ? (to.x > 0 ? 1.0 : (to.x < 0 ? -1.0 : 0.0)) : 0.0;
+            p.slide_side =
+                std::fabs(to.x) > 0.8 * std::fabs(to.y) ? (to.x > 0 ? 1.0 : (to.x < 0 ? -1.0 : 0.0)) : 0.0;
         }
         double speed = rules.vitesse_base + p.attr.vitesse / 100.0 * rules.vitesse_bonus;
         const bool charge_or_run = p.dump_active || p.power_active == "double" || p.power_active == "ghost";
@@ -163,7 +166,8 @@ void Simulation::update_player(SimPlayer& p, double dt) {
         p.think = rules.intervalle_pensee_s * (computer ? level().reaction : 1.0);
         if (moving || p.reloading()) Teamplay::cover_move(*this, p);
         choose_target(p);
-        if (!moving && p.cover >= 0 && !p.fire_order && !manual && p.power_active.empty() && !p.dump_returning) {
+        if (!moving && p.cover >= 0 && !p.fire_order && !manual && p.power_active.empty() &&
+            !p.dump_returning) {
             const Vec2 s = sheltered_arrival(p, p.anchor);
             if (s.distance_to(p.anchor) > 0.05) {
                 p.anchor = p.dest = s;
@@ -209,8 +213,8 @@ void Simulation::update_player(SimPlayer& p, double dt) {
                     p.tracked_height = 0.65 * t->height + t->lift;
                     double delay = computer ? std::clamp(level().reaction, 0.9, 1.8) : 0.5;
                     if (charging_close) {
-                        delay = std::clamp((0.32 - 0.002 * p.attr.vision) * (computer ? level().reaction : 1.0), 0.12,
-                                           0.35);
+                        delay = std::clamp(
+                            (0.32 - 0.002 * p.attr.vision) * (computer ? level().reaction : 1.0), 0.12, 0.35);
                         if (!t->path.empty() && t->speed > 0.2) {
                             const Vec2 dir = (t->path.front() - t->pos).normalized();
                             const double lead =
@@ -228,7 +232,8 @@ void Simulation::update_player(SimPlayer& p, double dt) {
     }
 
     const double eye_standing = 0.88 * p.standing;
-    if (!moving && !crawling(p) && p.fire_order && line_clear(p.pos, eye_standing, aim, aim_h)) p.height = p.standing;
+    if (!moving && !crawling(p) && p.fire_order && line_clear(p.pos, eye_standing, aim, aim_h))
+        p.height = p.standing;
     if (!p.dump_active && !moving && p.fire_order && has_target && p.cover >= 0 && !p.reloading()) {
         const PeekSolution s = cover_aim.solve(*this, p, aim, aim_h);
         cover_aim.step_toward(*this, p, s, dt, rules.vitesse_decalage);

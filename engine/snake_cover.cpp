@@ -9,7 +9,9 @@
 
 namespace velkora {
 
-bool SnakeCover::is_outer(const Obstacle& m) { return m.type == "snake" && m.h <= 0.85 && (m.x < 12.0 || m.x > 24.0); }
+bool SnakeCover::is_outer(const Obstacle& m) {
+    return m.type == "snake" && m.h <= 0.85 && (m.x < 12.0 || m.x > 24.0);
+}
 
 double SnakeCover::gap(Vec2 point, const Obstacle& m) {
     const VaultNavigation::Frame f = VaultNavigation::frame(m);

@@ -104,7 +104,8 @@ bool StrategyBook::put(const std::string& key, int index, const json& plan) {
         json parsed = json::parse(current, nullptr, false);
         return !parsed.is_discarded() && parsed.is_object();
     };
-    const files::SaveResult saved = files::save_atomic(path, book.dump(1, '\t'), files::BackupMode::WhenValid, is_object);
+    const files::SaveResult saved =
+        files::save_atomic(path, book.dump(1, '\t'), files::BackupMode::WhenValid, is_object);
     if (!saved) {
         book = std::move(previous);
         return false;

@@ -11,7 +11,8 @@ namespace velkora {
 namespace {
 constexpr double CENTRES[3] = {0.18, 0.5, 0.82};
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 } // namespace
@@ -51,7 +52,8 @@ void Tactics::prepare(Simulation& sim) {
     auto score_attack = [&](int id) {
         const SimPlayer& p = sim.players[id];
         double s = p.attr.vitesse + 0.25 * p.attr.esquive;
-        if (attack_lane == snake_lane && lower(p.stats.value("poste", std::string())).find("snake") != std::string::npos)
+        if (attack_lane == snake_lane &&
+            lower(p.stats.value("poste", std::string())).find("snake") != std::string::npos)
             s += 20;
         return s;
     };
@@ -95,7 +97,8 @@ void Tactics::prepare(Simulation& sim) {
             if (spot.x < 0 || lane(sim, spot) != job.lane) continue;
             const int cover = sim.nearest_cover(spot);
             if (cover < 0 || std::find(reserved.begin(), reserved.end(), cover) != reserved.end()) continue;
-            const double limit = attack ? 0.46 * L : (std::string_view(job.role) == "insert" ? 0.3 * L : 0.25 * L);
+            const double limit =
+                attack ? 0.46 * L : (std::string_view(job.role) == "insert" ? 0.3 * L : 0.25 * L);
             if (spot.y > limit) continue;
             bool close = false;
             for (const auto& [id, other] : assignments)
@@ -179,7 +182,8 @@ bool Tactics::position_allowed(const Simulation& sim, const SimPlayer& p, Vec2 p
 Vec2 Tactics::opening_lane(Simulation& sim, const SimPlayer& p) {
     const TacticsAssignment* a = assignment(p.id);
     const int lane_index = a ? a->lane : 1;
-    return {CENTRES[lane_index] * sim.rules.largeur_m + sim.rng.uniform(-1.0, 1.0), sim.rules.longueur_m - 13.0};
+    return {CENTRES[lane_index] * sim.rules.largeur_m + sim.rng.uniform(-1.0, 1.0),
+            sim.rules.longueur_m - 13.0};
 }
 
 } // namespace velkora

@@ -9,11 +9,9 @@ namespace velkora {
 
 const char* Teamplay::line(const std::string& kind) {
     static const std::pair<const char*, const char*> LINES[] = {
-        {"position", "Position!"},        {"reload", "Je recharge !"},
-        {"advance", "J’avance !"},        {"request", "Couvre-moi !"},
-        {"cover", "Je te couvre !"},      {"captain", "Avance, je te couvre !"},
-        {"push", "Go, go, go! Let’s go!"}, {"solid", "Stay solid!"},
-        {"celebrate", "Yeah! We did it!"}};
+        {"position", "Position!"},         {"reload", "Je recharge !"}, {"advance", "J’avance !"},
+        {"request", "Couvre-moi !"},       {"cover", "Je te couvre !"}, {"captain", "Avance, je te couvre !"},
+        {"push", "Go, go, go! Let’s go!"}, {"solid", "Stay solid!"},    {"celebrate", "Yeah! We did it!"}};
     for (const auto& [k, text] : LINES)
         if (kind == k) return text;
     return "";
@@ -28,9 +26,13 @@ void Teamplay::initialize(SimPlayer& p) {
     p.speech_next = 0.0;
 }
 
-bool Teamplay::say(Simulation&, SimPlayer&, const char*) { return false; }
+bool Teamplay::say(Simulation&, SimPlayer&, const char*) {
+    return false;
+}
 
-bool Teamplay::available(const Simulation&, const SimPlayer&) { return false; }
+bool Teamplay::available(const Simulation&, const SimPlayer&) {
+    return false;
+}
 
 bool Teamplay::supporting(Simulation&, SimPlayer& p) {
     p.support_id = -1;
@@ -41,11 +43,17 @@ void Teamplay::tick(Simulation&, SimPlayer&) {}
 
 void Teamplay::cover_move(Simulation&, SimPlayer&) {}
 
-int Teamplay::threat_for(Simulation&, SimPlayer&, const SimPlayer&) { return -1; }
+int Teamplay::threat_for(Simulation&, SimPlayer&, const SimPlayer&) {
+    return -1;
+}
 
-int Teamplay::target(Simulation&, SimPlayer&) { return -1; }
+int Teamplay::target(Simulation&, SimPlayer&) {
+    return -1;
+}
 
-double Teamplay::position_bonus(const Simulation&, const SimPlayer&, Vec2) { return 0.0; }
+double Teamplay::position_bonus(const Simulation&, const SimPlayer&, Vec2) {
+    return 0.0;
+}
 
 void Teamplay::motivate(Simulation&, int, const char*, int) {}
 

@@ -26,12 +26,10 @@ std::size_t slot_hash(double ax, double ay, double bx, double by) {
     h ^= h >> 33;
     return static_cast<std::size_t>(h);
 }
-bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 } // namespace
 
 bool VaultNavigation::is_low(const Obstacle& m) {
-    return m.h <= 0.85 && std::min(m.w, m.d) <= 1.6 && m.type != "start" && !starts_with(m.id, "base-") &&
-           m.id != "depart-qrov" && m.id != "depart-razuvizi";
+    return m.low;
 }
 
 VaultNavigation::Frame VaultNavigation::frame(const Obstacle& m) {
@@ -64,7 +62,8 @@ bool VaultNavigation::linked(int a, int b) const {
 
 std::size_t VaultNavigation::link_count() const {
     std::size_t n = 0;
-    for (const auto& a : adj_) n += a.size();
+    for (const auto& a : adj_)
+        n += a.size();
     return n / 2;
 }
 
@@ -116,7 +115,8 @@ bool VaultNavigation::clear_vault(const Simulation& sim, Vec2 a, Vec2 b, int k, 
     return true;
 }
 
-void VaultNavigation::connect_ground(const Simulation& sim, int id, Vec2 p, FixedVec<int, MAX_TEMP_LINKS>* temp) {
+void VaultNavigation::connect_ground(const Simulation& sim, int id, Vec2 p,
+                                     FixedVec<int, MAX_TEMP_LINKS>* temp) {
     const int ci = std::clamp(static_cast<int>(std::lround(p.x / cell_size)), 0, width - 1);
     const int cj = std::clamp(static_cast<int>(std::lround(p.y / cell_size)), 0, height - 1);
     struct Cand {
@@ -130,7 +130,8 @@ void VaultNavigation::connect_ground(const Simulation& sim, int id, Vec2 p, Fixe
             const int g = j * width + i;
             if (present(g)) cands[n++] = {pos_[g].distance_squared_to(p), g};
         }
-    std::sort(cands, cands + n, [](const Cand& x, const Cand& y) { return x.d < y.d || (x.d == y.d && x.id < y.id); });
+    std::sort(cands, cands + n,
+              [](const Cand& x, const Cand& y) { return x.d < y.d || (x.d == y.d && x.id < y.id); });
     int links = 0;
     for (int k = 0; k < n && links < 8; ++k) {
         if (!can_walk(sim, p, pos_[cands[k].id])) continue;
@@ -268,7 +269,8 @@ void VaultNavigation::attach(const Simulation& sim, int slot, Vec2 p) {
         attachment_cache_.push_back({p, links});
     }
     const std::uint8_t bit = slot == 0 ? 1 : 2;
-    for (int id : links) temp_mark_[id] |= bit;
+    for (int id : links)
+        temp_mark_[id] |= bit;
 }
 
 void VaultNavigation::heap_push(Entry e) {
@@ -327,15 +329,18 @@ bool VaultNavigation::search(int from, int to) {
         if (closed_gen_[e.id] == gen_) continue;
         closed_gen_[e.id] = gen_;
         if (e.id == to) {
-            for (int c = to; c != -1; c = parent_[c]) found_.push_back(c);
+            for (int c = to; c != -1; c = parent_[c])
+                found_.push_back(c);
             std::reverse(found_.begin(), found_.end());
             return true;
         }
         if (e.id >= next_id) {
-            for (int n : temp_adj_[e.id - next_id]) relax(e.id, n);
+            for (int n : temp_adj_[e.id - next_id])
+                relax(e.id, n);
             continue;
         }
-        for (int n : adj_[e.id]) relax(e.id, n);
+        for (int n : adj_[e.id])
+            relax(e.id, n);
         const std::uint8_t mark = temp_mark_[e.id];
         if (mark & 1) relax(e.id, next_id);
         if (mark & 2) relax(e.id, next_id + 1);
@@ -372,7 +377,8 @@ Route VaultNavigation::route(const Simulation& sim, Vec2 a, Vec2 b) {
     attach(sim, 1, b);
     const bool ok = search(next_id, next_id + 1);
     for (int slot = 0; slot < 2; ++slot)
-        for (int id : temp_adj_[slot]) temp_mark_[id] = 0;
+        for (int id : temp_adj_[slot])
+            temp_mark_[id] = 0;
     if (!ok || found_.empty()) return out;
 
     Vec2 start = a;

@@ -67,10 +67,16 @@ struct Vec3 {
 };
 
 // A field point at a height.
-inline constexpr Vec3 at_height(Vec2 p, double h) { return {p.x, h, p.y}; }
+inline constexpr Vec3 at_height(Vec2 p, double h) {
+    return {p.x, h, p.y};
+}
 
-inline nlohmann::json to_json_value(Vec2 p) { return nlohmann::json::array({p.x, p.y}); }
-inline nlohmann::json to_json_value(Vec3 p) { return nlohmann::json::array({p.x, p.y, p.z}); }
+inline nlohmann::json to_json_value(Vec2 p) {
+    return nlohmann::json::array({p.x, p.y});
+}
+inline nlohmann::json to_json_value(Vec3 p) {
+    return nlohmann::json::array({p.x, p.y, p.z});
+}
 
 // [x, y] of two finite numbers.
 inline bool read_point(const nlohmann::json& v, Vec2& out) {

@@ -59,7 +59,9 @@ bool WalkGrid::find(int ai, int aj, int bi, int bj, std::vector<int>& cells) {
     }
     heap_.clear();
     const int start = index(ai, aj), goal = index(bi, bj);
-    auto h = [&](int i, int j) { return std::hypot(static_cast<double>(i - bi), static_cast<double>(j - bj)) * step; };
+    auto h = [&](int i, int j) {
+        return std::hypot(static_cast<double>(i - bi), static_cast<double>(j - bj)) * step;
+    };
     g_[start] = 0.0;
     parent_[start] = -1;
     open_gen_[start] = gen_;
@@ -72,7 +74,8 @@ bool WalkGrid::find(int ai, int aj, int bi, int bj, std::vector<int>& cells) {
         if (closed_gen_[e.cell] == gen_) continue;
         closed_gen_[e.cell] = gen_;
         if (e.cell == goal) {
-            for (int c = goal; c != -1; c = parent_[c]) cells.push_back(c);
+            for (int c = goal; c != -1; c = parent_[c])
+                cells.push_back(c);
             std::reverse(cells.begin(), cells.end());
             return true;
         }

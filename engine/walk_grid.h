@@ -42,6 +42,8 @@ private:
 };
 
 // Min-heap order of A* entries: lower f first, then lower node index.
-inline bool astar_after(double fa, int ia, double fb, int ib) { return fa > fb || (fa == fb && ia > ib); }
+inline bool astar_after(double fa, int ia, double fb, int ib) {
+    return fa > fb || (fa == fb && ia > ib);
+}
 
 } // namespace velkora
