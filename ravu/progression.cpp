@@ -319,16 +319,17 @@ json Progression::standings(json& c, const std::string& ravu_name, const json* c
                         {"played", 0},
                         {"user", false},
                         {"tier", jr::int_part(jr::at(t, "tier"))}});
+    // A side whose row is missing (league teams that could not be built) is skipped alone.
+    auto side = [&](std::size_t x, std::int64_t own, std::int64_t other) {
+        if (x >= rows.size()) return;
+        auto& row = rows[x];
+        row["points"] = row["points"].get<int>() + (own > other ? 3 : own == other ? 1 : 0);
+        row["diff"] = row["diff"].get<std::int64_t>() + (own - other);
+        row["played"] = row["played"].get<int>() + 1;
+    };
     auto count = [&](std::size_t x, std::size_t y, std::int64_t px, std::int64_t py) {
-        if (x >= rows.size() || y >= rows.size()) return;
-        auto& rx = rows[x];
-        auto& ry = rows[y];
-        rx["points"] = rx["points"].get<int>() + (px > py ? 3 : px == py ? 1 : 0);
-        ry["points"] = ry["points"].get<int>() + (py > px ? 3 : px == py ? 1 : 0);
-        rx["diff"] = rx["diff"].get<std::int64_t>() + (px - py);
-        ry["diff"] = ry["diff"].get<std::int64_t>() + (py - px);
-        rx["played"] = rx["played"].get<int>() + 1;
-        ry["played"] = ry["played"].get<int>() + 1;
+        side(x, px, py);
+        side(y, py, px);
     };
     const auto& results = c["results"];
     for (std::size_t i = 0; i < results.size(); ++i) {

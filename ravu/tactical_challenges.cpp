@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/point_report.h"
 #include "ravu/json_rules.h"
 #include "ravu/ravu.h"
 
@@ -96,47 +97,9 @@ json TacticalChallenges::clean(const json& value) {
     return out;
 }
 
-bool TacticalChallenges::valid_history(const json& history) {
-    if (!history.is_array() || history.size() > 32) return false;
-    std::int64_t last = 0;
-    for (const auto& p : history) {
-        if (!p.is_object()) return false;
-        const auto& number = jr::at(p, "number");
-        if (!whole_between(number, 1, 10000) || jr::int_part(number) <= last) return false;
-        last = jr::int_part(number);
-        if (!whole_between(jr::at(p, "winner"), -1, 1)) return false;
-        if (!jr::at(p, "eligible").is_boolean()) return false;
-        const auto& alive = jr::at(p, "alive");
-        if (!alive.is_array() || alive.size() != 2 || !whole_between(alive[0], 0, 5) ||
-            !whole_between(alive[1], 0, 5))
-            return false;
-        if (!whole_between(jr::at(p, "duration"), 0, 36000)) return false;
-        const auto& rows = jr::at(p, "players");
-        if (!rows.is_array() || rows.size() != 10) return false;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const auto& r = rows[i];
-            if (!r.is_object()) return false;
-            if (!whole_between(jr::at(r, "team"), 0, 1) ||
-                jr::int_part(r["team"]) != static_cast<std::int64_t>(i / 5))
-                return false;
-            if (!whole_between(jr::at(r, "slot"), 0, 4) ||
-                jr::int_part(r["slot"]) != static_cast<std::int64_t>(i % 5))
-                return false;
-            const auto &id = jr::at(r, "id"), &name = jr::at(r, "name");
-            if (!id.is_string() || jr::length(id.get<std::string>()) > 100) return false;
-            if (!name.is_string() || jr::length(name.get<std::string>()) > 60) return false;
-            for (const char* k : {"hits", "shots", "moves", "buzzers", "snake_hits", "dorito_hits",
-                                  "decisive", "distance_cm"})
-                if (!whole_between(jr::at(r, k), 0, 10000000)) return false;
-            if (jr::has(r, "dump_hits") && !whole_between(r["dump_hits"], 0, 5)) return false;
-        }
-    }
-    return true;
-}
-
 json TacticalChallenges::apply(Ravu& club, const std::string& match_id, const json& history, int team) {
     json settlement = {{"credits", 0}, {"unlocked", json::array()}, {"changed", false}};
-    if (match_id.empty() || jr::length(match_id) > 64 || (team != 0 && team != 1) || !valid_history(history))
+    if (match_id.empty() || jr::length(match_id) > 64 || (team != 0 && team != 1) || !PointReport::valid(history))
         return settlement;
     json& progress = club.state["challenges"];
     if (!valid(progress)) progress = blank();

@@ -27,8 +27,6 @@ public:
     // Counts the match's new points for `team` into the active slot's progress and pays milestones
     // into the club's credits; saves nothing. Returns a ChallengeSettlement.
     static json apply(Ravu& club, const std::string& match_id, const json& history, int team = 0);
-    // The point history check of the match report.
-    static bool valid_history(const json& history);
 };
 
 } // namespace velkora

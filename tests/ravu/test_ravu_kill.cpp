@@ -3,6 +3,7 @@
 #include "ravu_fixture.h"
 
 #include <csignal>
+#include <poll.h>
 #include <random>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,8 +17,9 @@ namespace {
 
 class RavuKill : public ClubFolder {};
 
-// Runs the child for `delay`, kills it, and returns the last credit count it reported (or -1).
-long long run_and_kill(const std::string& path, std::chrono::microseconds delay) {
+// Runs the child, kills it `delay` after its start (or after its first commit when
+// `after_first_commit`), and returns the last credit count it reported (or -1).
+long long run_and_kill(const std::string& path, std::chrono::microseconds delay, bool after_first_commit) {
     int out[2];
     if (pipe(out) != 0) return -2;
     posix_spawn_file_actions_t actions;
@@ -34,12 +36,20 @@ long long run_and_kill(const std::string& path, std::chrono::microseconds delay)
         close(out[0]);
         return -2;
     }
+    std::string text;
+    char buf[4096];
+    if (after_first_commit) {
+        pollfd p{out[0], POLLIN, 0};
+        while (text.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+    }
     std::this_thread::sleep_for(delay);
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::string text;
-    char buf[4096];
     for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
         text.append(buf, static_cast<std::size_t>(n));
     close(out[0]);
@@ -56,11 +66,13 @@ long long run_and_kill(const std::string& path, std::chrono::microseconds delay)
 TEST_F(RavuKill, ClubSurvivesKillsDuringCommits) {
     constexpr int KILLS = 250;
     std::mt19937 gen(20250107);
-    std::uniform_int_distribution<int> wait_us(2000, 50000);
+    std::uniform_int_distribution<int> wait_us(0, 40000);
     long long known = club().state["credits"].get<long long>();
     int interrupted_runs = 0, survived = 0;
     for (int i = 0; i < KILLS; ++i) {
-        const long long reported = run_and_kill(save_path(), std::chrono::microseconds(wait_us(gen)));
+        // Most kills fall inside the commit loop; every fourth may also fall during the load.
+        const long long reported =
+            run_and_kill(save_path(), std::chrono::microseconds(wait_us(gen)), i % 4 != 0);
         ASSERT_NE(reported, -2) << "the child could not start";
         const long long committed = reported >= 0 ? reported : known;
         Ravu r = club();
@@ -79,7 +91,7 @@ TEST_F(RavuKill, ClubSurvivesKillsDuringCommits) {
         ++survived;
     }
     EXPECT_EQ(survived, KILLS);
-    EXPECT_GT(known, 100) << "the child committed between the kills";
+    EXPECT_GT(known, KILLS / 2) << "the child committed between the kills";
     std::printf("RAVU_KILLS survived=%d commits=%lld killed_after_rename_before_report=%d\n", survived, known,
                 interrupted_runs);
 }
