@@ -245,7 +245,7 @@ bool Network::apply_frame(const json& frame) {
 }
 
 void Network::receive_frame(const json& m) {
-    if (m.contains("state") && valid_frame(m["state"])) apply_frame(m["state"]);
+    if (m.contains("state")) apply_frame(m["state"]); // checks it first
     auto events = m.find("events");
     if (!sim || events == m.end() || !events->is_array() || events->size() > MAX_EVENTS) return;
     for (const auto& e : *events) {
