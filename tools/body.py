@@ -385,7 +385,7 @@ def headband(part):
         grid(part, tail, 1, 6, {bone: 1.0})
 
 
-def tube(part, a, b, r, w, r2=None, n=12):
+def tube(part, a, b, r, w, r2=None, n=8):
     a, b = np.asarray(a, float), np.asarray(b, float)
     r2 = r if r2 is None else r2
     ax = norm(b - a)

@@ -93,12 +93,15 @@ def hand_D(side, F, N):
     return align(SK.hand_F[side], SK.hand_N[side], F, N)
 
 
+# the fist holds the pod by its upper half: its centre lies 6 cm toward the little finger
+POD_GRIP = (0.058, 0.036, -0.06)
+
+
 def pod_frame_from_hand(W, F, N, side):
-    T = np.cross(F, N) if side == "r" else np.cross(N, F)
-    C = W + F * 0.058 + N * 0.036
-    y = norm(T)
-    x = norm(F - np.dot(F, y) * y)
-    return np.column_stack([x, y, np.cross(x, y)]), C
+    T = norm(np.cross(F, N) if side == "r" else np.cross(N, F))
+    C = W + F * POD_GRIP[0] + N * POD_GRIP[1] + T * POD_GRIP[2]
+    x = norm(F - np.dot(F, T) * T)
+    return np.column_stack([x, T, np.cross(x, T)]), C
 
 
 def hand_from_pod(Rpod, C, side):
@@ -106,7 +109,7 @@ def hand_from_pod(Rpod, C, side):
     F = x
     T = y
     N = np.cross(T, F) if side == "r" else np.cross(F, T)
-    W = C - F * 0.058 - N * 0.036
+    W = C - F * POD_GRIP[0] - N * POD_GRIP[1] - T * POD_GRIP[2]
     return W, F, N
 
 
@@ -588,11 +591,11 @@ def reload_params(ph, h, base):
     if "world" in mk:
         Dm, Pm = mk["world"]
         cant = rz(-0.45 * ready) if h > 0 else rz(0.45 * ready)
-        mk["world"] = (Dm @ cant, Pm + np.array([0.05 * h * ready, 0.03 * ready, -0.03 * ready]))
+        mk["world"] = (Dm @ cant, Pm + np.array([0.06 * h * ready, -0.02 * ready, -0.04 * ready]))
     else:
-        A = rz(-0.5 * ready) @ rx(0.22 * ready)
+        A = rz(-0.5 * ready) @ rx(0.25 * ready)
         mk["aim"] = A
-        off = np.array([0.07 * ready, -0.07 * ready, -0.03 * ready])
+        off = np.array([0.08 * ready, -0.17 * ready, 0.04 * ready])
         mk["offset"] = off if h > 0 else M3(off)
     p["marker"] = mk
     stance = pose_of(p)
@@ -601,7 +604,8 @@ def reload_params(ph, h, base):
     D1, P1 = stance.D["spine_01"], stance.P["spine_01"]
     pack_c = P1 + D1 @ (np.array([0.075 * h, 1.135 - 1.085, -0.2]))
     pack_R = D1 @ rot((1, 0, 0), -0.3)
-    feed = Pm + Dm @ (np.array([0.0, 1.723 + 0.17 - 1.50, 0.303 - 0.27]) * np.array([1, 1, 1]))
+    # pod upright over the speed feed, its open end on the lid
+    feed = Pm + Dm @ np.array([0.0, 1.723 + 0.135 - 1.50, 0.303 - 0.27])
     pour_R = Dm @ rx(0.15)
     Dc, Pc = stance.D["spine_02"], stance.P["spine_02"]
     toss_c = Pc + Dc @ np.array([0.42 * h, -0.05, 0.25])

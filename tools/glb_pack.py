@@ -14,6 +14,7 @@ import numpy as np
 
 ROT_TOL = 0.004      # radians
 POS_TOL = 0.0008      # metres
+FINGER_PREFIXES = ("index_", "middle_", "ring_", "pinky_", "thumb_")
 COMP = {5126: ("f", 4), 5125: ("I", 4), 5123: ("H", 2), 5121: ("B", 1), 5122: ("h", 2), 5120: ("b", 1)}
 NCOMP = {"SCALAR": 1, "VEC2": 2, "VEC3": 3, "VEC4": 4, "MAT4": 16}
 
@@ -188,19 +189,29 @@ def pack(src, dst, articulation_out=None, articulation_bones=()):
         return len(accessors) - 1
 
     new_anims = []
+    value_cache = {}
     for name, chans in main:
         samplers, channels = [], []
         time_cache = {}
         for node, path, t, v, interp in chans:
             if (node, path) not in moved:
                 continue
+            # a finger that rests in its grip for the whole clip needs no track
+            if nodes[node].get("name", "").startswith(FINGER_PREFIXES) and not differs(v, rest_value(nodes[node], path), path):
+                continue
             keep = thin(t, v, path)
+            if not differs(v, v[0], path):
+                keep = [0, len(t) - 1]
+                v = np.repeat(v[:1], len(t), axis=0)
             tk = t[keep]
             key = tuple(np.round(tk, 5))
             if key not in time_cache:
                 time_cache[key] = add_accessor(tk.reshape(-1), "SCALAR")
-            out = add_accessor(v[keep], "VEC4" if path == "rotation" else "VEC3")
-            samplers.append({"input": time_cache[key], "output": out, "interpolation": "LINEAR"})
+            vals = v[keep]
+            vkey = (path, np.round(vals, 6).tobytes())
+            if vkey not in value_cache:
+                value_cache[vkey] = add_accessor(vals, "VEC4" if path == "rotation" else "VEC3")
+            samplers.append({"input": time_cache[key], "output": value_cache[vkey]})
             channels.append({"sampler": len(samplers) - 1, "target": {"node": node, "path": path}})
         new_anims.append({"name": name, "samplers": samplers, "channels": channels})
     pool_view = {}
@@ -233,7 +244,7 @@ def pack(src, dst, articulation_out=None, articulation_bones=()):
     js.setdefault("asset", {})["generator"] = "Velkora asset tools (Blender glTF exporter, then tools/glb_pack.py)"
     write_glb(dst, js, bytes(blob))
     if articulation_out:
-        write_articulation(articulation_out, art, nodes, set(articulation_bones))
+        write_articulation(articulation_out, art, nodes, set(articulation_bones), moved)
 
 
 def write_glb(path, js, blob):
@@ -254,7 +265,8 @@ def loops(name):
                 or name.startswith("Glissade"))
 
 
-def write_articulation(path, art, nodes, bones):
+def write_articulation(path, art, nodes, bones, moved):
+    """Only tracks that the model's clips carry too, so that each one replaces a track."""
     lib = {"format": "velkora-clip-library", "version": 1,
            "comment": "Arm rotation tracks that replace the same tracks of the body model's clips.",
            "clips": []}
@@ -264,7 +276,7 @@ def write_articulation(path, art, nodes, bones):
         for node, path_, t, v, _ in chans:
             bone = nodes[node]["name"]
             length = max(length, float(t[-1]))
-            if path_ != "rotation" or bone not in bones:
+            if path_ != "rotation" or bone not in bones or (node, path_) not in moved:
                 continue
             keep = thin(t, v, path_)
             vals = []

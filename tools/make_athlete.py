@@ -144,8 +144,7 @@ def make_mesh(sc, parts, material_names, name="Body"):
     bm.free()
     for poly in me.polygons:
         poly.use_smooth = True
-    me.use_auto_smooth = True
-    me.auto_smooth_angle = math.radians(50)
+    me.use_auto_smooth = False
     return ob, mat_index
 
 

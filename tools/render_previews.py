@@ -114,9 +114,10 @@ def arm_object():
 
 
 def find_action(name):
-    for a in bpy.data.actions:
-        if a.name == name or a.name.startswith(name + "_"):
-            return a
+    """The importer may suffix action names with the armature's name."""
+    for cand in (name, name + "_Skeleton"):
+        if cand in bpy.data.actions:
+            return bpy.data.actions[cand]
     return None
 
 
