@@ -324,6 +324,10 @@ bool Simulation::order(int slot, const std::string& kind, Vec2 pos, int target, 
     for (const char* k : BURST_KINDS)
         if (kind == k) p.ammo_burst = 0;
     if (p.power_active == "ghost" || p.power_active == "double") return false;
+    // Points that place or aim must lie on the field (a peer's message is checked here too).
+    const bool placed = kind == "move" || kind == "run_shoot" || kind == "dive" || kind == "fire";
+    if (placed && !(pos.x >= 0 && pos.x <= rules.largeur_m && pos.y >= 0 && pos.y <= rules.longueur_m))
+        return false;
     if (kind == "fire") {
         if (!alive_opponent(target, p.team)) target = nearest_fire_target(pos, p.team);
         if (target < 0) return false;
