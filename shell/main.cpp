@@ -134,6 +134,22 @@ bool Main::start() {
     // 8. The club and the strategy book, beside the preferences file.
     const auto folder = profile_path().parent_path();
     ravu.setup((folder / "ravu.json").string());
+    if (!ravu.catalogue_errors.empty()) {
+        // A broken packed catalogue is a broken install, reported like the other data files.
+        data.errors.insert(data.errors.end(), ravu.catalogue_errors.begin(), ravu.catalogue_errors.end());
+        data_failed_ = true;
+        show_startup_error();
+        const CommandLine cl = CommandLine::parse(options_.args);
+        if (cl.qa_given || cl.capture_given) {
+            qa_mode = cl.qa_mode;
+            capture_path = cl.capture_path;
+        }
+        return false;
+    }
+    if (!ravu.notice.empty()) {
+        const std::string notice = ravu.notice;
+        defer([this, notice] { toast(notice); });
+    }
     strategies.setup(folder / "strategies.json");
     // 9.
     if (!audio) audio = std::make_unique<SilentAudio>();

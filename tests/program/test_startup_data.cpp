@@ -39,3 +39,26 @@ TEST(ProgramData, BrokenDataFileBesideTheProgramStopsTheStart) {
 
 } // namespace
 } // namespace velkora::test
+
+namespace velkora::test {
+namespace {
+
+TEST(ProgramData, BrokenCatalogueStopsTheStartLikeTheOtherDataFiles) {
+    const auto dir = fresh_dir("program-cat");
+    const auto user = fresh_dir("program-cat-user");
+    const auto exe = install_copy(dir);
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "catalogue.json") << "{\"players\": [], \"starter_ids\": []}";
+    const RunResult r = run("VELKORA_TEST_DATA='" + user.string() + "' QT_QPA_PLATFORM=offscreen '" +
+                            exe.string() + "' --capture='" + (dir / "shot.png").string() + "'");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("Impossible de lancer Velkora Ravu — The Game\n\nCatalogue des"), std::string::npos)
+        << r.out;
+    // Nothing was saved over the user's folder.
+    EXPECT_FALSE(std::filesystem::exists(user / "ravu.json"));
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(user);
+}
+
+} // namespace
+} // namespace velkora::test
