@@ -121,7 +121,10 @@ void Arena::build_environment() {
     fill.energy = 0.2f;
     fill.shadow = false;
     environment.shadow_centre = QVector3D(0, 0, 0);
-    environment.shadow_half_extent = 36.0f;
+    // The field, the nets and the walkways fit in ±30 m; 1024 texels keep the pass cheap on
+    // software GL while a texel (6 cm) stays below a pixel of the phone view.
+    environment.shadow_half_extent = 30.0f;
+    environment.shadow_map_size = 1024;
 
     auto cam = std::make_unique<render::Camera>();
     cam->orthographic = false;

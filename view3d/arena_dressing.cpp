@@ -35,8 +35,10 @@ std::string text(const json& m, const char* key, const std::string& fallback = "
 
 void Arena::build_ground() {
     const float W = float(field_width);
-    box({0, -0.5f, 0}, {69, 0.8f, 73}, "172f38");
-    box({0, -0.14f, 0}, {W, 0.24f, 45}, "234832");
+    // The slabs lie under everything: their shadows would fall on nothing visible, and leaving
+    // them out keeps the shadow pass from filling the whole map.
+    box({0, -0.5f, 0}, {69, 0.8f, 73}, "172f38")->cast_shadow = false;
+    box({0, -0.14f, 0}, {W, 0.24f, 45}, "234832")->cast_shadow = false;
 
     ground_material = std::make_shared<render::Material>();
     ground_material->shader = shader_texts::turf();
@@ -67,7 +69,7 @@ void Arena::build_ground() {
     logo->rotation = flat();
 
     for (float s : {-1.f, 1.f}) {
-        box({21.5f * s, -0.02f, 0}, {3, 0.06f, 49}, "344947");
+        box({21.5f * s, -0.02f, 0}, {3, 0.06f, 49}, "344947")->cast_shadow = false;
         const QQuaternion turn = about(0, 1, 0, s < 0 ? float(M_PI) / 2 : -float(M_PI) / 2) * flat();
         for (float z : {-14.f, -6.f, 6.f, 14.f}) {
             auto* t = text3d("VELKORA RAVU  /  DAV UZUZ", {21.5f * s, 0.022f, z}, "a1b9ac", 48);
@@ -170,6 +172,7 @@ render::Node* Arena::contact_shadow(render::Node* parent, double w, double d, co
         m->depth_write = false;
         m->blend = render::BlendMode::Alpha;
         m->set("shadow_shape", float(shape));
+        m->sort_by_depth = false;
         materials[shape] = m;
     }
     auto* n = parent->add_new<Node>("contact_shadow");

@@ -42,6 +42,7 @@ struct Environment {
     // Shadow map coverage: the box of this half size around the centre, seen from the light.
     QVector3D shadow_centre{0, 0, 0};
     float shadow_half_extent = 40.0f;
+    int shadow_map_size = 2048; // texels per side
     float time = 0.0f; // seconds, given to shaders as u_time
 };
 

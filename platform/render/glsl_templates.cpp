@@ -17,6 +17,9 @@ layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec2 a_uv;
 layout(location = 4) in vec2 a_uv2;
 layout(location = 8) in mat4 a_model;
+layout(location = 12) in vec3 a_normal0;
+layout(location = 13) in vec3 a_normal1;
+layout(location = 14) in vec3 a_normal2;
 
 uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
@@ -42,8 +45,12 @@ void main() {
     vertex(pos, nrm);
 #endif
     vec4 w = a_model * vec4(pos, 1.0);
-    mat3 nm = transpose(inverse(mat3(a_model)));
-    v_normal = normalize(nm * nrm);
+#ifdef DEPTH_ONLY
+    v_normal = nrm;
+#else
+    // The normal matrix (inverse transpose of the model's 3 × 3) comes per instance from the CPU.
+    v_normal = normalize(mat3(a_normal0, a_normal1, a_normal2) * nrm);
+#endif
     v_world = w.xyz;
     v_local = pos;
     v_color = a_color;
@@ -90,7 +97,6 @@ uniform vec3 u_light_dir[2];
 uniform vec3 u_light_color[2];
 uniform int u_shadow_on;
 uniform float u_shadow_bias;
-uniform vec2 u_shadow_texel;
 uniform sampler2DShadow u_shadow_map;
 uniform vec3 u_ambient;
 uniform int u_has_sky;
@@ -142,13 +148,9 @@ float shadow_factor() {
     if (u_shadow_on == 0) return 1.0;
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float z = p.z - u_shadow_bias;
-    float s = 0.0;
-    s += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, -0.5) * u_shadow_texel, z));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(0.5, -0.5) * u_shadow_texel, z));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, 0.5) * u_shadow_texel, z));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(0.5, 0.5) * u_shadow_texel, z));
-    return s * 0.25;
+    // One lookup: the linear filter of the depth comparison already blends a 2 × 2 footprint,
+    // which is what software GL can afford per pixel.
+    return texture(u_shadow_map, vec3(p.xy, p.z - u_shadow_bias));
 }
 
 vec3 tonemap(vec3 color) {
@@ -240,8 +242,10 @@ void main() {
         if (dot(lc, lc) <= 0.0) continue;
         vec3 L = -u_light_dir[i];
         float n_dot_l = dot(N, L);
-        float rim_light = pow(max(0.0, 1.0 - n_dot_v), max(0.0, (1.0 - rough) * 16.0));
-        diffuse += rim_light * s.rim * mix(vec3(1.0), s.albedo, s.rim_tint) * lc;
+        if (s.rim > 0.0) {
+            float rim_light = pow(max(0.0, 1.0 - n_dot_v), max(0.0, (1.0 - rough) * 16.0));
+            diffuse += rim_light * s.rim * mix(vec3(1.0), s.albedo, s.rim_tint) * lc;
+        }
         if (n_dot_l <= 0.0) continue;
         float sh = i == 0 ? shadow_factor() : 1.0;
         vec3 H = normalize(L + V);

@@ -44,6 +44,9 @@ public:
     BlendMode blend = BlendMode::Opaque;
     // Drawn after lower priorities within the transparent pass.
     int render_priority = 0;
+    // Transparent decals that never overlap each other (flat ground marks, labels) are drawn
+    // grouped by material before the back-to-front sorted items, so copies share one draw.
+    bool sort_by_depth = true;
 
     std::shared_ptr<Texture> albedo_texture;
     std::shared_ptr<Shader> shader;

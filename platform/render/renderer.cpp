@@ -15,6 +15,8 @@ namespace velkora::render {
 namespace {
 constexpr int VERTEX_FLOATS = 14;
 constexpr int INSTANCE_LOCATION = 8;
+constexpr int NORMAL_LOCATION = 12;
+constexpr int INSTANCE_FLOATS = 25; // model matrix, then the normal matrix's three columns
 std::string g_last_error;
 
 QVector3D linear(const QVector3D& srgb) { return srgb_to_linear(srgb); }
@@ -168,6 +170,10 @@ unsigned Renderer::vao_for(Mesh& mesh) {
         glEnableVertexAttribArray(GLuint(INSTANCE_LOCATION + c));
         glVertexAttribDivisor(GLuint(INSTANCE_LOCATION + c), 1);
     }
+    for (int c = 0; c < 3; ++c) {
+        glEnableVertexAttribArray(GLuint(NORMAL_LOCATION + c));
+        glVertexAttribDivisor(GLuint(NORMAL_LOCATION + c), 1);
+    }
     glBindVertexArray(0);
     vaos_.emplace(mesh.id(), vao);
     return vao;
@@ -194,12 +200,12 @@ void Renderer::collect(Node& node, const QMatrix4x4& parent, const QMatrix4x4& v
 }
 
 void Renderer::ensure_shadow_target() {
-    if (shadow_fbo_ && shadow_size_built_ == shadow_map_size) return;
+    if (shadow_fbo_ && shadow_size_built_ == shadow_size_) return;
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
     glGenTextures(1, &shadow_texture_);
     glBindTexture(GL_TEXTURE_2D, shadow_texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_map_size, shadow_map_size, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size_, shadow_size_, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -213,7 +219,7 @@ void Renderer::ensure_shadow_target() {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    shadow_size_built_ = shadow_map_size;
+    shadow_size_built_ = shadow_size_;
 }
 
 void Renderer::set_frame_uniforms(Program& p, bool depth_only, const QMatrix4x4& view_proj) {
@@ -239,9 +245,6 @@ void Renderer::set_frame_uniforms(Program& p, bool depth_only, const QMatrix4x4&
     gl.setUniformValueArray(p.location("u_light_color"), colors, 2);
     gl.setUniformValue(p.location("u_shadow_on"), shadow_active_ ? 1 : 0);
     gl.setUniformValue(p.location("u_shadow_bias"), sun.shadow_bias * 0.002f);
-    const float texel = 1.0f / float(std::max(1, shadow_map_size));
-    const float soft = 1.0f + sun.angular_size_degrees * 0.5f;
-    gl.setUniformValue(p.location("u_shadow_texel"), QVector2D(texel * soft, texel * soft));
     gl.setUniformValue(p.location("u_shadow_map"), 0);
     gl.setUniformValue(p.location("u_ambient"), linear(env_->ambient) * env_->ambient_energy);
     const bool sky = bool(env_->sky);
@@ -330,9 +333,14 @@ void Renderer::apply_state(const Material& m, bool depth_only) {
 
 void Renderer::draw_runs(std::vector<Item*>& items, bool depth_only, const QMatrix4x4& view_proj) {
     // Matrices of the whole pass go to the instance buffer in one upload.
-    instance_data_.resize(items.size() * 16);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        std::copy(items[i]->model.constData(), items[i]->model.constData() + 16, &instance_data_[i * 16]);
+    instance_data_.resize(items.size() * INSTANCE_FLOATS);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        float* o = &instance_data_[i * INSTANCE_FLOATS];
+        std::copy(items[i]->model.constData(), items[i]->model.constData() + 16, o);
+        const QMatrix3x3 nm = items[i]->model.normalMatrix(); // row-major storage
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) o[16 + c * 3 + r] = nm(r, c);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
     const std::size_t bytes = instance_data_.size() * sizeof(float);
     if (bytes > instance_capacity_) {
@@ -369,9 +377,14 @@ void Renderer::draw_runs(std::vector<Item*>& items, bool depth_only, const QMatr
             }
             glBindVertexArray(vao_for(*first->mesh));
             glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+            const GLsizei stride = INSTANCE_FLOATS * sizeof(float);
+            const std::size_t base = i * INSTANCE_FLOATS;
             for (int c = 0; c < 4; ++c)
-                glVertexAttribPointer(GLuint(INSTANCE_LOCATION + c), 4, GL_FLOAT, GL_FALSE, 16 * sizeof(float),
-                                      reinterpret_cast<const void*>((i * 16 + std::size_t(c) * 4) * sizeof(float)));
+                glVertexAttribPointer(GLuint(INSTANCE_LOCATION + c), 4, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<const void*>((base + std::size_t(c) * 4) * sizeof(float)));
+            for (int c = 0; c < 3; ++c)
+                glVertexAttribPointer(GLuint(NORMAL_LOCATION + c), 3, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<const void*>((base + 16 + std::size_t(c) * 3) * sizeof(float)));
             const auto count = GLsizei(j - i);
             glDrawElementsInstanced(GL_TRIANGLES, first->mesh->index_count, GL_UNSIGNED_INT, nullptr, count);
             ++stats_.draw_calls;
@@ -457,13 +470,38 @@ void Renderer::render(Node& root, const Camera& camera, const Environment& env, 
         return a->mesh < b->mesh;
     };
     std::stable_sort(opaque.begin(), opaque.end(), by_state);
-    std::stable_sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) {
+    // Runs of one (mesh, material) go front to back by their nearest copy, so the big ground
+    // pieces under the turf fail the depth test instead of being shaded and then covered.
+    {
+        struct Run {
+            std::size_t begin, end;
+            float depth;
+        };
+        std::vector<Run> runs;
+        for (std::size_t i = 0; i < opaque.size();) {
+            std::size_t j = i;
+            float d = opaque[i]->depth;
+            while (j < opaque.size() && opaque[j]->mesh == opaque[i]->mesh && opaque[j]->material == opaque[i]->material)
+                d = std::min(d, opaque[j++]->depth);
+            runs.push_back({i, j, d});
+            i = j;
+        }
+        std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.depth < b.depth; });
+        std::vector<Item*> ordered;
+        ordered.reserve(opaque.size());
+        for (const auto& r : runs) ordered.insert(ordered.end(), opaque.begin() + long(r.begin), opaque.begin() + long(r.end));
+        opaque.swap(ordered);
+    }
+    std::stable_sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {
+        if (a->material->sort_by_depth != b->material->sort_by_depth) return !a->material->sort_by_depth;
         if (a->material->render_priority != b->material->render_priority)
             return a->material->render_priority < b->material->render_priority;
+        if (!a->material->sort_by_depth) return by_state(a, b);
         return a->depth > b->depth;
     });
 
     const DirectionalLight& sun = env.lights[0];
+    shadow_size_ = shadow_map_size > 0 ? shadow_map_size : std::max(64, env.shadow_map_size);
     shadow_active_ = shadows && sun.enabled && sun.shadow && !casters.empty();
     if (shadow_active_) {
         ensure_shadow_target();
@@ -475,10 +513,10 @@ void Renderer::render(Node& root, const Camera& camera, const Environment& env, 
         QMatrix4x4 lp;
         lp.ortho(-e, e, -e, e, 1.0f, 240.0f);
         light_view_proj_ = lp * lv;
-        shadow_texel_world_ = 2 * e / float(shadow_map_size);
+        shadow_texel_world_ = 2 * e / float(shadow_size_);
         std::stable_sort(casters.begin(), casters.end(), by_state);
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-        glViewport(0, 0, shadow_map_size, shadow_map_size);
+        glViewport(0, 0, shadow_size_, shadow_size_);
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);

@@ -38,7 +38,8 @@ public:
                 unsigned framebuffer);
     const RenderStats& stats() const { return stats_; }
 
-    int shadow_map_size = 2048;
+    // Overrides the environment's shadow map size when above 0; `shadows` off skips the pass.
+    int shadow_map_size = 0;
     bool shadows = true;
 
     // The GL name of a compiled program variant (tests; 0 when it failed to build).
@@ -75,6 +76,7 @@ private:
     unsigned shadow_fbo_ = 0;
     unsigned shadow_texture_ = 0;
     int shadow_size_built_ = 0;
+    int shadow_size_ = 2048;
     unsigned sky_vao_ = 0;
     QMatrix4x4 light_view_proj_;
     bool shadow_active_ = false;

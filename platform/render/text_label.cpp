@@ -75,6 +75,7 @@ std::shared_ptr<Material> TextLabel::material(const std::string& text, int font_
     m->double_sided = true;
     m->blend = BlendMode::Alpha;
     m->depth_write = false;
+    m->sort_by_depth = false;
     cache.emplace(key, m);
     return m;
 }

@@ -1,7 +1,7 @@
 // Opens a window with the arena of a layout and saves a PNG of it (run under xvfb).
 //   velkora_arena_capture [--layout-file=CATALOG.json] [--layout=ID|INDEX|all] [--out=PATH or folder for all] [--size=450x900]
 //                         [--figures] [--frames=N] [--view=match|overview]
-//                         [--look=eye_x,eye_y,eye_z,target_x,target_y,target_z] (rendered frame)
+//                         [--crop=x,y,w,h] [--look=eye_x,eye_y,eye_z,target_x,target_y,target_z] (rendered frame)
 // Prints "CAPTURE <path> <draw calls> <frame ms>" per picture.
 #include <cstdio>
 #include <string>
@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     std::string view_kind = "match";
     QVector3D eye, target;
     std::string layout_file;
+    QRect crop;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--layout=", 0) == 0) layout = a.substr(9);
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
         if (a.rfind("--frames=", 0) == 0) frames = std::max(1, std::stoi(a.substr(9)));
         if (a == "--figures") figures = true;
         if (a.rfind("--layout-file=", 0) == 0) layout_file = a.substr(14);
+        if (a.rfind("--crop=", 0) == 0) {
+            int c[4];
+            if (std::sscanf(a.c_str() + 7, "%d,%d,%d,%d", &c[0], &c[1], &c[2], &c[3]) == 4) crop = QRect(c[0], c[1], c[2], c[3]);
+        }
         if (a.rfind("--view=", 0) == 0) view_kind = a.substr(7);
         if (a.rfind("--look=", 0) == 0) {
             float v[6];
@@ -116,13 +121,16 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer t;
         t.start();
-        const QImage img = view.grabFramebuffer();
+        QImage img = view.grabFramebuffer();
+        if (!crop.isNull()) img = img.copy(crop);
         const double ms = double(t.nsecsElapsed()) / 1e6;
         std::string path = out;
         if (layout == "all")
             path = out + "/" + data.layouts[std::size_t(index)].value("id", "layout") + "-" + view_kind + ".png";
         const bool ok = img.save(QString::fromStdString(path));
-        std::printf("CAPTURE %s %d %.1f\n", path.c_str(), view.stats().draw_calls, ms);
+        std::printf("CAPTURE %s draws=%d shadow=%d instances=%d triangles=%ld grab_ms=%.1f\n", path.c_str(),
+                    view.stats().draw_calls, view.stats().shadow_draw_calls, view.stats().instances,
+                    view.stats().triangles, ms);
         if (!ok) status = 1;
     }
     return status;
