@@ -2,19 +2,15 @@
 #include <QLabel>
 
 #include "platform/qt/logical.h"
+#include "shell/kit_label.h"
 #include "shell/kit_panel.h"
 #include "shell/loading_status.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
 #include "shell/menu_palette.h"
+#include "shell/touch_scroller.h"
 
 namespace velkora {
-
-namespace {
-QString label_sheet(const QColor& c) {
-    return QStringLiteral("QLabel { color: %1; background: transparent; }").arg(KitPalette::css(c));
-}
-} // namespace
 
 StyleBox Main::style(const QColor& color, const QColor& border, double radius) const {
     StyleBox b;
@@ -36,11 +32,11 @@ KitPanel* Main::panel(QWidget* parent, const QRectF& rect, const QColor& color, 
 
 QLabel* Main::label(QWidget* parent, const QString& text, const QRectF& rect, double size,
                     const QColor& color, bool strong) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new KitLabel(text, parent);
     l->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     l->setFont(strong ? bold : font);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setStyleSheet(label_sheet(menu_ink(color, strong)));
+    l->set_ink(menu_ink(color, strong));
     Logical::set_font_size(l, size);
     Logical::place(l, rect);
     l->show();
@@ -103,6 +99,16 @@ void Main::compact_card_button(MenuButton* b, const QSizeF& size) {
         b->set_box(s, box);
     }
     Logical::resize(b, size);
+}
+
+TouchScroller* Main::touch_scroller(QWidget* parent, const QRectF& rect) {
+    QPointer<Main> self(this);
+    auto* s = new TouchScroller(parent, frames_,
+                                [self]() -> QWidget* { return self ? self->modal.data() : nullptr; });
+    Logical::place(s, rect);
+    s->set_content_size(rect.size());
+    s->show();
+    return s;
 }
 
 void Main::wipe_children(QWidget* node) {

@@ -42,6 +42,7 @@ class Canvas;
 class KitPanel;
 class LoadingStatus;
 class MenuButton;
+class TouchScroller;
 
 class Main : public QObject, public PreferenceState {
     Q_OBJECT
@@ -142,6 +143,8 @@ public:
     MenuButton* button(QWidget* parent, const QString& text, const QRectF& rect, Callback callback,
                        bool primary = false, bool heavy = false);
     void compact_card_button(MenuButton* b, const QSizeF& size);
+    // A vertical touch scroller at `rect`; fill its content() and set_content_size.
+    TouchScroller* touch_scroller(QWidget* parent, const QRectF& rect);
     void wipe_children(QWidget* node);
     void toast(const std::string& text);
     QWidget* modal_base(const QString& title, double height = 510);

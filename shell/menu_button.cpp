@@ -1,20 +1,36 @@
 #include "shell/menu_button.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTouchEvent>
 #include <algorithm>
 
 #include "platform/qt/logical.h"
+#include "shell/input_gate.h"
+#include "shell/touch_scroller.h"
 
 namespace velkora {
 
 namespace {
-constexpr double FLASH_S = 0.14;
+bool is_touch(QEvent::Type t) {
+    return t == QEvent::TouchBegin || t == QEvent::TouchUpdate || t == QEvent::TouchEnd ||
+           t == QEvent::TouchCancel;
 }
+bool is_mouse(QEvent::Type t) {
+    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+           t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
+}
+bool is_key(QEvent::Type t) {
+    return t == QEvent::KeyPress || t == QEvent::KeyRelease;
+}
+} // namespace
 
 MenuButton::MenuButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover, true);
+    setAttribute(Qt::WA_AcceptTouchEvents, true);
     for (QColor& c : colors_)
         c = QColor(0x21, 0x33, 0x3b);
     flash_timer_.setInterval(16);
@@ -58,6 +74,59 @@ void MenuButton::flash() {
     flash_clock_.restart();
     flash_timer_.start();
     update();
+}
+
+bool MenuButton::emulated(const QMouseEvent* e) {
+    if (!e) return false;
+    if (e->source() != Qt::MouseEventNotSynthesized) return true;
+    const QInputDevice* d = e->device();
+    return d && d->type() == QInputDevice::DeviceType::TouchScreen;
+}
+
+bool MenuButton::inside_scroller() const {
+    for (const QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<const TouchScroller*>(p)) return true;
+    }
+    return false;
+}
+
+bool MenuButton::event(QEvent* e) {
+    const QEvent::Type t = e->type();
+    const bool touch = is_touch(t), mouse = is_mouse(t);
+    if (!touch && !mouse && !is_key(t)) return QPushButton::event(e);
+    if (InputGate::blocked(this)) {
+        e->accept();
+        return true;
+    }
+    if (property("native_touch_owned").toBool()) return QPushButton::event(e);
+    if (mouse) {
+        if (emulated(static_cast<QMouseEvent*>(e))) {
+            e->accept();
+            return true;
+        }
+        return QPushButton::event(e);
+    }
+    if (!touch) return QPushButton::event(e);
+    e->accept();
+    // Inside a touch scroller the scroller turns taps into activations.
+    if (inside_scroller()) return true;
+    if (t == QEvent::TouchBegin && isEnabled()) activate_touch();
+    return true;
+}
+
+void MenuButton::activate_touch() {
+    if (touch_pending_ || !isEnabled() || !isVisible() || InputGate::blocked(this)) return;
+    touch_pending_ = true;
+    flash();
+    QTimer::singleShot(0, this, [this] { commit_touch(); });
+}
+
+void MenuButton::commit_touch() {
+    touch_pending_ = false;
+    // The button may have been freed, disabled, hidden or covered since the touch.
+    if (!isEnabled() || !isVisible() || InputGate::blocked(this)) return;
+    if (focusPolicy() & Qt::ClickFocus) setFocus(Qt::OtherFocusReason);
+    emit pressed();
 }
 
 QSize MenuButton::sizeHint() const {

@@ -1,0 +1,61 @@
+#pragma once
+// Synthetic fingers for widget tests: touches sent through Qt's test functions with a touch
+// screen device, at points given in a widget's own pixels.
+#include <QPointingDevice>
+#include <QTest>
+#include <QWidget>
+
+#include "shell_fixture.h"
+
+namespace velkora::test {
+
+inline QPointingDevice* touch_screen() {
+    static QPointingDevice* device = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    return device;
+}
+
+// One finger (touch id 0) on the window that holds `w`; positions are in `w`'s pixels.
+class Finger {
+public:
+    explicit Finger(QWidget* w, int id = 0) : widget_(w), window_(w->window()), id_(id) {}
+    void down(QPoint at, bool process = true) { send(at, Down, process); }
+    void move(QPoint at, bool process = true) { send(at, Move, process); }
+    void up(QPoint at, bool process = true) { send(at, Up, process); }
+    void tap(QPoint at, bool process = true) {
+        down(at, process);
+        up(at, process);
+    }
+
+private:
+    enum Kind { Down, Move, Up };
+    void send(QPoint at, Kind kind, bool process) {
+        const QPoint p = widget_->mapTo(window_, at);
+        auto seq = QTest::touchEvent(window_, touch_screen(), false);
+        if (kind == Down) seq.press(id_, p, window_);
+        if (kind == Move) seq.move(id_, p, window_);
+        if (kind == Up) seq.release(id_, p, window_);
+        seq.commit(process);
+    }
+    QWidget* widget_;
+    QWidget* window_;
+    int id_;
+};
+
+inline QPoint centre(const QWidget* w) {
+    return w->rect().center();
+}
+
+// A shown main object for input tests.
+class InputTest : public ShellTest {
+protected:
+    Main& shown() {
+        Main& g = make();
+        g.window()->resize(450, 900);
+        g.window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(g.window()));
+        g.canvas()->relayout();
+        return g;
+    }
+};
+
+} // namespace velkora::test
