@@ -1,5 +1,6 @@
 #include "engine/headless_match.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/data.h"
@@ -36,18 +37,37 @@ void install_headless_plans(Simulation& sim) {
 void coach_survivors(Simulation& sim, std::array<double, 2>& next_order) {
     if (sim.phase != "live") return;
     for (int team = 0; team < 2; ++team) {
-        if (!sim.manual_only(team) || sim.point_time < next_order[team]) continue;
+        // The last survivor waits for his coach; after 45 s everyone gets the same push.
+        if (!sim.coached(team) || sim.point_time < next_order[team]) continue;
+        if (!sim.manual_only(team) && sim.point_time < 45.0) continue;
         next_order[team] = sim.point_time + 4.0;
         for (SimPlayer& p : sim.players) {
             if (!p.alive || p.team != team) continue;
             const int target = sim.nearest_fire_target(p.pos, team);
             if (target < 0) break;
-            // Close in on the nearest opponent, then keep him under fire from there.
-            if (p.path.empty() && !p.jumping() &&
-                sim.order(p.slot, "move", sim.players[target].pos, -1, team))
-                continue;
-            if (p.path.empty() && !p.fire_order)
+            // Alternate: put the nearest opponent under fire, then run at an open spot that sees him.
+            if (!p.path.empty() || p.jumping()) continue;
+            if (!p.fire_order) {
                 sim.order(p.slot, "fire", sim.players[target].pos, target, team);
+                continue;
+            }
+            const SimPlayer& t = sim.players[target];
+            Vec2 best = NO_POINT;
+            double best_d = 0;
+            for (double r : {2.5, 3.5, 4.5, 6.0})
+                for (int k = 0; k < 24; ++k) {
+                    const double a = 2.0 * 3.14159265358979 * k / 24.0;
+                    const Vec2 spot = t.pos + Vec2{std::cos(a), std::sin(a)} * r;
+                    if (!sim.is_free(spot) || sim.nearest_cover(spot) >= 0) continue;
+                    if (!sim.line_clear(spot, 0.88 * p.standing, t.pos, 0.65 * t.height)) continue;
+                    const double d = spot.distance_to(p.pos);
+                    if (best.x < 0 || d < best_d) {
+                        best = spot;
+                        best_d = d;
+                    }
+                }
+            if (best.x < 0 || !sim.order(p.slot, "run_shoot", best, -1, team))
+                sim.order(p.slot, "move", t.pos, -1, team);
         }
     }
 }

@@ -28,7 +28,9 @@ nlohmann::json headless_plan(const nlohmann::json& layout, int index);
 // Installs seeded plans for the coached sides of a prepared point.
 void install_headless_plans(Simulation& sim);
 
-// Orders for a coached side's last survivor (who waits for his coach): close in, then fire.
+// Orders of a coach for a coached side's last survivor (who waits for them), and for the whole
+// side once a point drags past 45 s: fire at the nearest opponent, then run to an open spot that
+// sees him.
 void coach_survivors(Simulation& sim, std::array<double, 2>& next_order);
 
 // Plays a whole match (set-up, plans, countdown, every point) and answers the result; at most

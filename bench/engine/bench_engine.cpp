@@ -11,6 +11,7 @@
 #include "engine/data.h"
 #include "engine/headless_match.h"
 #include "engine/simulation.h"
+#include "tests/engine/match_invariants.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
@@ -163,6 +164,33 @@ void BM_WholeMatch(benchmark::State& state) {
     state.counters["allocs/step"] = steps ? static_cast<double>(allocs) / steps : 0.0;
 }
 BENCHMARK(BM_WholeMatch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The full sample: 200 seeded matches for each official layout and computer level, all of them
+// checked (points end, the race-to score is reached, nobody inside an obstacle, balls inside the
+// field, events and point reports agree with the score). Faults are reported as a counter.
+void BM_SeededMatchesChecked(benchmark::State& state) {
+    const int layouts = static_cast<int>(data().layouts.size());
+    long long matches = 0, faulty = 0, steps = 0;
+    double simulated = 0;
+    for (auto _ : state) {
+        for (int layout = 0; layout < layouts; ++layout)
+            for (int level = 0; level < 3; ++level)
+                for (int seed = 0; seed < 200; ++seed) {
+                    const auto c =
+                        velkora::test::check_match(data(), layout, level, 5000 + seed, seed % 4 == 3 ? 2 : 4);
+                    ++matches;
+                    faulty += c.faults.empty() ? 0 : 1;
+                    steps += c.steps;
+                    simulated += c.simulated;
+                }
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+    state.counters["faulty"] = static_cast<double>(faulty);
+    state.counters["matches/s"] =
+        benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kIsRate);
+    state.counters["sim_s/wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SeededMatchesChecked)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -42,7 +42,9 @@ inline MatchData data_with_modules(const nlohmann::json& modules) {
     MatchData d = official_data();
     nlohmann::json layout = LayoutStore::blank();
     layout["nom"] = "Test";
-    for (const auto& m : modules)
+    // A single module in braces arrives as that object rather than a list of one.
+    const nlohmann::json list = modules.is_object() ? nlohmann::json::array({modules}) : modules;
+    for (const auto& m : list)
         layout["modules"].push_back(m);
     d.layouts = nlohmann::json::array({LayoutStore::prepare(layout)});
     return d;

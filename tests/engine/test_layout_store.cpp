@@ -1,10 +1,10 @@
 #include "data_fixture.h"
 #include "engine/data.h"
 #include "engine/layout_store.h"
-#include "platform/files/save_file.h"
 #include "engine/storage.h"
-#include <set>
+#include "platform/files/save_file.h"
 #include <cmath>
+#include <set>
 
 using nlohmann::json;
 using velkora::LayoutStore;
@@ -12,7 +12,8 @@ using velkora::LayoutStore;
 namespace velkora::test {
 namespace {
 
-json module(const char* type, double x, double y, double w = 1.5, double d = 1.5, double h = 1.2, double a = 0) {
+json module(const char* type, double x, double y, double w = 1.5, double d = 1.5, double h = 1.2,
+            double a = 0) {
     return {{"type", type}, {"x", x}, {"y", y}, {"w", w}, {"d", d}, {"h", h}, {"angle", a}};
 }
 
@@ -45,7 +46,8 @@ TEST(LayoutValidate, Table) {
     on_line["modules"].push_back(module("box", 10, 10));
     on_line["modules"].push_back(module("box", 10, 22.5));
     json many = two_halves();
-    for (int i = 0; i < 99; ++i) many["modules"].push_back(module("box", 10, 15));
+    for (int i = 0; i < 99; ++i)
+        many["modules"].push_back(module("box", 10, 15));
     json late_bad_type = with(module("laser", 10, 20));
     late_bad_type["nom"] = "";
 
@@ -96,14 +98,16 @@ TEST(LayoutPrepare, NormalFormAndPlans) {
     EXPECT_EQ(p["plans"][0]["nom"], "Équilibré");
     EXPECT_EQ(p["plans"][2]["nom"], "Pression dorito");
     for (const json& plan : p["plans"])
-        for (const json& pos : plan["positions"]) EXPECT_EQ(pos, json::array({18.0, 37.0}));
+        for (const json& pos : plan["positions"])
+            EXPECT_EQ(pos, json::array({18.0, 37.0}));
 }
 
 TEST(LayoutPrepare, PlansPickTheCheapestObstacleFirstOnTies) {
     json l = LayoutStore::blank();
-    l["modules"].push_back(module("box", 9, 33));   // exact for line 9 of plan 0
+    l["modules"].push_back(module("box", 9, 33)); // exact for line 9 of plan 0
     l["modules"].push_back(module("box", 29, 33));
-    l["modules"].push_back(module("box", 27, 33));  // ties with 29 for line 28 of plan 2: 29 comes first? no, 27 is later
+    l["modules"].push_back(
+        module("box", 27, 33)); // ties with 29 for line 28 of plan 2: 29 comes first? no, 27 is later
     l["modules"].push_back(module("box", 10, 10));
     const json p = LayoutStore::prepare(l);
     EXPECT_EQ(p["plans"][0]["positions"][0], json::array({9.0, 33.0}));
@@ -111,7 +115,8 @@ TEST(LayoutPrepare, PlansPickTheCheapestObstacleFirstOnTies) {
     EXPECT_EQ(p["plans"][2]["positions"][1], json::array({29.0, 33.0})); // |29-28| == |27-28|: earlier wins
     // Module 3 stands below y = 23 and is never a start position.
     for (const json& plan : p["plans"])
-        for (const json& pos : plan["positions"]) EXPECT_NE(pos, json::array({10.0, 10.0}));
+        for (const json& pos : plan["positions"])
+            EXPECT_NE(pos, json::array({10.0, 10.0}));
 }
 
 TEST(LayoutCatalog, ValidAndRefused) {
@@ -168,7 +173,8 @@ TEST(ShippedLayouts, AreValidAndMirrored) {
             types.insert(m["type"].get<std::string>());
             bool found = false;
             for (const json& o : l["modules"])
-                found = found || (o["type"] == m["type"] && std::abs(o["x"].get<double>() - m["x"].get<double>()) < 1e-9 &&
+                found = found || (o["type"] == m["type"] &&
+                                  std::abs(o["x"].get<double>() - m["x"].get<double>()) < 1e-9 &&
                                   std::abs(o["y"].get<double>() - (45.0 - m["y"].get<double>())) < 1e-9);
             EXPECT_TRUE(found) << l["nom"] << " " << m["id"];
         }
@@ -206,10 +212,12 @@ TEST_F(Library, SaveTwiceKeepsOneEntry) {
 TEST_F(Library, RefusesOfficialAndInvalid) {
     json official = two_halves();
     official["id"] = "official-rodu";
-    EXPECT_EQ(LayoutStore::save(official), "Terrain partagé : modification réservée au propriétaire de Velkora Ravu.");
+    EXPECT_EQ(LayoutStore::save(official),
+              "Terrain partagé : modification réservée au propriétaire de Velkora Ravu.");
     EXPECT_EQ(LayoutStore::save(official, {}, true), "");
     json invalid = LayoutStore::blank();
-    EXPECT_EQ(LayoutStore::save(invalid), "Terrain invalide : Place au moins un obstacle dans chaque moitié de terrain.");
+    EXPECT_EQ(LayoutStore::save(invalid),
+              "Terrain invalide : Place au moins un obstacle dans chaque moitié de terrain.");
 }
 
 TEST_F(Library, UnreadableLibraryIsLeftUntouched) {
