@@ -13,6 +13,7 @@ void Dump::init_player(SimPlayer& p) {
     p.dump_time = p.dump_repath = 0.0;
     p.dump_goal = NO_POINT;
     p.dump_aim_point = {0, 0};
+    p.daily_dump_counted = false;
 }
 
 bool Dump::available(const Simulation&, const SimPlayer&) {

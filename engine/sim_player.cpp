@@ -119,14 +119,14 @@ bool get(const json& v, VaultList& out) {
                                                                             X(dump_cover) X(dump_aim_target) \
                                                                                 X(dump_time) X(dump_repath)  \
                                                                                     X(dump_goal)             \
-                                                                                        X(dump_aim_point)
+                                                                                        X(dump_aim_point)    \
+                                                                                        X(daily_dump_counted)
 
 json to_json(const SimPlayer& p, bool with_stats) {
     json j = json::object();
 #define VELKORA_PUT(k) put(j, #k, p.k);
     VELKORA_SIMPLAYER_KEYS(VELKORA_PUT)
 #undef VELKORA_PUT
-    if (p.daily_dump_counted) j["daily_dump_counted"] = *p.daily_dump_counted;
     if (with_stats) j["stats"] = p.stats;
     return j;
 }
@@ -151,13 +151,6 @@ bool from_json(const json& j, SimPlayer& p, std::string* error) {
     }
     VELKORA_SIMPLAYER_KEYS(VELKORA_GET)
 #undef VELKORA_GET
-    if (auto it = j.find("daily_dump_counted"); it != j.end()) {
-        bool v = false;
-        if (!get(*it, v)) return fail("daily_dump_counted", false);
-        q.daily_dump_counted = v;
-    } else {
-        q.daily_dump_counted.reset();
-    }
     if (auto it = j.find("stats"); it != j.end()) {
         if (!it->is_object()) return fail("stats", false);
         q.stats = *it;

@@ -122,9 +122,10 @@ struct SimPlayer {
     double dump_time = 0.0, dump_repath = 0.0;
     Vec2 dump_goal = NO_POINT;
     Vec2 dump_aim_point{0, 0};
-    std::optional<bool> daily_dump_counted; // present once a charge started this point
+    bool daily_dump_counted = false; // the charge has credited its first elimination
 
     PlayerAttributes attr; // read from `stats`, not a key
+    double power_stall = 0; // seconds a ghost or double run has not moved (not a key)
 
     bool jumping() const { return jump_time > 0.0; }
     bool reloading() const { return reload > 0.0; }

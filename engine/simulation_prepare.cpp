@@ -81,7 +81,6 @@ SimPlayer Simulation::make_player(int team, int slot) {
     Teamplay::initialize(p);
     Powers::init_player(p);
     Dump::init_player(p);
-    p.daily_dump_counted.reset();
     p.report_arrival = -99.0;
     p.report_arrival_used = false;
     return p;

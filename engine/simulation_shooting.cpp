@@ -169,6 +169,7 @@ void Simulation::apply_ball_pressure(Ball& ball, Vec3 from, Vec3 to, int obstacl
 }
 
 void Simulation::update_bullets(double dt) {
+    if (bullets.empty()) return; // nothing uses the ball grid without balls
     obstacle_index.ensure(modules);
     int cand[ObstacleIndex::MAX_OBSTACLES];
     for (int i = static_cast<int>(bullets.size()) - 1; i >= 0; --i) {
@@ -257,7 +258,7 @@ void Simulation::eliminate(SimPlayer& p, int shooter, bool false_start, Vec2 fir
         match_stats[s->id].hits += 1;
         PointPlayerRow& row = point_tally[s->id];
         row.hits += 1;
-        if (s->dump_active && !s->daily_dump_counted.value_or(false)) {
+        if (s->dump_active && !s->daily_dump_counted) {
             row.dump_hits += 1;
             s->daily_dump_counted = true;
         }

@@ -79,7 +79,7 @@ TEST(SimSetup, PlayersHaveTheFullKeySetEveryPoint) {
     ASSERT_FALSE(sim.events.empty());
     EXPECT_EQ(sim.events.front().type, EventType::VoiceReset);
     const json first = to_json(sim.players[3]);
-    EXPECT_EQ(first.size(), 125u); // every key of the record, `stats` included
+    EXPECT_EQ(first.size(), 126u); // every key of the record, `stats` and `daily_dump_counted` included
     for (const SimPlayer& p : sim.players) {
         EXPECT_EQ(p.id, p.team * 5 + p.slot);
         EXPECT_TRUE(p.alive);
