@@ -119,6 +119,14 @@ public:
     bool valid_frame(const json& frame) const;
     static bool valid_layout(const json& layout);
     static bool valid_event(const json& event);
+    // Club packets against the receiver's catalogue (`source_data`'s).
+    bool valid_ravu(const json& club) const;
+    json resolve_ravu(const json& club) const;
+
+    // Frames of the room's simulation: team 1's, or either team's; each takes the next number.
+    json snapshot();
+    json snapshot_for_team(int team);
+    std::int64_t frame_seq = 0;
 
     // Address rules of join.
     static bool allowed_socket_address(const std::string& address);
@@ -126,6 +134,7 @@ public:
     static bool is_room_ticket(const std::string& code);
 
 protected:
+    bool valid_player_record(const json& record, std::size_t index) const;
     void dispatch(const json& message);
     void receive_init(const json& message);
     void receive_frame(const json& message);

@@ -1,18 +1,12 @@
-// Received records on a coach's game: layouts, events and state frames, checked before use.
-// The frame check here covers the structure the view needs (numbering, phase, the ten player
-// records of the view's own kinds, paintballs, point history); the club packets of a frame
-// are not read yet.
-#include <cmath>
+// Applying received state frames to the view simulation, and the smoothing of the figures.
+#include <algorithm>
 #include <optional>
 
-#include "engine/field_calls.h"
-#include "engine/layout_store.h"
 #include "engine/point_report.h"
 #include "engine/simulation.h"
-#include "engine/teamplay.h"
-#include "online/net_codec.h"
-#include "online/net_mirror.h"
+#include "online/net_ravu.h"
 #include "online/network.h"
+#include "online/state_frame.h"
 
 namespace velkora {
 
@@ -27,164 +21,7 @@ std::optional<std::int64_t> whole(const json& v) {
     return std::nullopt;
 }
 
-bool whole_in(const json& r, const char* key, std::int64_t lo, std::int64_t hi) {
-    auto it = r.find(key);
-    if (it == r.end()) return false;
-    const auto v = whole(*it);
-    return v && *v >= lo && *v <= hi;
-}
-
-bool text_in(const json& r, const char* key, std::initializer_list<const char*> allowed) {
-    auto it = r.find(key);
-    if (it == r.end() || !it->is_string()) return false;
-    for (const char* a : allowed)
-        if (*it == a) return true;
-    return false;
-}
-
-bool finite_vec3(const json& v) {
-    if (!v.is_array() || v.size() != 3) return false;
-    for (const auto& e : v)
-        if (!e.is_number() || !std::isfinite(e.get<double>())) return false;
-    return true;
-}
-
-bool finite_number(const json& v) {
-    return v.is_number() && std::isfinite(v.get<double>());
-}
-
-const char* const PHASES[] = {"prep", "countdown", "live", "point_end", "match_end"};
-
-bool valid_phase(const json& v) {
-    if (!v.is_string()) return false;
-    for (const char* p : PHASES)
-        if (v == p) return true;
-    return false;
-}
-
 } // namespace
-
-bool Network::valid_layout(const json& layout) {
-    if (!layout.is_object() || !LayoutStore::validate(layout).empty()) return false;
-    auto plans = layout.find("plans");
-    if (plans == layout.end() || !plans->is_array() || plans->size() != 3) return false;
-    for (const auto& plan : *plans) {
-        if (!plan.is_object()) return false;
-        auto nom = plan.find("nom"), description = plan.find("description"),
-             positions = plan.find("positions");
-        if (nom == plan.end() || !nom->is_string() || description == plan.end() ||
-            !description->is_string() || positions == plan.end() || !positions->is_array() ||
-            positions->size() != 5)
-            return false;
-        for (const auto& p : *positions)
-            if (!NetMirror::valid_position(p)) return false;
-    }
-    return true;
-}
-
-bool Network::valid_event(const json& e) {
-    if (!e.is_object()) return false;
-    auto type_it = e.find("type");
-    if (type_it == e.end() || !type_it->is_string()) return false;
-    const std::string& type = type_it->get_ref<const std::string&>();
-    for (const char* k : {"id", "shooter", "enemy"})
-        if (e.contains(k) && !whole_in(e, k, -1, 9)) return false;
-    for (const char* k : {"pos", "from", "to", "incoming"}) {
-        auto it = e.find(k);
-        if (it != e.end() && it->is_array() && it->size() == 3 && !finite_vec3(*it)) return false;
-    }
-
-    if (type == "ammo_alert") return whole_in(e, "id", 0, 9) && text_in(e, "level", {"last", "low"});
-    if (type == "emote")
-        return whole_in(e, "team", 0, 1) && text_in(e, "code", {"ready", "gg", "challenge", "wink"});
-    if (type == "start_timing")
-        return whole_in(e, "team", 0, 1) && text_in(e, "result", {"perfect", "miss", "out"});
-    if (type == "countdown") return whole_in(e, "remaining", 1, 10);
-    if (type == "communication") {
-        if (!whole_in(e, "id", 0, 4)) return false;
-        auto kind = e.find("kind");
-        if (kind == e.end() || !kind->is_string() || !*Teamplay::line(kind->get<std::string>())) return false;
-        if (!e.contains("expires") || !e["expires"].is_number_float()) return false;
-        if (*kind == "position") {
-            if (e.contains("enemy") && !whole_in(e, "enemy", 5, 9)) return false;
-            auto zone = e.find("zone");
-            if (zone == e.end() || !zone->is_string() || !FieldCalls::valid_code(zone->get<std::string>()))
-                return false;
-        }
-        return true;
-    }
-    if (type == "power") {
-        auto t = e.find("text");
-        return t != e.end() && t->is_string() &&
-               cut_text(t->get<std::string>(), 250) == t->get<std::string>();
-    }
-    if (type == "power_hit")
-        return e.contains("from") && finite_vec3(e["from"]) && e.contains("to") && finite_vec3(e["to"]);
-    if (type == "impact") {
-        if (!e.contains("pos") || !finite_vec3(e["pos"]) || !whole_in(e, "team", 0, 1)) return false;
-        if (e.contains("incoming") && !finite_vec3(e["incoming"])) return false;
-        if (e.contains("bunker") && !whole(e["bunker"])) return false;
-        return true;
-    }
-    if (type == "elimination") {
-        if (e.contains("false_start") && !e["false_start"].is_boolean()) return false;
-        return whole_in(e, "id", 0, 9) && text_in(e, "callout", {"kill", "lost"}) &&
-               whole_in(e, "count", 1, 5);
-    }
-    if (type == "point_end" || type == "match_end") {
-        if (e.contains("towel") && !e["towel"].is_boolean()) return false;
-        return whole_in(e, "winner", -1, 1);
-    }
-    return type == "voice_reset" || type == "shot" || type == "start" || type == "prep_warning" ||
-           type == "order";
-}
-
-bool Network::valid_frame(const json& s) const {
-    if (!s.is_object() || !s.contains("seq") || !whole(s["seq"])) return false;
-    if (!s.contains("point_history") || !PointReport::valid(s["point_history"])) return false;
-    if (!s.contains("phase") || !valid_phase(s["phase"])) return false;
-    for (const char* k : {"clock", "point_time", "total_time", "phase_time", "prep_elapsed"})
-        if (!s.contains(k) || !finite_number(s[k])) return false;
-    if (!whole_in(s, "point_number", 1, 10000) || !whole_in(s, "winner", -1, 1)) return false;
-    auto reason = s.find("reason");
-    if (reason == s.end() || !reason->is_string() || cut_text(reason->get<std::string>(), 250) != *reason)
-        return false;
-    auto match_id = s.find("match_id");
-    if (match_id == s.end() || !match_id->is_string() || match_id->get_ref<const std::string&>().size() > 64)
-        return false;
-    for (const char* k : {"score", "start_results", "start_until", "ready", "next_ready"})
-        if (!s.contains(k) || !s[k].is_array() || s[k].size() != 2) return false;
-    for (const auto& v : s["score"])
-        if (!whole(v) || *whole(v) < 0 || *whole(v) > 10000) return false;
-    for (const auto& v : s["start_until"])
-        if (!finite_number(v) || v.get<double>() < 0.0 || v.get<double>() > 4.0) return false;
-    for (const auto& v : s["start_results"])
-        if (!v.is_string() || (v != "" && v != "perfect" && v != "miss" && v != "out")) return false;
-    for (const char* k : {"ready", "next_ready"})
-        for (const auto& v : s[k])
-            if (!v.is_boolean()) return false;
-
-    auto players = s.find("players");
-    if (players == s.end() || !players->is_array() || players->size() != 10) return false;
-    for (std::size_t i = 0; i < 10; ++i) {
-        const json& p = (*players)[i];
-        if (!p.is_object() ||
-            !whole_in(p, "id", static_cast<std::int64_t>(i), static_cast<std::int64_t>(i)) ||
-            !whole_in(p, "slot", static_cast<std::int64_t>(i % 5), static_cast<std::int64_t>(i % 5)) ||
-            !whole_in(p, "team", static_cast<std::int64_t>(i / 5), static_cast<std::int64_t>(i / 5)))
-            return false;
-        if (!p.contains("pos") || !NetMirror::valid_position(p["pos"])) return false;
-        SimPlayer probe;
-        if (!from_json(p, probe)) return false;
-    }
-    auto bullets = s.find("bullets");
-    if (bullets == s.end() || !bullets->is_array() || bullets->size() > 4096) return false;
-    for (const auto& b : *bullets) {
-        Ball probe;
-        if (!from_json(b, probe)) return false;
-    }
-    return true;
-}
 
 bool Network::apply_frame(const json& frame) {
     if (!sim || !valid_frame(frame)) return false;
@@ -214,10 +51,53 @@ bool Network::apply_frame(const json& frame) {
     }
     std::vector<PointRecord> history;
     if (history_from_json(frame["point_history"], history)) s.point_history = std::move(history);
-    if (auto stats = frame.find("match_stats");
-        stats != frame.end() && stats->is_array() && stats->size() == 10)
-        for (std::size_t i = 0; i < 10; ++i)
-            from_json((*stats)[i], s.match_stats[i]);
+    for (std::size_t i = 0; i < 10; ++i)
+        from_json(frame["match_stats"][i], s.match_stats[i]);
+
+    // The receiver's own side.
+    for (std::size_t i = 0; i < 5; ++i) {
+        read_point(frame["fire_plans"][i], s.fire_plans[i]);
+        s.powers_used[i] = frame["powers_used"][i].get<bool>();
+        s.move_fire[i] = frame["move_fire"][i].get<bool>();
+        s.plan_set[i] = frame["plan_set"][i].get<bool>();
+    }
+    s.plans.clear();
+    s.start_order.clear();
+    for (std::size_t i = 0; i < 5; ++i) {
+        Vec2 p;
+        read_point(frame["plans"][i], p);
+        s.plans.push_back(p);
+        s.start_order.push_back(static_cast<int>(*whole(frame["start_order"][i])));
+    }
+    s.custom_start = frame["custom_start"].get<bool>();
+    s.tactic = static_cast<int>(*whole(frame["tactic"]));
+
+    // Both clubs: squads, names and outfits, as the match screen and the arena read them.
+    const json& catalogue = source_data.catalog;
+    if (frame.contains("clubs") && catalogue.is_object() && !catalogue.empty()) {
+        for (std::size_t t = 0; t < 2; ++t) {
+            const json& club = frame["clubs"][t];
+            s.squads[t] = resolve_ravu(club);
+            s.team_names[t] = club["name"].get<std::string>();
+            s.outfits[t] = club["outfit"];
+            s.bench_stats[t].clear();
+            const json& bench = frame["bench_stats"][t];
+            for (auto it = bench.begin(); it != bench.end(); ++it) {
+                MatchStatsRow row;
+                from_json(it.value(), row);
+                s.bench_stats[t].emplace_back(it.key(), row);
+            }
+        }
+        s.roster = json::array();
+        for (std::size_t i = 0; i < 5; ++i)
+            s.roster.push_back(s.squads[0][i]);
+        view_data.squad = s.squads[0];
+        view_data.enemy_squad = s.squads[1];
+        view_data.team_name = s.team_names[0];
+        view_data.enemy_name = s.team_names[1];
+        view_data.outfit = s.outfits[0];
+        view_data.enemy_outfit = s.outfits[1];
+    }
 
     // Players: a living player close to where the view shows him glides there; any other jumps.
     const json& players = frame["players"];
@@ -226,9 +106,21 @@ bool Network::apply_frame(const json& frame) {
     for (std::size_t i = 0; i < 10; ++i) {
         SimPlayer& shown = s.players[i];
         const Vec2 displayed = shown.pos;
-        json stats = shown.stats;
+        const json& squad = s.squads[i / 5];
+        json stats = squad.is_array() && squad.size() > i % 5 ? squad[i % 5] : shown.stats;
         SimPlayer incoming = shown;
-        if (!from_json(players[i], incoming)) continue;
+        const json* record = &players[i];
+        // The view holds at most MAX_PATH route points and MAX_VAULTS jumps: a longer route is cut.
+        json cut;
+        if ((*record)["path"].size() > MAX_PATH || (*record)["vaults"].size() > MAX_VAULTS) {
+            cut = *record;
+            while (cut["path"].size() > MAX_PATH)
+                cut["path"].erase(cut["path"].size() - 1);
+            while (cut["vaults"].size() > MAX_VAULTS)
+                cut["vaults"].erase(cut["vaults"].size() - 1);
+            record = &cut;
+        }
+        if (!from_json(*record, incoming)) continue;
         incoming.stats = std::move(stats);
         incoming.attr.read(incoming.stats);
         targets[i] = incoming.pos;
