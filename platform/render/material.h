@@ -22,6 +22,7 @@ using ShaderValue = std::variant<float, int, QVector2D, QVector3D, QVector4D, st
 
 class Material {
 public:
+    std::string name; // a model file's material name (empty for materials made in code)
     // Colours are sRGB (as colour texts give them); the shader works in linear light.
     QVector4D albedo{1, 1, 1, 1};
     float roughness = 1.0f;

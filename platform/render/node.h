@@ -14,6 +14,8 @@
 
 namespace velkora::render {
 
+class Skin;
+
 // Many copies of one mesh with one material: instance transforms relative to the owning node.
 struct MultiMesh {
     std::vector<QMatrix4x4> transforms; // capacity = size
@@ -37,6 +39,8 @@ public:
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Material> material;
     std::shared_ptr<MultiMesh> multimesh;
+    // A skinned surface: drawn in its skeleton's frame with the skin's joint matrices.
+    std::shared_ptr<Skin> skin;
 
     Node* parent() const { return parent_; }
     const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
@@ -50,7 +54,8 @@ public:
     // First descendant (depth first, this node first) with that name.
     Node* find(const std::string& node_name);
 
-    QMatrix4x4 transform() const;
+    // Local transform; a bone attachment answers its bone's pose instead.
+    virtual QMatrix4x4 transform() const;
     QMatrix4x4 global_transform() const;
     // Visible itself and through every ancestor.
     bool visible_in_tree() const;
