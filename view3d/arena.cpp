@@ -14,7 +14,9 @@ std::shared_ptr<render::ProceduralSky>& sky_slot() {
     static std::shared_ptr<render::ProceduralSky> sky;
     return sky;
 }
-QVector3D rgb(const char* hex) { return render::parse_color(hex).toVector3D(); }
+QVector3D rgb(const char* hex) {
+    return render::parse_color(hex).toVector3D();
+}
 
 double num(const json& m, const char* key, double fallback = 0.0) {
     if (!m.is_object()) return fallback;
@@ -38,17 +40,21 @@ std::shared_ptr<render::ProceduralSky> Arena::shared_sky() {
     return sky;
 }
 
-void Arena::release_shared_sky() { sky_slot().reset(); }
+void Arena::release_shared_sky() {
+    sky_slot().reset();
+}
 
 void Arena::frame_layout() {
     double left = 36.0, right = 0.0;
-    const json& modules = field_layout.is_object() && field_layout.contains("modules") ? field_layout["modules"] : json();
+    const json& modules =
+        field_layout.is_object() && field_layout.contains("modules") ? field_layout["modules"] : json();
     std::size_t count = 0;
     if (modules.is_array())
         for (const auto& m : modules) {
             if (!m.is_object()) continue;
             const double a = num(m, "angle") * M_PI / 180.0;
-            const double half = (std::abs(std::cos(a)) * num(m, "w") + std::abs(std::sin(a)) * num(m, "d")) / 2;
+            const double half =
+                (std::abs(std::cos(a)) * num(m, "w") + std::abs(std::sin(a)) * num(m, "d")) / 2;
             left = std::min(left, num(m, "x") - half);
             right = std::max(right, num(m, "x") + half);
             ++count;
@@ -138,9 +144,10 @@ void Arena::begin_setup(const MatchData& data, int layout_index) {
     outfits[0] = data.outfit;
     outfits[1] = data.enemy_outfit;
     config = data.rules;
-    field_layout = data.layouts.is_array() && layout_index >= 0 && std::size_t(layout_index) < data.layouts.size()
-                       ? data.layouts[std::size_t(layout_index)]
-                       : json::object();
+    field_layout =
+        data.layouts.is_array() && layout_index >= 0 && std::size_t(layout_index) < data.layouts.size()
+            ? data.layouts[std::size_t(layout_index)]
+            : json::object();
     frame_layout();
     clear_children();
     actors.clear();
@@ -200,7 +207,8 @@ void Arena::finish_setup() {
     stage->scale = QVector3D(float(PRESENTATION_WIDTH), 1, 1);
     // Collision is built in the frame that is rendered, where the paint rays are cast.
     deferring_surfaces_ = false;
-    for (auto* node : pending_surfaces_) register_now(node);
+    for (auto* node : pending_surfaces_)
+        register_now(node);
     pending_surfaces_.clear();
     phase_ = Phase::Done;
 }
@@ -215,8 +223,8 @@ std::shared_ptr<render::Material> Arena::mat(const std::string& color, double ro
     return m;
 }
 
-render::Node* Arena::box(const QVector3D& pos, const QVector3D& size, const std::string& color, render::Node* parent,
-                         double roughness) {
+render::Node* Arena::box(const QVector3D& pos, const QVector3D& size, const std::string& color,
+                         render::Node* parent, double roughness) {
     auto* n = (parent ? parent : stage)->add_new<render::Node>("box");
     std::ostringstream key;
     key << "box:" << size.x() << ":" << size.y() << ":" << size.z();
@@ -226,10 +234,12 @@ render::Node* Arena::box(const QVector3D& pos, const QVector3D& size, const std:
     return n;
 }
 
-render::Node* Arena::sphere(const QVector3D& pos, double radius, const std::string& color, render::Node* parent) {
+render::Node* Arena::sphere(const QVector3D& pos, double radius, const std::string& color,
+                            render::Node* parent) {
     auto* n = (parent ? parent : stage)->add_new<render::Node>("sphere");
     const float r = float(radius);
-    n->mesh = render::Mesh::cached("sphere:" + std::to_string(r), [r] { return render::shapes::sphere(r, 2 * r, 12, 8); });
+    n->mesh = render::Mesh::cached("sphere:" + std::to_string(r),
+                                   [r] { return render::shapes::sphere(r, 2 * r, 12, 8); });
     n->material = mat(color, 0.4);
     n->position = pos;
     return n;
@@ -257,9 +267,10 @@ render::Node* Arena::ring(const QVector3D& pos, double radius, double thickness,
     return n;
 }
 
-render::Node* Arena::text3d(const std::string& text, const QVector3D& pos, const std::string& color, int font_size,
-                            render::Node* parent) {
-    auto* n = (parent ? parent : stage)->add(render::TextLabel::make(text, font_size, render::parse_color(color)));
+render::Node* Arena::text3d(const std::string& text, const QVector3D& pos, const std::string& color,
+                            int font_size, render::Node* parent) {
+    auto* n =
+        (parent ? parent : stage)->add(render::TextLabel::make(text, font_size, render::parse_color(color)));
     n->position = pos;
     return n;
 }

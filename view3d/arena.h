@@ -45,7 +45,7 @@ public:
 
     render::Node* stage = nullptr;
     render::Camera* camera = nullptr;
-    render::Node* rounds = nullptr;  // the ball drawer (multi-instance mesh)
+    render::Node* rounds = nullptr; // the ball drawer (multi-instance mesh)
     std::shared_ptr<render::Material> ground_material;
     std::vector<AthleteActor> actors;
     Inflatables inflatable_builder;
@@ -77,16 +77,18 @@ public:
     AthleteActor& build_actor(int id, int team);
 
     // Material cache and primitives (added under `stage` unless a parent is given).
-    std::shared_ptr<render::Material> mat(const std::string& color, double roughness = 0.65, double emission = 0.0);
+    std::shared_ptr<render::Material> mat(const std::string& color, double roughness = 0.65,
+                                          double emission = 0.0);
     render::Node* box(const QVector3D& pos, const QVector3D& size, const std::string& color,
                       render::Node* parent = nullptr, double roughness = 0.65);
-    render::Node* sphere(const QVector3D& pos, double radius, const std::string& color, render::Node* parent = nullptr);
+    render::Node* sphere(const QVector3D& pos, double radius, const std::string& color,
+                         render::Node* parent = nullptr);
     render::Node* cylinder(const QVector3D& pos, double radius, double height, const std::string& color,
                            render::Node* parent = nullptr);
     render::Node* ring(const QVector3D& pos, double radius, double thickness, const std::string& color,
                        render::Node* parent = nullptr);
-    render::Node* text3d(const std::string& text, const QVector3D& pos, const std::string& color, int font_size = 60,
-                         render::Node* parent = nullptr);
+    render::Node* text3d(const std::string& text, const QVector3D& pos, const std::string& color,
+                         int font_size = 60, render::Node* parent = nullptr);
 
     // A ray in the rendered frame against the bunker surfaces (collision layer 2), back faces included.
     render::RayHit ray_bunkers(const QVector3D& from, const QVector3D& to) const;

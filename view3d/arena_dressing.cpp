@@ -19,7 +19,9 @@ QQuaternion about(float x, float y, float z, float radians) {
     return QQuaternion::fromAxisAndAngle(x, y, z, radians * DEG);
 }
 // Lying flat, reading across the field for a viewer at the local (+z) end.
-QQuaternion flat() { return about(1, 0, 0, -float(M_PI) / 2); }
+QQuaternion flat() {
+    return about(1, 0, 0, -float(M_PI) / 2);
+}
 
 double num(const json& m, const char* key, double fallback = 0.0) {
     if (!m.is_object()) return fallback;
@@ -46,7 +48,8 @@ void Arena::build_ground() {
     ground_material->specular = 0.5f;
     ground_material->set("grid_opacity", 0.14f);
     auto* turf = stage->add_new<Node>("turf");
-    turf->mesh = render::Mesh::cached("plane:" + std::to_string(W) + ":45", [W] { return render::shapes::plane(W, 45); });
+    turf->mesh = render::Mesh::cached("plane:" + std::to_string(W) + ":45",
+                                      [W] { return render::shapes::plane(W, 45); });
     turf->material = ground_material;
     turf->cast_shadow = false;
 
@@ -55,9 +58,11 @@ void Arena::build_ground() {
         box({18.65f * s, 0.17f, 0}, {0.4f, 0.035f, 46}, "56868e");
         box({W / 2 * s, 0.016f, 0}, {0.11f, 0.025f, 45}, "ece9ce");
     }
-    for (float z : {-22.5f, 0.f, 22.5f}) box({0, 0.017f, z}, {W, 0.028f, 0.1f}, "ece9ce");
+    for (float z : {-22.5f, 0.f, 22.5f})
+        box({0, 0.017f, z}, {W, 0.028f, 0.1f}, "ece9ce");
     for (int x = 3; x <= 33; x += 3)
-        for (double y : {0.1, 44.9}) box(world(x, y, 0.02), {0.08f, 0.026f, 0.32f}, "dadbc0");
+        for (double y : {0.1, 44.9})
+            box(world(x, y, 0.02), {0.08f, 0.026f, 0.32f}, "dadbc0");
     for (float s : {-1.f, 1.f})
         for (int k = 1; k <= 14; ++k)
             box({s * (W / 2 - 0.1f), 0.02f, -22.5f + 3.0f * float(k)}, {0.35f, 0.026f, 0.08f}, "dadbc0");
@@ -88,14 +93,16 @@ void Arena::build_stadium() {
     net_material->depth_write = false;
     net_material->blend = render::BlendMode::Alpha;
     for (float s : {-1.f, 1.f}) {
-        for (int z = -24; z <= 24; z += 6) cylinder({19.6f * s, 2, float(z)}, 0.06, 4, "3a5350");
+        for (int z = -24; z <= 24; z += 6)
+            cylinder({19.6f * s, 2, float(z)}, 0.06, 4, "3a5350");
         auto* net = stage->add_new<Node>("net");
         net->mesh = render::Mesh::cached("net-quad", [] { return render::shapes::quad(48, 4); });
         net->material = net_material;
         net->cast_shadow = false;
         net->position = {19.6f * s, 2, 0};
         net->rotation = about(0, 1, 0, float(M_PI) / 2);
-        for (float z : {-13.f, 13.f}) box({22 * s, 0.45f, z}, {1.1f, 0.3f, 5}, "29434a");
+        for (float z : {-13.f, 13.f})
+            box({22 * s, 0.45f, z}, {1.1f, 0.3f, 5}, "29434a");
         for (float z : {-8.f, 8.f}) {
             box({19.3f * s, 0.5f, z}, {0.16f, 1, 6}, "092838");
             auto* t = text3d("Z V K", {19.18f * s, 0.65f, z}, "f0db94", 95);
@@ -135,7 +142,8 @@ render::Node* Arena::build_bunker(const json& m) {
     }
     if (type != "snake")
         for (float s : {-1.f, 1.f}) {
-            auto* tab = box({float(0.42 * w) * s, 0.015f, float(0.43 * d)}, {0.13f, 0.025f, 0.14f}, "621b2b", root);
+            auto* tab =
+                box({float(0.42 * w) * s, 0.015f, float(0.43 * d)}, {0.13f, 0.025f, 0.14f}, "621b2b", root);
             tab->cast_shadow = false;
         }
     register_surface(root);
@@ -155,10 +163,12 @@ void Arena::register_now(render::Node* node) {
     if (node->mesh && node->name != "label" && node->name != "contact_shadow") {
         const QMatrix4x4 to_rendered = node->global_transform();
         std::vector<QVector3D> tris = node->mesh->data().triangle_soup();
-        for (auto& p : tris) p = to_rendered.map(p);
+        for (auto& p : tris)
+            p = to_rendered.map(p);
         physics.add_static_mesh(tris, BUNKER_LAYER, surface_bodies_++);
     }
-    for (const auto& c : node->children()) register_now(c.get());
+    for (const auto& c : node->children())
+        register_now(c.get());
 }
 
 render::Node* Arena::contact_shadow(render::Node* parent, double w, double d, const std::string& type) {
@@ -196,7 +206,8 @@ AthleteActor& Arena::build_actor(int id, int team) {
         const json& players = outfit["players"];
         auto it = players.find(std::to_string(slot));
         if (it != players.end() && it->is_object())
-            for (auto& [k, v] : it->items()) look[k] = v;
+            for (auto& [k, v] : it->items())
+                look[k] = v;
     }
     AthleteActor a;
     a.id = id;
@@ -212,7 +223,8 @@ AthleteActor& Arena::build_actor(int id, int team) {
 
     a.selection_veil = a.root->add_new<Node>("selection_veil");
     a.selection_shell = a.selection_veil->add_new<Node>("selection_shell");
-    a.selection_shell->mesh = render::Mesh::cached("selection-shell", [] { return render::shapes::sphere(0.82f, 3.2f, 24, 12); });
+    a.selection_shell->mesh =
+        render::Mesh::cached("selection-shell", [] { return render::shapes::sphere(0.82f, 3.2f, 24, 12); });
     static std::shared_ptr<render::Material> shell_material, flame_material;
     if (!shell_material) {
         shell_material = std::make_shared<render::Material>();
@@ -237,7 +249,8 @@ AthleteActor& Arena::build_actor(int id, int team) {
 
     a.aura = a.root->add_new<Node>("aura");
     auto* shell = a.aura->add_new<Node>("flame_shell");
-    shell->mesh = render::Mesh::cached("flame-shell", [] { return render::shapes::sphere(1.0f, 3.0f, 24, 12); });
+    shell->mesh =
+        render::Mesh::cached("flame-shell", [] { return render::shapes::sphere(1.0f, 3.0f, 24, 12); });
     shell->material = flame_material;
     shell->cast_shadow = false;
     shell->position = {0, 1.2f, 0};

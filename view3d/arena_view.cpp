@@ -34,6 +34,8 @@ void ArenaView::fit_camera() {
     arena_->render_scale = dpr;
 }
 
-void ArenaView::resizeGL(int, int) { fit_camera(); }
+void ArenaView::resizeGL(int, int) {
+    fit_camera();
+}
 
 } // namespace velkora

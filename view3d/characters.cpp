@@ -26,8 +26,8 @@ std::vector<QVector2D> Characters::outline(int slot) {
     case 3:
         return {{0, -0.92f}, {0.83f, 0}, {0, 0.92f}, {-0.83f, 0}};
     default:
-        return {{-0.28f, -0.83f}, {0.28f, -0.83f}, {0.28f, -0.28f}, {0.83f, -0.28f},
-                {0.83f, 0.28f},   {0.28f, 0.28f},  {0.28f, 0.83f},  {-0.28f, 0.83f},
+        return {{-0.28f, -0.83f}, {0.28f, -0.83f}, {0.28f, -0.28f},  {0.83f, -0.28f},
+                {0.83f, 0.28f},   {0.28f, 0.28f},  {0.28f, 0.83f},   {-0.28f, 0.83f},
                 {-0.28f, 0.28f},  {-0.83f, 0.28f}, {-0.83f, -0.28f}, {-0.28f, -0.28f}};
     }
 }
@@ -45,7 +45,8 @@ MeshData Characters::marker_mesh(int slot, float width) {
         if (dir.lengthSquared() < 1e-12f) continue;
         dir.normalize();
         const QVector2D perp(-dir.y(), dir.x());
-        const QVector2D p0 = a + perp * half, p1 = a - perp * half, p2 = b - perp * half, p3 = b + perp * half;
+        const QVector2D p0 = a + perp * half, p1 = a - perp * half, p2 = b - perp * half,
+                        p3 = b + perp * half;
         const auto i0 = m.add_vertex({p0.x(), 0, p0.y()}, up);
         const auto i1 = m.add_vertex({p1.x(), 0, p1.y()}, up);
         const auto i2 = m.add_vertex({p2.x(), 0, p2.y()}, up);
@@ -58,7 +59,8 @@ MeshData Characters::marker_mesh(int slot, float width) {
         std::uint32_t prev = 0;
         for (int k = 0; k <= 8; ++k) {
             const double a = 2 * M_PI * k / 8.0;
-            const auto idx = m.add_vertex({p.x() + half * float(std::cos(a)), 0, p.y() + half * float(std::sin(a))}, up);
+            const auto idx =
+                m.add_vertex({p.x() + half * float(std::cos(a)), 0, p.y() + half * float(std::sin(a))}, up);
             if (k > 0) m.add_triangle(centre, prev, idx);
             prev = idx;
         }
@@ -78,7 +80,8 @@ std::shared_ptr<render::Material> Characters::marker_material(const std::string&
     return mat;
 }
 
-render::Node* Characters::ground_marker(render::Node* parent, int slot, float width, const std::string& color) {
+render::Node* Characters::ground_marker(render::Node* parent, int slot, float width,
+                                        const std::string& color) {
     const int s = PlayerMarker::slot_of(slot);
     auto* node = parent->add_new<render::Node>("ground_marker");
     node->mesh = render::Mesh::cached("ground-marker:" + std::to_string(s) + ":" + std::to_string(width),

@@ -16,7 +16,9 @@ constexpr double PI = 3.14159265358979323846;
 const double ROW_Y[13] = {0, 0.018, 0.045, 0.09, 0.24, 0.45, 0.65, 0.82, 0.9, 0.95, 0.978, 0.995, 1.0};
 const double ROW_S[13] = {0.95, 0.98, 0.995, 1.0, 1.0, 1.0, 1.0, 1.0, 0.998, 0.985, 0.95, 0.86, 0.7};
 
-double sgn(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
+double sgn(double v) {
+    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
+}
 
 // Rounds every corner of a closed polygon: the point rho toward the previous corner, the point
 // rho toward the next, and a quadratic Bézier between them with the corner as control point.
@@ -79,7 +81,8 @@ std::vector<QVector2D> Inflatables::outline(double w, double d, const std::strin
     for (int k = 0; k < 48; ++k) {
         const double a = 2 * PI * k / 48.0;
         const double c = std::cos(a), s = std::sin(a);
-        pts.emplace_back(float(sgn(c) * std::pow(std::abs(c), e) * w / 2), float(sgn(s) * std::pow(std::abs(s), e) * d / 2));
+        pts.emplace_back(float(sgn(c) * std::pow(std::abs(c), e) * w / 2),
+                         float(sgn(s) * std::pow(std::abs(s), e) * d / 2));
     }
     return pts;
 }
@@ -99,7 +102,8 @@ MeshData Inflatables::mesh_data(double w, double d, double h, const std::string&
             std::vector<QVector3D> row;
             for (int k = 0; k < 32; ++k) {
                 const double a = 2 * PI * k / 32.0;
-                row.emplace_back(float(rho * f * std::cos(a)), float(h / 2 + h / 2 * f * std::sin(a)), float(z));
+                row.emplace_back(float(rho * f * std::cos(a)), float(h / 2 + h / 2 * f * std::sin(a)),
+                                 float(z));
             }
             rows.push_back(std::move(row));
             row_v.push_back(float(t));
@@ -126,7 +130,8 @@ MeshData Inflatables::mesh_data(double w, double d, double h, const std::string&
                 }
                 if (type == "temple") {
                     const double ux = std::abs(px) / (w / 2), uz = std::abs(pz) / (d / 2);
-                    vy -= 0.018 * h * std::pow(y, 8) * std::max(0.0, 1 - ux * ux) * std::max(0.0, 1 - uz * uz);
+                    vy -=
+                        0.018 * h * std::pow(y, 8) * std::max(0.0, 1 - ux * ux) * std::max(0.0, 1 - uz * uz);
                 }
                 row.emplace_back(float(vx), float(vy), float(vz));
             }
@@ -149,7 +154,8 @@ MeshData Inflatables::mesh_data(double w, double d, double h, const std::string&
     const float sign = snake ? (area > 0 ? -1.f : 1.f) : (area > 0 ? 1.f : -1.f);
 
     std::vector<std::vector<QVector3D>> normals(static_cast<std::size_t>(nr));
-    for (auto& row : normals) row.resize(std::size_t(count));
+    for (auto& row : normals)
+        row.resize(std::size_t(count));
     for (int r = 0; r < nr; ++r)
         for (int k = 0; k < count; ++k) {
             const QVector3D along = rows[std::size_t(r)][std::size_t((k + 1) % count)] -
@@ -170,12 +176,14 @@ MeshData Inflatables::mesh_data(double w, double d, double h, const std::string&
             const int k2 = (k + 1) % count;
             const float u0 = float(k) / float(count), u1 = float(k + 1) / float(count);
             auto vtx = [&](int rr, int kk, float u) {
-                return m.add_vertex(rows[std::size_t(rr)][std::size_t(kk)], normals[std::size_t(rr)][std::size_t(kk)],
+                return m.add_vertex(rows[std::size_t(rr)][std::size_t(kk)],
+                                    normals[std::size_t(rr)][std::size_t(kk)],
                                     QVector2D(u, row_v[std::size_t(rr)]));
             };
             const auto a = vtx(r, k, u0), b = vtx(r, k2, u1), c = vtx(r + 1, k, u0), e = vtx(r + 1, k2, u1);
             // Wind the quad so its front faces the outward normal.
-            const QVector3D fn = QVector3D::crossProduct(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+            const QVector3D fn =
+                QVector3D::crossProduct(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
             const QVector3D avg = m.normals[a] + m.normals[b] + m.normals[c] + m.normals[e];
             if (QVector3D::dotProduct(fn, avg) >= 0) {
                 m.add_triangle(a, b, c);
@@ -190,7 +198,8 @@ MeshData Inflatables::mesh_data(double w, double d, double h, const std::string&
         const int r = cap == 0 ? 0 : nr - 1;
         const auto& row = rows[std::size_t(r)];
         QVector3D centre;
-        for (const auto& p : row) centre += p;
+        for (const auto& p : row)
+            centre += p;
         centre /= float(count);
         if (cap == 1 && lowered) centre.setY(centre.y() - float(0.025 * h));
         QVector3D n = snake ? QVector3D(0, 0, cap == 0 ? -1.f : 1.f) : QVector3D(0, cap == 0 ? -1.f : 1.f, 0);
@@ -198,7 +207,8 @@ MeshData Inflatables::mesh_data(double w, double d, double h, const std::string&
         const auto ci = m.add_vertex(centre, n, QVector2D(0.5f, v));
         std::vector<std::uint32_t> rim;
         for (int k = 0; k <= count; ++k)
-            rim.push_back(m.add_vertex(row[std::size_t(k % count)], n, QVector2D(float(k) / float(count), v)));
+            rim.push_back(
+                m.add_vertex(row[std::size_t(k % count)], n, QVector2D(float(k) / float(count), v)));
         for (int k = 0; k < count; ++k) {
             const QVector3D fn = QVector3D::crossProduct(m.positions[rim[std::size_t(k)]] - centre,
                                                          m.positions[rim[std::size_t(k + 1)]] - centre);
@@ -212,7 +222,8 @@ MeshData Inflatables::mesh_data(double w, double d, double h, const std::string&
     return m;
 }
 
-std::shared_ptr<render::Mesh> Inflatables::create_mesh(double w, double d, double h, const std::string& type) {
+std::shared_ptr<render::Mesh> Inflatables::create_mesh(double w, double d, double h,
+                                                       const std::string& type) {
     const Key key{type, w, d, h};
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return it->second;
@@ -221,7 +232,8 @@ std::shared_ptr<render::Mesh> Inflatables::create_mesh(double w, double d, doubl
     return mesh;
 }
 
-std::shared_ptr<render::Material> Inflatables::material(const std::string& type, double height, double length) {
+std::shared_ptr<render::Material> Inflatables::material(const std::string& type, double height,
+                                                        double length) {
     const Key key{type, height, length, 0.0};
     auto it = materials_.find(key);
     if (it != materials_.end()) return it->second;
@@ -247,7 +259,8 @@ std::shared_ptr<render::Material> Inflatables::material(const std::string& type,
     return m;
 }
 
-std::shared_ptr<render::Material> Inflatables::sized_material(const std::string& type, double w, double d, double h) {
+std::shared_ptr<render::Material> Inflatables::sized_material(const std::string& type, double w, double d,
+                                                              double h) {
     const Key key{type, w, d, h};
     auto it = sized_.find(key);
     if (it != sized_.end()) return it->second;
@@ -260,9 +273,13 @@ std::shared_ptr<render::Material> Inflatables::sized_material(const std::string&
 }
 
 render::Node* Inflatables::build(render::Node* parent, const nlohmann::json& obstacle) {
-    auto num = [&](const char* k) { return obstacle.contains(k) && obstacle[k].is_number() ? obstacle[k].get<double>() : 1.0; };
+    auto num = [&](const char* k) {
+        return obstacle.contains(k) && obstacle[k].is_number() ? obstacle[k].get<double>() : 1.0;
+    };
     const double w = num("w"), d = num("d"), h = num("h");
-    const std::string type = obstacle.contains("type") && obstacle["type"].is_string() ? obstacle["type"].get<std::string>() : "box";
+    const std::string type = obstacle.contains("type") && obstacle["type"].is_string()
+                                 ? obstacle["type"].get<std::string>()
+                                 : "box";
     auto* node = parent->add_new<render::Node>("inflatable");
     node->mesh = create_mesh(w, d, h, type);
     node->material = sized_material(type, w, d, h);
@@ -272,5 +289,7 @@ render::Node* Inflatables::build(render::Node* parent, const nlohmann::json& obs
 } // namespace velkora
 
 namespace velkora {
-std::shared_ptr<render::Shader> Inflatables::pvc_shader() { return shader_texts::pvc(); }
+std::shared_ptr<render::Shader> Inflatables::pvc_shader() {
+    return shader_texts::pvc();
+}
 } // namespace velkora

@@ -11,7 +11,9 @@ namespace velkora {
 const std::array<std::string, 5> PlayerMarker::COLORS = {"54e6cf", "f1d585", "91c4ff", "c4b2ef", "ecb4cb"};
 
 namespace {
-QColor color_of(const std::string& hex) { return QColor(QString::fromStdString("#" + hex)); }
+QColor color_of(const std::string& hex) {
+    return QColor(QString::fromStdString("#" + hex));
+}
 } // namespace
 
 void PlayerMarker::draw(QPainter& painter, const QPointF& c, int slot, double r) {

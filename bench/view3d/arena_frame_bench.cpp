@@ -19,7 +19,8 @@ MatchData& data() {
         MatchData m;
         m.load_all();
         json prepared = json::array();
-        for (const auto& l : m.layouts) prepared.push_back(LayoutStore::prepare(l));
+        for (const auto& l : m.layouts)
+            prepared.push_back(LayoutStore::prepare(l));
         m.layouts = prepared;
         return m;
     }();
@@ -44,10 +45,11 @@ void frame(benchmark::State& state, int samples_scale) {
     };
     if (qEnvironmentVariableIsSet("VELKORA_BENCH_SHADOW_MAP"))
         view.renderer()->shadow_map_size = qEnvironmentVariableIntValue("VELKORA_BENCH_SHADOW_MAP");
-    view.renderer()->shadows = !qEnvironmentVariableIsSet("VELKORA_BENCH_SHADOW_MAP") ||
-                               view.renderer()->shadow_map_size > 0;
+    view.renderer()->shadows =
+        !qEnvironmentVariableIsSet("VELKORA_BENCH_SHADOW_MAP") || view.renderer()->shadow_map_size > 0;
     draw(); // first frame uploads meshes and builds programs
-    for (auto _ : state) draw();
+    for (auto _ : state)
+        draw();
     const auto& s = view.renderer()->stats();
     state.counters["draw_calls"] = s.draw_calls;
     state.counters["shadow_draws"] = s.shadow_draw_calls;
@@ -56,12 +58,16 @@ void frame(benchmark::State& state, int samples_scale) {
     view.doneCurrent();
 }
 
-void BM_ArenaFrame450x900(benchmark::State& state) { frame(state, 1); }
-void BM_ArenaFrame900x1800(benchmark::State& state) { frame(state, 2); }
+void BM_ArenaFrame450x900(benchmark::State& state) {
+    frame(state, 1);
+}
+void BM_ArenaFrame900x1800(benchmark::State& state) {
+    frame(state, 2);
+}
 } // namespace
 
-BENCHMARK(BM_ArenaFrame450x900)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ArenaFrame900x1800)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ArenaFrame450x900)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ArenaFrame900x1800)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
     // The match view uses 2× multisampling; VELKORA_BENCH_SAMPLES overrides it.

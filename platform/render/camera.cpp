@@ -16,7 +16,9 @@ void Camera::look_at_from(const QVector3D& eye, const QVector3D& target, const Q
     rotation = QQuaternion::fromAxes(right, true_up, back);
 }
 
-QMatrix4x4 Camera::view_matrix() const { return global_transform().inverted(); }
+QMatrix4x4 Camera::view_matrix() const {
+    return global_transform().inverted();
+}
 
 QMatrix4x4 Camera::projection_matrix(float aspect) const {
     QMatrix4x4 p;
@@ -30,7 +32,9 @@ QMatrix4x4 Camera::projection_matrix(float aspect) const {
     return p;
 }
 
-QVector3D Camera::global_position() const { return global_transform().map(QVector3D(0, 0, 0)); }
+QVector3D Camera::global_position() const {
+    return global_transform().map(QVector3D(0, 0, 0));
+}
 
 QVector3D Camera::forward() const {
     return global_transform().mapVector(QVector3D(0, 0, -1)).normalized();
@@ -45,7 +49,8 @@ QPointF Camera::project(const QVector3D& global, const QSizeF& viewport, bool* b
     return {(nx + 1) * 0.5 * viewport.width(), (1 - ny) * 0.5 * viewport.height()};
 }
 
-void Camera::ray(const QPointF& pixel, const QSizeF& viewport, QVector3D& origin, QVector3D& direction) const {
+void Camera::ray(const QPointF& pixel, const QSizeF& viewport, QVector3D& origin,
+                 QVector3D& direction) const {
     const float aspect = float(viewport.width() / std::max(1.0, viewport.height()));
     const QMatrix4x4 inv = (projection_matrix(aspect) * view_matrix()).inverted();
     const float nx = float(pixel.x() / viewport.width() * 2 - 1);

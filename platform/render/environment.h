@@ -43,7 +43,7 @@ struct Environment {
     QVector3D shadow_centre{0, 0, 0};
     float shadow_half_extent = 40.0f;
     int shadow_map_size = 2048; // texels per side
-    float time = 0.0f; // seconds, given to shaders as u_time
+    float time = 0.0f;          // seconds, given to shaders as u_time
 };
 
 } // namespace velkora::render

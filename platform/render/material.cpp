@@ -4,7 +4,8 @@
 
 namespace velkora::render {
 
-std::shared_ptr<Material> Material::standard(const std::string& color, float roughness, float emission_energy) {
+std::shared_ptr<Material> Material::standard(const std::string& color, float roughness,
+                                             float emission_energy) {
     auto m = std::make_shared<Material>();
     m->albedo = parse_color(color);
     m->roughness = roughness;

@@ -40,10 +40,16 @@ std::shared_ptr<Mesh> Mesh::cached(const std::string& key, const std::function<M
     return mesh;
 }
 
-std::size_t Mesh::cache_size() { return mesh_cache().size(); }
+std::size_t Mesh::cache_size() {
+    return mesh_cache().size();
+}
 
-void defer_gl_delete_buffer(unsigned name) { dead_buffers().push_back(name); }
-void defer_gl_delete_texture(unsigned name) { dead_textures().push_back(name); }
+void defer_gl_delete_buffer(unsigned name) {
+    dead_buffers().push_back(name);
+}
+void defer_gl_delete_texture(unsigned name) {
+    dead_textures().push_back(name);
+}
 
 void collect_gl_garbage() {
     auto* ctx = QOpenGLContext::currentContext();

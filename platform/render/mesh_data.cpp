@@ -1,9 +1,9 @@
 #include "platform/render/mesh_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <array>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -44,12 +44,16 @@ void MeshData::append(const MeshData& other) {
     pad(colors, other.colors, base, n, QVector4D(1, 1, 1, 1));
     pad(uvs, other.uvs, base, n, QVector2D());
     pad(uv2s, other.uv2s, base, n, QVector2D());
+    pad(joints, other.joints, base, n, QVector4D());
+    pad(weights, other.weights, base, n, QVector4D());
     positions.insert(positions.end(), other.positions.begin(), other.positions.end());
     normals.insert(normals.end(), other.normals.begin(), other.normals.end());
-    for (auto i : other.indices) indices.push_back(base + i);
+    for (auto i : other.indices)
+        indices.push_back(base + i);
 }
 
 void MeshData::merge_identical() {
+    if (!weights.empty()) return;
     const std::size_t n = positions.size();
     using Key = std::array<float, 16>;
     std::map<Key, std::uint32_t> seen;
@@ -60,8 +64,22 @@ void MeshData::merge_identical() {
         const QVector4D c = colors.empty() ? QVector4D(1, 1, 1, 1) : colors[i];
         const QVector2D t = uvs.empty() ? QVector2D() : uvs[i];
         const QVector2D t2 = uv2s.empty() ? QVector2D() : uv2s[i];
-        k = {positions[i].x(), positions[i].y(), positions[i].z(), normals[i].x(), normals[i].y(),
-             normals[i].z(), c.x(), c.y(), c.z(), c.w(), t.x(), t.y(), t2.x(), t2.y(), 0, 0};
+        k = {positions[i].x(),
+             positions[i].y(),
+             positions[i].z(),
+             normals[i].x(),
+             normals[i].y(),
+             normals[i].z(),
+             c.x(),
+             c.y(),
+             c.z(),
+             c.w(),
+             t.x(),
+             t.y(),
+             t2.x(),
+             t2.y(),
+             0,
+             0};
         auto [it, fresh] = seen.emplace(k, std::uint32_t(out.positions.size()));
         if (fresh) {
             out.positions.push_back(positions[i]);
@@ -72,14 +90,16 @@ void MeshData::merge_identical() {
         }
         remap[i] = it->second;
     }
-    for (auto i : indices) out.indices.push_back(remap[i]);
+    for (auto i : indices)
+        out.indices.push_back(remap[i]);
     *this = std::move(out);
 }
 
 std::vector<QVector3D> MeshData::triangle_soup() const {
     std::vector<QVector3D> out;
     out.reserve(indices.size());
-    for (auto i : indices) out.push_back(positions[i]);
+    for (auto i : indices)
+        out.push_back(positions[i]);
     return out;
 }
 
@@ -185,8 +205,9 @@ MeshData cylinder(float top_radius, float bottom_radius, float height, int segme
             std::vector<std::uint32_t> rim;
             for (int i = 0; i <= segments; ++i) {
                 const float phi = float(i) / float(segments) * 2 * PI;
-                rim.push_back(m.add_vertex({std::sin(phi) * r, y, std::cos(phi) * r}, n,
-                                           QVector2D(0.5f + 0.25f * std::sin(phi), 0.75f + 0.25f * std::cos(phi))));
+                rim.push_back(
+                    m.add_vertex({std::sin(phi) * r, y, std::cos(phi) * r}, n,
+                                 QVector2D(0.5f + 0.25f * std::sin(phi), 0.75f + 0.25f * std::cos(phi))));
             }
             for (int i = 0; i < segments; ++i) {
                 if (side == 0)

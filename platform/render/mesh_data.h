@@ -15,7 +15,9 @@ struct MeshData {
     std::vector<QVector4D> colors; // empty: white
     std::vector<QVector2D> uvs;    // empty: zero
     std::vector<QVector2D> uv2s;   // empty: zero
-    // Skinning (bone indices and weights) goes beside these when skinned models land.
+    // Skinning: four joint indices (as floats) and their weights per vertex; empty: not skinned.
+    std::vector<QVector4D> joints;
+    std::vector<QVector4D> weights;
     std::vector<std::uint32_t> indices;
 
     std::size_t vertex_count() const { return positions.size(); }
@@ -26,14 +28,15 @@ struct MeshData {
     void add_triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     // Appends another mesh (its indices shifted).
     void append(const MeshData& other);
-    // Merges vertices whose every attribute is identical.
+    // Merges vertices whose every attribute is identical (skinned meshes are left as they are).
     void merge_identical();
     // Flat triangles world-space, three points per triangle (collision shapes).
     std::vector<QVector3D> triangle_soup() const;
     void bounds(QVector3D& lo, QVector3D& hi) const;
 };
 
-// Primitive shapes with the usual engine conventions (centred, y up; sphere and cylinder UV v = 0 at the top).
+// Primitive shapes with the usual engine conventions (centred, y up; sphere and cylinder UV v = 0 at the
+// top).
 namespace shapes {
 MeshData box(const QVector3D& size);
 MeshData sphere(float radius, float height, int segments, int rings);

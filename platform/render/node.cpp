@@ -15,7 +15,8 @@ Node* Node::add(std::unique_ptr<Node> child) {
 }
 
 std::unique_ptr<Node> Node::remove(Node* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+    auto it =
+        std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
     if (it == children_.end()) return nullptr;
     auto out = std::move(*it);
     children_.erase(it);
@@ -23,7 +24,9 @@ std::unique_ptr<Node> Node::remove(Node* child) {
     return out;
 }
 
-void Node::clear_children() { children_.clear(); }
+void Node::clear_children() {
+    children_.clear();
+}
 
 Node* Node::find(const std::string& node_name) {
     if (name == node_name) return this;

@@ -6,7 +6,9 @@
 
 namespace velkora::render {
 
-OffscreenTarget::OffscreenTarget(QSize pixels) { resize(pixels); }
+OffscreenTarget::OffscreenTarget(QSize pixels) {
+    resize(pixels);
+}
 
 OffscreenTarget::~OffscreenTarget() = default;
 
@@ -34,6 +36,8 @@ std::shared_ptr<Texture> OffscreenTarget::texture() {
     return texture_;
 }
 
-QImage OffscreenTarget::to_image() const { return fbo_->toImage(); }
+QImage OffscreenTarget::to_image() const {
+    return fbo_->toImage();
+}
 
 } // namespace velkora::render

@@ -17,10 +17,13 @@ RayWorld::RayWorld()
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(), config_.get())) {}
 
-RayWorld::~RayWorld() { clear(); }
+RayWorld::~RayWorld() {
+    clear();
+}
 
 void RayWorld::clear() {
-    for (auto& b : bodies_) world_->removeCollisionObject(b->object.get());
+    for (auto& b : bodies_)
+        world_->removeCollisionObject(b->object.get());
     bodies_.clear();
 }
 

@@ -21,7 +21,7 @@ struct RayHit {
     QVector3D point;
     QVector3D normal; // unit, as the surface faces the ray's origin
     float fraction = 1.0f;
-    int body = -1;    // the id given when the body was added
+    int body = -1; // the id given when the body was added
 };
 
 class RayWorld {

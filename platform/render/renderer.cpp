@@ -19,7 +19,9 @@ constexpr int NORMAL_LOCATION = 12;
 constexpr int INSTANCE_FLOATS = 25; // model matrix, then the normal matrix's three columns
 std::string g_last_error;
 
-QVector3D linear(const QVector3D& srgb) { return srgb_to_linear(srgb); }
+QVector3D linear(const QVector3D& srgb) {
+    return srgb_to_linear(srgb);
+}
 
 void replace_all(std::string& s, const std::string& from, const std::string& to) {
     for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
@@ -48,7 +50,8 @@ struct ProgramKey {
     bool unlit;
     bool depth;
     bool operator<(const ProgramKey& o) const {
-        return std::tie(share_group, shader, unlit, depth) < std::tie(o.share_group, o.shader, o.unlit, o.depth);
+        return std::tie(share_group, shader, unlit, depth) <
+               std::tie(o.share_group, o.shader, o.unlit, o.depth);
     }
 };
 } // namespace
@@ -58,13 +61,16 @@ static std::map<ProgramKey, std::unique_ptr<Renderer::Program>>& program_cache()
     return cache;
 }
 
-std::string Renderer::last_error() { return g_last_error; }
+std::string Renderer::last_error() {
+    return g_last_error;
+}
 
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
     if (!initialized_ || !QOpenGLContext::currentContext()) return;
-    for (auto& [id, vao] : vaos_) glDeleteVertexArrays(1, &vao);
+    for (auto& [id, vao] : vaos_)
+        glDeleteVertexArrays(1, &vao);
     if (instance_buffer_) glDeleteBuffers(1, &instance_buffer_);
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
@@ -85,7 +91,8 @@ Renderer::Program* Renderer::program_for(const Material* material, bool depth_on
     // Depth-only programs only differ by their vertex code.
     const bool custom_vertex = shader && !shader->vertex_code().empty();
     ProgramKey key{QOpenGLContext::currentContext()->shareGroup(),
-                   depth_only && !custom_vertex ? 0 : (shader ? shader->id() : 0), !depth_only && unlit, depth_only};
+                   depth_only && !custom_vertex ? 0 : (shader ? shader->id() : 0), !depth_only && unlit,
+                   depth_only};
     auto& cache = program_cache();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second.get();
@@ -131,7 +138,7 @@ void Renderer::ensure_mesh(Mesh& mesh) {
         const QVector4D c = i < d.colors.size() ? d.colors[i] : QVector4D(1, 1, 1, 1);
         const QVector2D t = i < d.uvs.size() ? d.uvs[i] : QVector2D();
         const QVector2D t2 = i < d.uv2s.size() ? d.uv2s[i] : QVector2D();
-        const float vals[VERTEX_FLOATS] = {p.x(), p.y(), p.z(), n.x(), n.y(), n.z(), c.x(),
+        const float vals[VERTEX_FLOATS] = {p.x(), p.y(), p.z(), n.x(), n.y(), n.z(),  c.x(),
                                            c.y(), c.z(), c.w(), t.x(), t.y(), t2.x(), t2.y()};
         std::copy(vals, vals + VERTEX_FLOATS, o);
     }
@@ -140,8 +147,8 @@ void Renderer::ensure_mesh(Mesh& mesh) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &mesh.index_buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.index_buffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(std::uint32_t)), d.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(std::uint32_t)),
+                 d.indices.data(), GL_STATIC_DRAW);
     mesh.index_count = int(d.indices.size());
 }
 
@@ -191,12 +198,14 @@ void Renderer::collect(Node& node, const QMatrix4x4& parent, const QMatrix4x4& v
         if (node.multimesh) {
             const auto& mm = *node.multimesh;
             const int n = std::min<int>(mm.visible_count, int(mm.transforms.size()));
-            for (int i = 0; i < n; ++i) push(global * mm.transforms[std::size_t(i)]);
+            for (int i = 0; i < n; ++i)
+                push(global * mm.transforms[std::size_t(i)]);
         } else {
             push(global);
         }
     }
-    for (auto& c : node.children()) collect(*c, global, view, true);
+    for (auto& c : node.children())
+        collect(*c, global, view, true);
 }
 
 void Renderer::ensure_shadow_target() {
@@ -339,7 +348,8 @@ void Renderer::draw_runs(std::vector<Item*>& items, bool depth_only, const QMatr
         std::copy(items[i]->model.constData(), items[i]->model.constData() + 16, o);
         const QMatrix3x3 nm = items[i]->model.normalMatrix(); // row-major storage
         for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r) o[16 + c * 3 + r] = nm(r, c);
+            for (int r = 0; r < 3; ++r)
+                o[16 + c * 3 + r] = nm(r, c);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
     const std::size_t bytes = instance_data_.size() * sizeof(float);
@@ -357,7 +367,8 @@ void Renderer::draw_runs(std::vector<Item*>& items, bool depth_only, const QMatr
     while (i < items.size()) {
         Item* first = items[i];
         std::size_t j = i + 1;
-        while (j < items.size() && items[j]->mesh == first->mesh && items[j]->material == first->material) ++j;
+        while (j < items.size() && items[j]->mesh == first->mesh && items[j]->material == first->material)
+            ++j;
         Program* p = program_for(first->material, depth_only);
         if (p) {
             if (p != current) {
@@ -380,11 +391,13 @@ void Renderer::draw_runs(std::vector<Item*>& items, bool depth_only, const QMatr
             const GLsizei stride = INSTANCE_FLOATS * sizeof(float);
             const std::size_t base = i * INSTANCE_FLOATS;
             for (int c = 0; c < 4; ++c)
-                glVertexAttribPointer(GLuint(INSTANCE_LOCATION + c), 4, GL_FLOAT, GL_FALSE, stride,
-                                      reinterpret_cast<const void*>((base + std::size_t(c) * 4) * sizeof(float)));
+                glVertexAttribPointer(
+                    GLuint(INSTANCE_LOCATION + c), 4, GL_FLOAT, GL_FALSE, stride,
+                    reinterpret_cast<const void*>((base + std::size_t(c) * 4) * sizeof(float)));
             for (int c = 0; c < 3; ++c)
-                glVertexAttribPointer(GLuint(NORMAL_LOCATION + c), 3, GL_FLOAT, GL_FALSE, stride,
-                                      reinterpret_cast<const void*>((base + 16 + std::size_t(c) * 3) * sizeof(float)));
+                glVertexAttribPointer(
+                    GLuint(NORMAL_LOCATION + c), 3, GL_FLOAT, GL_FALSE, stride,
+                    reinterpret_cast<const void*>((base + 16 + std::size_t(c) * 3) * sizeof(float)));
             const auto count = GLsizei(j - i);
             glDrawElementsInstanced(GL_TRIANGLES, first->mesh->index_count, GL_UNSIGNED_INT, nullptr, count);
             ++stats_.draw_calls;
@@ -481,15 +494,18 @@ void Renderer::render(Node& root, const Camera& camera, const Environment& env, 
         for (std::size_t i = 0; i < opaque.size();) {
             std::size_t j = i;
             float d = opaque[i]->depth;
-            while (j < opaque.size() && opaque[j]->mesh == opaque[i]->mesh && opaque[j]->material == opaque[i]->material)
+            while (j < opaque.size() && opaque[j]->mesh == opaque[i]->mesh &&
+                   opaque[j]->material == opaque[i]->material)
                 d = std::min(d, opaque[j++]->depth);
             runs.push_back({i, j, d});
             i = j;
         }
-        std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.depth < b.depth; });
+        std::stable_sort(runs.begin(), runs.end(),
+                         [](const Run& a, const Run& b) { return a.depth < b.depth; });
         std::vector<Item*> ordered;
         ordered.reserve(opaque.size());
-        for (const auto& r : runs) ordered.insert(ordered.end(), opaque.begin() + long(r.begin), opaque.begin() + long(r.end));
+        for (const auto& r : runs)
+            ordered.insert(ordered.end(), opaque.begin() + long(r.begin), opaque.begin() + long(r.end));
         opaque.swap(ordered);
     }
     std::stable_sort(transparent.begin(), transparent.end(), [&](const Item* a, const Item* b) {

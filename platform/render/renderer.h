@@ -20,10 +20,10 @@ class QOpenGLShaderProgram;
 namespace velkora::render {
 
 struct RenderStats {
-    int draw_calls = 0;        // all draws of the frame, shadow pass included
+    int draw_calls = 0; // all draws of the frame, shadow pass included
     int shadow_draw_calls = 0;
-    int instances = 0;         // mesh copies drawn in the colour pass
-    long triangles = 0;        // colour pass
+    int instances = 0;  // mesh copies drawn in the colour pass
+    long triangles = 0; // colour pass
 };
 
 class Renderer : protected QOpenGLExtraFunctions {

@@ -31,8 +31,8 @@ void Texture::bind() {
         f->glGenTextures(1, &name_);
         f->glBindTexture(GL_TEXTURE_2D, name_);
         f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA,
-                        GL_UNSIGNED_BYTE, image_.constBits());
+        f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        image_.constBits());
         const GLint wrap = repeat_ ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

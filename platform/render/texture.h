@@ -1,5 +1,6 @@
 #pragma once
-// A 2D texture from a QImage (straight, not premultiplied alpha), uploaded (with mipmaps) on first use; shared by every view.
+// A 2D texture from a QImage (straight, not premultiplied alpha), uploaded (with mipmaps) on first use;
+// shared by every view.
 #include <memory>
 
 #include <QImage>

@@ -1,7 +1,9 @@
 // Opens a window with the arena of a layout and saves a PNG of it (run under xvfb).
-//   velkora_arena_capture [--layout-file=CATALOG.json] [--layout=ID|INDEX|all] [--out=PATH or folder for all] [--size=450x900]
+//   velkora_arena_capture [--layout-file=CATALOG.json] [--layout=ID|INDEX|all] [--out=PATH or folder for all]
+//   [--size=450x900]
 //                         [--figures] [--frames=N] [--view=match|overview]
-//                         [--crop=x,y,w,h] [--look=eye_x,eye_y,eye_z,target_x,target_y,target_z] (rendered frame)
+//                         [--crop=x,y,w,h] [--look=eye_x,eye_y,eye_z,target_x,target_y,target_z] (rendered
+//                         frame)
 // Prints "CAPTURE <path> <draw calls> <frame ms>" per picture.
 #include <cstdio>
 #include <string>
@@ -57,12 +59,14 @@ int main(int argc, char** argv) {
         if (a.rfind("--layout-file=", 0) == 0) layout_file = a.substr(14);
         if (a.rfind("--crop=", 0) == 0) {
             int c[4];
-            if (std::sscanf(a.c_str() + 7, "%d,%d,%d,%d", &c[0], &c[1], &c[2], &c[3]) == 4) crop = QRect(c[0], c[1], c[2], c[3]);
+            if (std::sscanf(a.c_str() + 7, "%d,%d,%d,%d", &c[0], &c[1], &c[2], &c[3]) == 4)
+                crop = QRect(c[0], c[1], c[2], c[3]);
         }
         if (a.rfind("--view=", 0) == 0) view_kind = a.substr(7);
         if (a.rfind("--look=", 0) == 0) {
             float v[6];
-            if (std::sscanf(a.c_str() + 7, "%f,%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6) {
+            if (std::sscanf(a.c_str() + 7, "%f,%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) ==
+                6) {
                 view_kind = "look";
                 eye = QVector3D(v[0], v[1], v[2]);
                 target = QVector3D(v[3], v[4], v[5]);
@@ -79,7 +83,8 @@ int main(int argc, char** argv) {
         const json catalog = LayoutStore::read_catalog(layout_file);
         data.layouts = catalog.is_object() ? catalog["layouts"] : json::array();
     }
-    for (const auto& l : data.layouts) layouts.push_back(LayoutStore::prepare(l));
+    for (const auto& l : data.layouts)
+        layouts.push_back(LayoutStore::prepare(l));
     data.layouts = layouts;
     if (data.layouts.empty()) {
         std::fprintf(stderr, "no layouts\n");
@@ -87,11 +92,13 @@ int main(int argc, char** argv) {
     }
     std::vector<int> indices;
     if (layout == "all") {
-        for (int i = 0; i < int(data.layouts.size()); ++i) indices.push_back(i);
+        for (int i = 0; i < int(data.layouts.size()); ++i)
+            indices.push_back(i);
     } else {
         for (int i = 0; i < int(data.layouts.size()); ++i)
             if (data.layouts[std::size_t(i)].value("id", "") == layout) indices.push_back(i);
-        if (indices.empty()) indices.push_back(std::clamp(std::atoi(layout.c_str()), 0, int(data.layouts.size()) - 1));
+        if (indices.empty())
+            indices.push_back(std::clamp(std::atoi(layout.c_str()), 0, int(data.layouts.size()) - 1));
     }
     int status = 0;
     for (int index : indices) {
@@ -126,7 +133,8 @@ int main(int argc, char** argv) {
         const double ms = double(t.nsecsElapsed()) / 1e6;
         std::string path = out;
         if (layout == "all")
-            path = out + "/" + data.layouts[std::size_t(index)].value("id", "layout") + "-" + view_kind + ".png";
+            path =
+                out + "/" + data.layouts[std::size_t(index)].value("id", "layout") + "-" + view_kind + ".png";
         const bool ok = img.save(QString::fromStdString(path));
         std::printf("CAPTURE %s draws=%d shadow=%d instances=%d triangles=%ld grab_ms=%.1f\n", path.c_str(),
                     view.stats().draw_calls, view.stats().shadow_draw_calls, view.stats().instances,

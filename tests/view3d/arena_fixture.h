@@ -7,17 +7,30 @@
 
 namespace velkora::test {
 
-inline json obstacle(const std::string& type, double x, double y, double w, double d, double h, double angle = 0) {
+inline json obstacle(const std::string& type, double x, double y, double w, double d, double h,
+                     double angle = 0) {
     return {{"id", type + std::to_string(int(x)) + "-" + std::to_string(int(y))},
-            {"type", type}, {"x", x}, {"y", y}, {"w", w}, {"d", d}, {"h", h}, {"angle", angle}};
+            {"type", type},
+            {"x", x},
+            {"y", y},
+            {"w", w},
+            {"d", d},
+            {"h", h},
+            {"angle", angle}};
 }
 
 inline MatchData match_data(const json& modules) {
     MatchData data;
     data.rules = {{"tir", {{"limite_billes", 900}}},
-                  {"visuel", {{"couleur_allies", "21b9ab"}, {"couleur_adversaires", "e35469"},
-                              {"max_particules", 600}, {"max_impacts", 240}}}};
-    data.layouts = json::array({{{"id", "t"}, {"nom", "Test"}, {"description", ""}, {"modules", modules},
+                  {"visuel",
+                   {{"couleur_allies", "21b9ab"},
+                    {"couleur_adversaires", "e35469"},
+                    {"max_particules", 600},
+                    {"max_impacts", 240}}}};
+    data.layouts = json::array({{{"id", "t"},
+                                 {"nom", "Test"},
+                                 {"description", ""},
+                                 {"modules", modules},
                                  {"plans", json::array()}}});
     return data;
 }

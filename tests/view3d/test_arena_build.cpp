@@ -9,7 +9,8 @@ using namespace velkora;
 namespace {
 int count_named(const render::Node& n, const std::string& name) {
     int c = n.name == name ? 1 : 0;
-    for (const auto& ch : n.children()) c += count_named(*ch, name);
+    for (const auto& ch : n.children())
+        c += count_named(*ch, name);
     return c;
 }
 } // namespace
@@ -23,7 +24,8 @@ TEST(ArenaBuild, BunkerTagsAndTabsByType) {
         int labels;
         int boxes;
     };
-    const Case cases[] = {{"snake", 0, 0}, {"cross", 0, 2}, {"wing", 0, 2}, {"start", 2, 2}, {"dorito", 2, 2}};
+    const Case cases[] = {
+        {"snake", 0, 0}, {"cross", 0, 2}, {"wing", 0, 2}, {"start", 2, 2}, {"dorito", 2, 2}};
     for (const auto& c : cases) {
         Arena a;
         auto* root = a.build_bunker(test::obstacle(c.type, 18, 22.5, 1.6, 1.6, 1.2));
@@ -91,11 +93,13 @@ TEST(ArenaBuild, BunkerCollisionLiesInTheRenderedFrame) {
 
 TEST(ArenaBuild, CooperativeSetupSpreadsOverSteps) {
     json modules = json::array();
-    for (int i = 0; i < 9; ++i) modules.push_back(test::obstacle("box", 4 + 3 * i, 20, 1, 1, 1));
+    for (int i = 0; i < 9; ++i)
+        modules.push_back(test::obstacle("box", 4 + 3 * i, 20, 1, 1, 1));
     Arena a;
     a.begin_setup(test::match_data(modules), 0);
     int steps = 1;
-    while (!a.setup_step()) ++steps;
+    while (!a.setup_step())
+        ++steps;
     // Three steps of bunkers (4 + 4 + 1, the ball drawer with the last), ten figures, the finish.
     EXPECT_EQ(steps, 3 + 10 + 1);
     EXPECT_TRUE(a.built());

@@ -33,8 +33,9 @@ TEST(ArenaFrame, LayoutWithoutObstaclesFramesTheFullWidth) {
 
 TEST(ArenaFrame, OuterStripsAreHalved) {
     // Obstacles spanning x 5..31 (a rotated one included: its across extent uses w and d).
-    auto pa = framed(json::array({test::obstacle("box", 6, 10, 2, 1, 1), test::obstacle("box", 30, 30, 1, 2, 1, 90),
-                                  test::obstacle("snake", 18, 22, 1, 4, 0.8)}));
+    auto pa =
+        framed(json::array({test::obstacle("box", 6, 10, 2, 1, 1), test::obstacle("box", 30, 30, 1, 2, 1, 90),
+                            test::obstacle("snake", 18, 22, 1, 4, 0.8)}));
     Arena& a = *pa;
     EXPECT_NEAR(a.outside_left, 5, 1e-9);
     EXPECT_NEAR(a.outside_right, 31, 1e-9);
@@ -44,14 +45,16 @@ TEST(ArenaFrame, OuterStripsAreHalved) {
     EXPECT_NEAR(a.world(36, 45).x(), 15.5f, 1e-5);
     EXPECT_NEAR(a.world(36, 45).z(), 22.5f, 1e-5);
 
-    auto pleft = framed(json::array({test::obstacle("box", 4, 10, 2, 1, 1), test::obstacle("box", 12, 30, 2, 1, 1)}));
+    auto pleft =
+        framed(json::array({test::obstacle("box", 4, 10, 2, 1, 1), test::obstacle("box", 12, 30, 2, 1, 1)}));
     Arena& left = *pleft;
     EXPECT_DOUBLE_EQ(left.outside_right, 18);
     EXPECT_NEAR(left.outside_left, 3, 1e-9);
 }
 
 TEST(ArenaFrame, LayoutPointInvertsWorldEverywhere) {
-    auto pa = framed(json::array({test::obstacle("box", 6, 10, 2, 1, 1), test::obstacle("box", 30, 30, 2, 1, 1)}));
+    auto pa =
+        framed(json::array({test::obstacle("box", 6, 10, 2, 1, 1), test::obstacle("box", 30, 30, 2, 1, 1)}));
     Arena& a = *pa;
     for (double x = 0; x <= 36; x += 0.75)
         for (double y = 0; y <= 45; y += 4.5) {

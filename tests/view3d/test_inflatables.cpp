@@ -31,19 +31,22 @@ TEST(Inflatables, OutlinesHaveTheirPointCounts) {
     EXPECT_NEAR(e[0].x(), 1.0, 1e-6);
     EXPECT_NEAR(e[12].y(), 0.5, 1e-6);
     float min_z = 0;
-    for (const auto& p : Inflatables::outline(1.6, 1.4, "dorito")) min_z = std::min(min_z, p.y());
+    for (const auto& p : Inflatables::outline(1.6, 1.4, "dorito"))
+        min_z = std::min(min_z, p.y());
     EXPECT_LT(min_z, -0.6f);
 }
 
 TEST(Inflatables, MeshesCloseWithOutwardNormals) {
-    for (const char* type : {"box", "temple", "dorito", "cylindre", "cake", "snake", "cross", "wing", "start"}) {
+    for (const char* type :
+         {"box", "temple", "dorito", "cylindre", "cake", "snake", "cross", "wing", "start"}) {
         const double d = std::string(type) == "snake" ? 4.0 : 1.4;
         const auto m = Inflatables::mesh_data(1.6, d, 1.2, type);
         ASSERT_GT(m.triangle_count(), 100u) << type;
         int against = 0;
         for (std::size_t t = 0; t < m.triangle_count(); ++t) {
             const auto a = m.indices[3 * t], b = m.indices[3 * t + 1], c = m.indices[3 * t + 2];
-            const QVector3D fn = QVector3D::crossProduct(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+            const QVector3D fn =
+                QVector3D::crossProduct(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
             if (QVector3D::dotProduct(fn, m.normals[a] + m.normals[b] + m.normals[c]) < 0) ++against;
         }
         // Winding follows the normals (a few sliver triangles at the dorito apex aside).
@@ -52,7 +55,8 @@ TEST(Inflatables, MeshesCloseWithOutwardNormals) {
         m.bounds(lo, hi);
         EXPECT_NEAR(lo.y(), 0.0, 1e-5) << type;
         EXPECT_NEAR(hi.y(), 1.2, 1e-5) << type;
-        for (const auto& n : m.normals) EXPECT_NEAR(n.length(), 1.0, 1e-3) << type;
+        for (const auto& n : m.normals)
+            EXPECT_NEAR(n.length(), 1.0, 1e-3) << type;
     }
 }
 
@@ -74,7 +78,8 @@ TEST(Inflatables, DoritoApexStaysATinyTriangle) {
         if (std::abs(p.y() - 1.4f) < 1e-5f) top_spread = std::max(top_spread, std::abs(p.x()));
     EXPECT_GT(top_spread, 0.0f);
     EXPECT_LT(top_spread, 0.01f);
-    for (const auto& n : m.normals) EXPECT_FALSE(std::isnan(n.x()) || std::isnan(n.y()) || std::isnan(n.z()));
+    for (const auto& n : m.normals)
+        EXPECT_FALSE(std::isnan(n.x()) || std::isnan(n.y()) || std::isnan(n.z()));
 }
 
 TEST(Inflatables, CachesSharePerSize) {

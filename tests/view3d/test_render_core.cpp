@@ -20,13 +20,15 @@ TEST(RenderCore, ColorTexts) {
 }
 
 TEST(RenderCore, PrimitivesFaceOutward) {
-    const MeshData shapes_list[] = {shapes::box({1, 2, 3}), shapes::sphere(1, 2, 12, 8), shapes::cylinder(0.5f, 0.5f, 2, 16),
-                                    shapes::torus(0.7f, 0.8f, 32, 6), shapes::plane(2, 2), shapes::quad(2, 1)};
+    const MeshData shapes_list[] = {
+        shapes::box({1, 2, 3}),           shapes::sphere(1, 2, 12, 8), shapes::cylinder(0.5f, 0.5f, 2, 16),
+        shapes::torus(0.7f, 0.8f, 32, 6), shapes::plane(2, 2),         shapes::quad(2, 1)};
     for (const auto& m : shapes_list) {
         ASSERT_GT(m.triangle_count(), 0u);
         for (std::size_t t = 0; t < m.triangle_count(); ++t) {
             const auto a = m.indices[3 * t], b = m.indices[3 * t + 1], c = m.indices[3 * t + 2];
-            const QVector3D fn = QVector3D::crossProduct(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+            const QVector3D fn =
+                QVector3D::crossProduct(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
             if (fn.lengthSquared() < 1e-12f) continue;
             EXPECT_GT(QVector3D::dotProduct(fn, m.normals[a] + m.normals[b] + m.normals[c]), 0.0f);
         }
@@ -56,7 +58,8 @@ TEST(RenderCore, CameraProjectsAndCastsBack) {
 
 TEST(RenderCore, RayWorldLayersAndBackFaces) {
     RayWorld w;
-    const std::vector<QVector3D> square = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    const std::vector<QVector3D> square = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1},
+                                           {-1, 0, -1}, {1, 0, 1},  {-1, 0, 1}};
     ASSERT_TRUE(w.add_static_mesh(square, 1u << 1, 7));
     EXPECT_FALSE(w.add_static_mesh({{0, 0, 0}}, 1, 8));
     auto hit = w.cast({0.2f, 1, 0}, {0.2f, -1, 0}, 1u << 1);

@@ -20,7 +20,8 @@ TEST(SlotMarks, GroundMarkerBandsAreOfTheLineWidthAndFaceUp) {
         ASSERT_GT(mesh.triangle_count(), 0u);
         const auto pts = Characters::outline(slot);
         float max_r = 0;
-        for (const auto& p : pts) max_r = std::max(max_r, p.length());
+        for (const auto& p : pts)
+            max_r = std::max(max_r, p.length());
         for (std::size_t i = 0; i < mesh.vertex_count(); ++i) {
             EXPECT_FLOAT_EQ(mesh.positions[i].y(), 0.0f);
             EXPECT_FLOAT_EQ(mesh.normals[i].y(), 1.0f);
@@ -66,8 +67,11 @@ TEST(SlotMarks, GlyphsUseTheSlotColourOnTheBackingDisc) {
         QPoint inside;
     };
     // Slot 7 draws slot 2's square; −1 draws slot 4's plus.
-    const Case cases[] = {{0, "#54e6cf", {20, 20}}, {1, "#f1d585", {20, 26}}, {7, "#91c4ff", {28, 28}},
-                          {3, "#c4b2ef", {20, 14}}, {-1, "#ecb4cb", {20, 27}}};
+    const Case cases[] = {{0, "#54e6cf", {20, 20}},
+                          {1, "#f1d585", {20, 26}},
+                          {7, "#91c4ff", {28, 28}},
+                          {3, "#c4b2ef", {20, 14}},
+                          {-1, "#ecb4cb", {20, 27}}};
     for (const auto& c : cases) {
         const QImage img = draw(c.slot);
         EXPECT_EQ(img.pixelColor(c.inside).name(), QColor(c.color).name()) << c.slot;

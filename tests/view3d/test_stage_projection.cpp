@@ -14,8 +14,8 @@ struct Sized {
 } // namespace
 
 TEST(StageProjection, FieldPointsRoundTripThroughTheScreen) {
-    MatchData data = test::match_data(json::array({test::obstacle("box", 7, 12, 2, 1, 1.2),
-                                                   test::obstacle("dorito", 29, 33, 1.6, 1.4, 1.4, 90)}));
+    MatchData data = test::match_data(json::array(
+        {test::obstacle("box", 7, 12, 2, 1, 1.2), test::obstacle("dorito", 29, 33, 1.6, 1.4, 1.4, 90)}));
     Arena a;
     a.setup(data, 0);
     // A tall phone field, a short wide one, and a doubled render scale.
@@ -56,8 +56,8 @@ TEST(StageProjection, CameraFitKeepsThePitchBetween60And68) {
 }
 
 TEST(StageProjection, BunkerPickFindsTheObstacleUnderThePoint) {
-    MatchData data = test::match_data(json::array({test::obstacle("box", 9, 12, 2, 1, 1.2),
-                                                   test::obstacle("cylindre", 27, 30, 1.2, 1.2, 1.6)}));
+    MatchData data = test::match_data(json::array(
+        {test::obstacle("box", 9, 12, 2, 1, 1.2), test::obstacle("cylindre", 27, 30, 1.2, 1.2, 1.6)}));
     Arena a;
     a.setup(data, 0);
     ArenaView::fit_camera(a, 450, 618);

@@ -1,0 +1,89 @@
+#include "platform/render/skinned_model.h"
+
+#include <functional>
+#include <map>
+
+#include "platform/render/bone_attachment.h"
+#include "platform/render/mesh_surface.h"
+
+namespace velkora::render {
+
+std::unique_ptr<Node> SkinnedModel::instantiate() const {
+    auto root = std::make_unique<Node>(name);
+    if (clips && clips->size() > 0) root->add_new<ClipPlayer>("AnimationPlayer")->set_library(clips);
+
+    Skeleton* skeleton = nullptr;
+    auto fill_bones = [&](Skeleton& s) {
+        for (const auto& b : bones) s.add_bone(b.name, b.parent, b.rest);
+        skeleton = &s;
+    };
+    if (skeleton_node < 0 && !bones.empty()) fill_bones(*root->add_new<Skeleton>(skeleton_name));
+
+    struct PendingSkin {
+        Node* mesh_node;
+        int skin;
+    };
+    std::vector<PendingSkin> pending;
+    std::map<int, BoneAttachment*> attachments;
+
+    std::function<void(int, Node*)> build = [&](int i, Node* parent) {
+        const NodeSpec& spec = nodes[std::size_t(i)];
+        if (spec.bone >= 0) {
+            for (int c : spec.children) {
+                if (nodes[std::size_t(c)].bone >= 0 || !skeleton) {
+                    build(c, parent);
+                    continue;
+                }
+                BoneAttachment*& holder = attachments[spec.bone];
+                if (!holder) holder = skeleton->add_new<BoneAttachment>(skeleton, spec.bone, spec.name);
+                build(c, holder);
+            }
+            return;
+        }
+        Node* n = nullptr;
+        if (i == skeleton_node) {
+            auto* s = parent->add_new<Skeleton>(spec.name);
+            fill_bones(*s);
+            n = s;
+        } else {
+            n = parent->add_new<Node>(spec.name);
+        }
+        n->position = spec.transform.position;
+        n->rotation = spec.transform.rotation;
+        n->scale = spec.transform.scale;
+        if (spec.mesh >= 0 && std::size_t(spec.mesh) < meshes.size()) {
+            const MeshSpec& m = meshes[std::size_t(spec.mesh)];
+            for (std::size_t s = 0; s < m.surfaces.size(); ++s)
+                n->add_new<MeshSurface>(m.surfaces[s].mesh, m.surfaces[s].material, int(s));
+            if (spec.skin >= 0) pending.push_back({n, spec.skin});
+        }
+        for (int c : spec.children) build(c, n);
+    };
+    for (int r : roots) build(r, root.get());
+
+    // Skins bind once the skeleton exists, wherever the mesh node sits in the file's tree.
+    for (const auto& p : pending) {
+        if (!skeleton || std::size_t(p.skin) >= skins.size()) continue;
+        auto skin = std::make_shared<Skin>(skins[std::size_t(p.skin)], skeleton);
+        for (auto* surface : MeshSurface::surfaces_of(*p.mesh_node)) surface->skin = skin;
+    }
+    return root;
+}
+
+Skeleton* first_skeleton(Node* node) {
+    if (!node) return nullptr;
+    if (auto* s = dynamic_cast<Skeleton*>(node)) return s;
+    for (const auto& c : node->children())
+        if (auto* s = first_skeleton(c.get())) return s;
+    return nullptr;
+}
+
+ClipPlayer* first_clip_player(Node* node) {
+    if (!node) return nullptr;
+    if (auto* p = dynamic_cast<ClipPlayer*>(node)) return p;
+    for (const auto& c : node->children())
+        if (auto* p = first_clip_player(c.get())) return p;
+    return nullptr;
+}
+
+} // namespace velkora::render
