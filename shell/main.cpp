@@ -19,7 +19,7 @@
 #include "platform/qt/logical.h"
 #include "shell/command_line.h"
 #include "shell/diagnostics.h"
-#include "shell/home_stand_in.h"
+#include "shell/match_stand_in.h"
 #include "shell/silent_audio.h"
 
 // Resources of a static library are registered by hand.
@@ -74,7 +74,7 @@ Main::Main(Options options) : options_(std::move(options)) {
     if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
     connect(canvas_, &Canvas::rescaled, this, [this](double) { apply_theme(); });
     connect(frames_, &FrameDriver::frame, this, &Main::on_frame);
-    home_page_factory = &HomeStandIn::build;
+    match_screen_factory = &MatchStandIn::build;
 }
 
 Main::~Main() {

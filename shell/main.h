@@ -123,7 +123,22 @@ public:
     int qa_frames = 0;
     int qa_failures = 0;
     QPointer<LoadingStatus> loading_status; // the "loading_status" tag
-    PageFactory home_page_factory;          // the home page (a stand-in until the real one lands)
+    PageFactory home_page_factory;          // the home page (set by the program; none: a bare page)
+    nlohmann::json practice_plans = nlohmann::json::array();      // the tutorial's three plans
+    nlohmann::json league_layout_order = nlohmann::json::array(); // layout ids of the league rounds
+
+    // Pages and modals of later screens, opened by name ("ravu", "online", "account", "shop",
+    // "league", "art_lab", "editor", "captain_image", "xp_rewards", "tactical_challenges",
+    // "daily_claim", "daily"); a name without an opener leads nowhere.
+    using Opener = std::function<void(const nlohmann::json& args)>;
+    std::map<std::string, Opener> openers;
+    bool has_opener(const std::string& name) const { return openers.count(name) > 0; }
+    // False when nothing is registered under `name`.
+    bool open(const std::string& name, const nlohmann::json& args = nlohmann::json::object());
+    // Builds the match screen of a started match in `scene_ui`; false when the page was replaced
+    // meanwhile. The default plays the match headless on a plain page.
+    using MatchScreenFactory = std::function<bool(Main& game)>;
+    MatchScreenFactory match_screen_factory;
 
     // ---- UI kit ----
     static const QColor BG, PANEL, TEXT, MUTED, TEAL, GOLD, CORAL;
@@ -162,6 +177,30 @@ public:
     void return_from_screen();
     void open_layout_picker(const std::string& origin = "menu");
     void leave_layout_picker();
+    void show_ravu(const std::string& section = "team", const std::string& return_page = "menu");
+    void show_online(const std::string& section = "friends", const std::string& return_page = "menu");
+    void show_account();
+    void stop_network();
+
+    // ---- Match launch and layout catalogue ----
+    void start_match(bool tutorial, bool online = false);
+    void start_career_match();
+    // Close the modal, then start the match (menus run these under the loading overlay).
+    void launch_match(bool tutorial = false);
+    void launch_career_match();
+    void leave_match();
+    void show_art_lab();
+    void load_strategy(int index);
+    void merge_layout(const nlohmann::json& layout);
+    void choose_layout(const std::string& id);
+    bool can_edit_official_layouts() const;
+    void refresh_layout_access(QWidget* view);
+    void show_layout_library(bool refresh_access = true);
+    void show_editor(int index = -1);
+    // A layout's id as text ("" when it has none).
+    static std::string layout_id_text(const nlohmann::json& layout);
+    // The layout at `selected_layout`, or an empty map.
+    nlohmann::json selected_layout_record() const;
     void show_result();
     void pause_menu();
     void show_help();

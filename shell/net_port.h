@@ -1,6 +1,10 @@
 #pragma once
 // The match connection of an online match, as far as the shell's frame loop and preferences see
 // it; the online protocol provides the real one.
+#include <memory>
+
+#include "shell/sim_port.h"
+
 namespace velkora {
 
 class NetPort {
@@ -9,6 +13,9 @@ public:
     // Ticks the connection once per frame, before the main object's own frame work.
     virtual void tick(double dt) = 0;
     virtual void close() = 0;
+    // The match's simulation as the shell steps and reads it (the connection keeps owning it);
+    // null until the match is set up.
+    virtual std::unique_ptr<SimPort> simulation_view() { return nullptr; }
 };
 
 } // namespace velkora

@@ -1,7 +1,6 @@
 // Pages: one at a time in `scene_ui`, the loading overlay, and the way back to the home page.
 #include <QLabel>
 
-#include "engine/layout_store.h"
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
 #include "shell/action_tag.h"
@@ -66,44 +65,25 @@ void Main::show_menu() {
     career_context = json::object();
     reload_layouts();
     canvas_->set_full_bleed(false);
-    if (net) {
-        net->close();
-        net.reset();
-    }
-    network_lobby = false;
-    network_room_id.clear();
+    stop_network();
     clear_scene();
     sim.reset();
     canvas_->set_backdrop(menu_surface(BG));
     home_menu = home_page_factory ? home_page_factory(*this, scene_ui) : nullptr;
 }
 
-void Main::reload_layouts() {
-    // The catalogue as loaded with the data files; the downloaded and personal sources join it
-    // with the layout catalogue component.
-    std::string keep = preferred_layout_id;
-    const json& layouts = data.layouts;
-    const int n = layouts.is_array() ? static_cast<int>(layouts.size()) : 0;
-    if (keep.empty() && selected_layout >= 0 && selected_layout < n) {
-        const json& id =
-            layouts[selected_layout].is_object() ? layouts[selected_layout].value("id", json()) : json();
-        keep = id.is_string() ? id.get<std::string>() : (id.is_null() ? "" : id.dump());
-    }
-    selected_layout = std::clamp(selected_layout, 0, std::max(0, n - 1));
-    if (!keep.empty()) {
-        for (int i = 0; i < n; ++i) {
-            const json id = layouts[i].is_object() ? layouts[i].value("id", json()) : json();
-            const std::string text = id.is_string() ? id.get<std::string>() : (id.is_null() ? "" : id.dump());
-            if (text == keep) selected_layout = i; // the last one wins
-        }
-    }
-    preferred_layout_id.clear();
-}
-
 void Main::return_to_home_page(const std::string& page) {
     show_menu();
-    // The home page's sub-pages open with the screens that own them.
-    if (home_menu) {
+    if (page == "league") {
+        open("league");
+    } else if (page == "friends") {
+        show_online("friends", "modes");
+    } else if (page == "team") {
+        show_ravu("team");
+    } else if (page == "account") {
+        show_account();
+    } else if (home_menu && (page == "friendly" || page == "modes" || page == "shop")) {
+        // The home page's own modals.
         if (auto fn = ActionTag::get(home_menu, QString::fromStdString("open:" + page))) fn();
     }
 }
@@ -118,7 +98,36 @@ void Main::return_from_screen() {
 
 void Main::open_layout_picker(const std::string& origin) {
     layout_return_page = origin;
-    if (auto fn = ActionTag::get(this, QStringLiteral("show_layout_library"))) fn();
+    show_layout_library();
+}
+
+bool Main::open(const std::string& name, const json& args) {
+    const auto it = openers.find(name);
+    if (it == openers.end() || !it->second) return false;
+    const Opener fn = it->second; // the opener may replace the table
+    fn(args);
+    return true;
+}
+
+void Main::show_ravu(const std::string& section, const std::string& return_page) {
+    open("ravu", {{"section", section}, {"return_page", return_page}});
+}
+
+void Main::show_online(const std::string& section, const std::string& return_page) {
+    open("online", {{"section", section}, {"return_page", return_page}});
+}
+
+void Main::show_account() {
+    show_online("account");
+}
+
+void Main::stop_network() {
+    if (net) {
+        net->close();
+        net.reset();
+    }
+    network_lobby = false;
+    network_room_id.clear();
 }
 
 void Main::leave_layout_picker() {

@@ -3,8 +3,11 @@
 // links, live-ops, remote configuration, official layouts, updater, terms). Each `setup` only
 // records that it ran, with what it was given; the online issues replace them.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace velkora {
 
@@ -21,6 +24,16 @@ public:
     virtual bool terms_accepted() const { return true; }
     virtual void show_terms() {}
     virtual bool can_edit_official_layouts() const { return false; }
+    // The API client's bearer token, empty when signed out.
+    virtual std::string token() const { return {}; }
+    // Asks the game API again whether the account may edit official layouts; `done` runs once
+    // the answer is in (at once here: no client yet).
+    virtual void refresh_layout_access(std::function<void()> done) {
+        if (done) done();
+    }
+
+    // The live-ops controller's DailyState (daily_claimed, challenges), null without one.
+    virtual nlohmann::json daily_state() const { return nullptr; }
 
     std::vector<std::string> started; // names of the services set up, in order
     bool playtime_measure = false;

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/qt/canvas.h"
+#include "screens/home_menu.h"
 #include "shell/main.h"
 
 namespace {
@@ -20,6 +21,7 @@ void BM_StartToFirstPage(benchmark::State& state) {
         velkora::Main::Options o;
         o.run_timer = false;
         velkora::Main game(o);
+        game.home_page_factory = &velkora::HomeMenu::create;
         game.start();
         const long before = game.canvas()->frames_drawn();
         QElapsedTimer guard;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/home_menu.h"
 #include "shell/main.h"
 #include "shell/silent_audio.h"
 
@@ -101,6 +102,7 @@ protected:
         o.run_timer = false;
         o.show_window = false;
         game = std::make_unique<Main>(o);
+        game->home_page_factory = &HomeMenu::create;
         if (start) game->start();
         return *game;
     }

@@ -1,0 +1,38 @@
+#include "shell/ammo_ui.h"
+
+#include <QCheckBox>
+#include <QPointer>
+
+#include "platform/qt/logical.h"
+#include "shell/main.h"
+
+namespace velkora {
+
+QCheckBox* AmmoUi::option(Main& game, QWidget* parent, const QRectF& rect) {
+    auto* box = new QCheckBox(QStringLiteral("GESTION DES BILLES"), parent);
+    box->setObjectName(QStringLiteral("CountedPaint"));
+    box->setChecked(game.match_counted);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setFont(game.bold);
+    box->setCursor(Qt::PointingHandCursor);
+    box->setAccessibleName(
+        QStringLiteral("Gestion des billes : activer une réserve limitée à 760 billes par joueur"));
+    box->setToolTip(QStringLiteral("200 billes + 4 pots de 140. Dernier pot : 5 billes/s. Les 30 dernières : "
+                                   "tirs par deux. Désactivé : réserve illimitée."));
+    Logical::set_style(
+        box, QStringLiteral("QCheckBox { color: #000000; background: #f4fbff; border: {1}px solid "
+                            "#b1cbd8; border-radius: {16}px; padding-left: {14}px; spacing: {12}px; }"
+                            "QCheckBox::indicator { width: {30}px; height: {30}px; }"));
+    Logical::set_font_size(box, 20);
+    Logical::place(box, rect);
+    QPointer<Main> self(&game);
+    QObject::connect(box, &QCheckBox::toggled, box, [self](bool on) {
+        if (!self) return;
+        self->match_counted = on;
+        self->save_preferences();
+    });
+    box->show();
+    return box;
+}
+
+} // namespace velkora
