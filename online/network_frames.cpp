@@ -137,7 +137,8 @@ bool Network::apply_frame(const json& frame) {
 }
 
 void Network::receive_frame(const json& m) {
-    if (m.contains("state")) apply_frame(m["state"]); // checks it first
+    // Events ride only with a frame that passes the checks, even an older one.
+    if (!m.contains("state") || !apply_frame(m["state"])) return;
     auto events = m.find("events");
     if (!sim || events == m.end() || !events->is_array() || events->size() > MAX_EVENTS) return;
     for (const auto& e : *events) {

@@ -29,6 +29,8 @@ json PieceAssembler::take(int sender, std::string_view packet, double elapsed, s
     auto it = std::find_if(bundles_.begin(), bundles_.end(),
                            [&](const PieceBundle& b) { return b.sender == sender && b.seq == piece.seq; });
     if (it == bundles_.end()) {
+        // One sender cannot hold every slot and lock the others out.
+        if (limits_.max_per_sender > 0 && open_bundles(sender) >= limits_.max_per_sender) return none;
         if (bundles_.size() >= limits_.max_bundles) {
             if (!limits_.evict_oldest || bundles_.empty()) return none;
             bundles_.erase(std::min_element(bundles_.begin(), bundles_.end(),
@@ -57,6 +59,15 @@ json PieceAssembler::take(int sender, std::string_view packet, double elapsed, s
     std::string raw;
     if (!NetDeflate::inflate(compressed, expected, static_cast<std::size_t>(raw_cap), raw)) return none;
     return NetCodec::decode(raw);
+}
+
+void PieceAssembler::drop_sender(int sender) {
+    std::erase_if(bundles_, [sender](const PieceBundle& b) { return b.sender == sender; });
+}
+
+std::size_t PieceAssembler::open_bundles(int sender) const {
+    return static_cast<std::size_t>(
+        std::count_if(bundles_.begin(), bundles_.end(), [sender](const PieceBundle& b) { return b.sender == sender; }));
 }
 
 } // namespace velkora

@@ -33,6 +33,7 @@ public:
         std::size_t max_bundles = 16;
         double max_age = 1.0;
         bool evict_oldest = true; // at the bundle cap: drop the oldest bundle, else the new piece
+        std::size_t max_per_sender = 0; // open bundles one sender may hold (0: no own cap)
     };
 
     PieceAssembler();
@@ -44,6 +45,9 @@ public:
               std::int64_t max_raw = 0);
 
     void clear() { bundles_.clear(); }
+    // Forgets what a sender had started.
+    void drop_sender(int sender);
+    std::size_t open_bundles(int sender) const;
     std::size_t open_bundles() const { return bundles_.size(); }
     const Limits& limits() const { return limits_; }
 
