@@ -85,6 +85,11 @@ bool read_track(const json& t, ClipTrack& out, std::string* error) {
             if (!finite_number(value[c])) return fail(error, bad);
             v[int(c)] = value[c].get<float>();
         }
+        if (width == 4) {
+            const QQuaternion q = ClipTrack::to_quaternion(v);
+            if (q.lengthSquared() < 1e-12f) return fail(error, bad);
+            v = ClipTrack::from_quaternion(q.normalized());
+        }
         const float tt = time.get<float>();
         if (tt < last) return fail(error, "Bibliothèque de clips invalide : temps des clés non croissants.");
         last = tt;
