@@ -9,8 +9,10 @@ ArenaView::ArenaView(QWidget* parent) : RenderView(parent) {
     arena_ = root().add_new<Arena>();
 }
 
-void ArenaView::show_layout(const MatchData& data, int layout_index) {
+void ArenaView::show_layout(const MatchData& data, int layout_index, bool show_figures) {
     arena_->setup(data, layout_index);
+    for (auto& a : arena_->actors)
+        a.root->visible = show_figures;
     camera() = arena_->camera;
     environment() = arena_->environment;
     fit_camera();

@@ -15,7 +15,8 @@ public:
 
     Arena& arena() { return *arena_; }
     // Builds the arena of layout `layout_index` of the data (in one call) and fits the camera.
-    void show_layout(const MatchData& data, int layout_index);
+    // Without a running match the figure slots are hidden (a layout preview shows no players).
+    void show_layout(const MatchData& data, int layout_index, bool show_figures = false);
     // Orthographic camera fitted to the shown field width for a W × H pixel view.
     static void fit_camera(Arena& arena, double width, double height);
     void fit_camera();

@@ -33,7 +33,7 @@ void frame(benchmark::State& state, int samples_scale) {
     ArenaView view;
     view.resize(w, h);
     view.show();
-    view.show_layout(data(), layout);
+    view.show_layout(data(), layout, true);
     QApplication::processEvents();
     if (qEnvironmentVariableIsSet("VELKORA_BENCH_PLAIN_TURF")) view.arena().ground_material->shader.reset();
     view.makeCurrent();

@@ -1,7 +1,7 @@
 // Opens a window with the arena of a layout and saves a PNG of it (run under xvfb).
 //   velkora_arena_capture [--layout-file=CATALOG.json] [--layout=ID|INDEX|all] [--out=PATH or folder for all]
 //   [--size=450x900]
-//                         [--figures] [--frames=N] [--view=match|overview]
+//                         [--figures] [--offscreen] [--frames=N] [--view=match|overview]
 //                         [--crop=x,y,w,h] [--look=eye_x,eye_y,eye_z,target_x,target_y,target_z] (rendered
 //                         frame)
 // Prints "CAPTURE <path> <draw calls> <frame ms>" per picture.
@@ -15,6 +15,7 @@
 
 #include "engine/data.h"
 #include "engine/layout_store.h"
+#include "platform/render/offscreen_target.h"
 #include "platform/render/render_view.h"
 #include "view3d/arena_view.h"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     QVector3D eye, target;
     std::string layout_file;
     QRect crop;
+    bool offscreen = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--layout=", 0) == 0) layout = a.substr(9);
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         if (a.rfind("--size=", 0) == 0) std::sscanf(a.c_str() + 7, "%dx%d", &width, &height);
         if (a.rfind("--frames=", 0) == 0) frames = std::max(1, std::stoi(a.substr(9)));
         if (a == "--figures") figures = true;
+        if (a == "--offscreen") offscreen = true;
         if (a.rfind("--layout-file=", 0) == 0) layout_file = a.substr(14);
         if (a.rfind("--crop=", 0) == 0) {
             int c[4];
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
         ArenaView view;
         view.resize(width, height);
         view.show();
-        view.show_layout(data, index);
+        view.show_layout(data, index, figures);
         if (figures) show_start_figures(view.arena());
         if (view_kind == "look") {
             auto& cam = *view.arena().camera;
@@ -128,7 +131,17 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer t;
         t.start();
-        QImage img = view.grabFramebuffer();
+        QImage img;
+        if (offscreen) {
+            // The same scene through an offscreen target (a texture of the shared group).
+            view.makeCurrent();
+            render::OffscreenTarget target(QSize(width, height));
+            target.render(view.root(), *view.camera(), view.environment());
+            img = target.to_image();
+            view.doneCurrent();
+        } else {
+            img = view.grabFramebuffer();
+        }
         if (!crop.isNull()) img = img.copy(crop);
         const double ms = double(t.nsecsElapsed()) / 1e6;
         std::string path = out;
