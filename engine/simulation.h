@@ -119,6 +119,7 @@ public:
     ObstacleIndex obstacle_index;
     LineGrid line_grid;  // obstacles per 2 m cell for line tests, built with the walking grid
     LineGrid point_grid; // the same with boxes grown by 1.1 m, for footprint tests of points
+    LineGrid wide_grid;  // boxes grown by 1.3 m: one mask serves every line leaving within 1 m of a spot
     VaultNavigation vault_navigation;
     CoverAim cover_aim;
     Tactics ai_tactics;
@@ -178,8 +179,10 @@ public:
     // --- Point start, movement and orders -------------------------------------------------
     void begin_point();
     double exposure(Vec2 pos, int team, double height = 0.5) const;
-    // exposure, stopping as soon as the count exceeds `limit` (then any value above it).
-    double exposure_until(Vec2 pos, int team, double height, double limit) const;
+    // exposure, stopping as soon as the count exceeds `limit` (then any value above it). With
+    // `masks` (by opponent id) the lines use those obstacle masks instead of their own.
+    double exposure_until(Vec2 pos, int team, double height, double limit,
+                          const std::array<LineGrid::Mask, 10>* masks = nullptr) const;
     double sheltered_height(const SimPlayer& p, int cover) const;
     Vec2 sheltered_arrival(const SimPlayer& p, Vec2 d) const;
     bool move(SimPlayer& p, Vec2 dest, bool manual = true);
@@ -273,6 +276,19 @@ private:
     void decide(SimPlayer& p, bool& moving);
     std::vector<int> cells_scratch_;
     std::string reason_scratch_;
+    // Line tests are pure functions of the (fixed) obstacles: remember recent answers, since a
+    // player holding cover repeats the same lines tick after tick.
+    struct LineMemo {
+        double ax = 0, ay = 0, ha = 0, bx = 0, by = 0, hb = 0;
+        std::uint32_t tag = 0; // 0: empty; 1: line_clear; 2: near_line_clear
+        bool clear = false;
+    };
+    static constexpr std::size_t LINE_MEMO = 2048;
+    mutable std::vector<LineMemo> line_memo_;
+    bool remembered(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, bool& clear) const;
+    void remember(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, bool clear) const;
+    bool line_clear_uncached(Vec2 a, double ha, Vec2 b, double hb) const;
+    bool near_line_clear_uncached(Vec2 o, double h, Vec2 t, double ht) const;
 };
 
 } // namespace velkora

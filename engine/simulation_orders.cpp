@@ -66,14 +66,15 @@ double Simulation::exposure(Vec2 pos, int team, double height) const {
     return exposure_until(pos, team, height, 1e300);
 }
 
-double Simulation::exposure_until(Vec2 pos, int team, double height, double limit) const {
+double Simulation::exposure_until(Vec2 pos, int team, double height, double limit,
+                                  const std::array<LineGrid::Mask, 10>* masks) const {
     double seen = 0;
     const double side = 0.8 * rules.rayon_m;
     for (const SimPlayer& q : players) {
         if (!q.alive || q.team == team) continue;
         const Vec2 dir = (q.pos - pos).normalized();
         const Vec2 n{dir.y, -dir.x};
-        const LineGrid::Mask mask = line_grid.along(pos, q.pos);
+        const LineGrid::Mask mask = masks ? (*masks)[q.id] : line_grid.along(pos, q.pos);
         for (double k : {0.0, -side, side})
             if (line_clear_in(mask, pos + n * k, height, q.pos, 0.88 * q.standing)) {
                 seen += 1.0 / 3.0;
@@ -97,6 +98,10 @@ Vec2 Simulation::sheltered_arrival(const SimPlayer& p, Vec2 d) const {
     if (best_value == 0.0) return d;
     Vec2 best = d;
     const double grow = rules.rayon_m + 0.65;
+    // Every candidate lies within 1 m of d: the wide grid's mask of each line from d covers them.
+    std::array<LineGrid::Mask, 10> masks{};
+    for (const SimPlayer& q : players)
+        if (q.alive && q.team != p.team && q.id >= 0 && q.id < 10) masks[q.id] = wide_grid.along(d, q.pos);
     for (double radius : {0.25, 0.5, 0.75, 1.0}) {
         for (int k = 0; k < 8; ++k) {
             const double a = 2.0 * std::numbers::pi * k / 8.0;
@@ -106,7 +111,7 @@ Vec2 Simulation::sheltered_arrival(const SimPlayer& p, Vec2 d) const {
                 !Geo::ground_inside(cand, modules[c], grow) || !walkable_segment(d, cand))
                 continue;
             // Exposure only grows line by line: stop once this spot cannot beat the best.
-            const double value = 5.0 * exposure_until(cand, p.team, h, (best_value - radius) / 5.0) + radius;
+            const double value = 5.0 * exposure_until(cand, p.team, h, (best_value - radius) / 5.0, &masks) + radius;
             if (value < best_value) {
                 best_value = value;
                 best = cand;

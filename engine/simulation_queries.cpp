@@ -1,6 +1,7 @@
 // Walking grid and field queries of the simulation.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/cover_aim.h"
@@ -32,8 +33,10 @@ bool Simulation::is_free(Vec2 p) const {
 }
 
 void Simulation::build_navigation() {
+    line_memo_.assign(LINE_MEMO, LineMemo{});
     line_grid.build(modules, rules.largeur_m, rules.longueur_m, 0.3);
     point_grid.build(modules, rules.largeur_m, rules.longueur_m, 1.1);
+    wide_grid.build(modules, rules.largeur_m, rules.longueur_m, 1.3);
     const double s = rules.navigation_pas_m;
     const int cols = static_cast<int>(std::floor(rules.largeur_m / s)) + 1;
     const int rows = static_cast<int>(std::floor(rules.longueur_m / s)) + 1;
@@ -197,11 +200,54 @@ bool Simulation::line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Ve
     return true;
 }
 
-bool Simulation::line_clear(Vec2 a, double ha, Vec2 b, double hb) const {
+namespace {
+std::size_t memo_slot(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, std::size_t size) {
+    std::uint64_t h = 1469598103934665603ull ^ tag;
+    for (double v : {a.x, a.y, ha, b.x, b.y, hb}) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return static_cast<std::size_t>(h) & (size - 1);
+}
+} // namespace
+
+bool Simulation::remembered(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, bool& clear) const {
+    if (line_memo_.empty()) return false;
+    const LineMemo& m = line_memo_[memo_slot(tag, a, ha, b, hb, line_memo_.size())];
+    if (m.tag != tag || m.ax != a.x || m.ay != a.y || m.ha != ha || m.bx != b.x || m.by != b.y || m.hb != hb)
+        return false;
+    clear = m.clear;
+    return true;
+}
+
+void Simulation::remember(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, bool clear) const {
+    if (line_memo_.empty()) return;
+    line_memo_[memo_slot(tag, a, ha, b, hb, line_memo_.size())] = {a.x, a.y, ha, b.x, b.y, hb, tag, clear};
+}
+
+bool Simulation::line_clear_uncached(Vec2 a, double ha, Vec2 b, double hb) const {
     return line_clear_in(line_grid.along(a, b), a, ha, b, hb);
 }
 
+bool Simulation::line_clear(Vec2 a, double ha, Vec2 b, double hb) const {
+    bool clear;
+    if (remembered(1, a, ha, b, hb, clear)) return clear;
+    clear = line_clear_uncached(a, ha, b, hb);
+    remember(1, a, ha, b, hb, clear);
+    return clear;
+}
+
 bool Simulation::near_line_clear(Vec2 o, double h, Vec2 t, double ht) const {
+    bool clear;
+    if (remembered(2, o, h, t, ht, clear)) return clear;
+    clear = near_line_clear_uncached(o, h, t, ht);
+    remember(2, o, h, t, ht, clear);
+    return clear;
+}
+
+bool Simulation::near_line_clear_uncached(Vec2 o, double h, Vec2 t, double ht) const {
     const double d = o.distance_to(t);
     const double f = std::min(1.0, 3.5 / std::max(d, 0.01));
     const Vec2 dir = d > 0 ? (t - o) / d : Vec2{0, 0};
