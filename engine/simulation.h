@@ -25,6 +25,7 @@
 #include "engine/sim_player.h"
 #include "engine/tactics.h"
 #include "engine/vault_navigation.h"
+#include "engine/walk_flood.h"
 #include "engine/walk_grid.h"
 
 namespace velkora {
@@ -124,6 +125,7 @@ public:
     CoverAim cover_aim;
     Tactics ai_tactics;
     FieldCalls field_calls;
+    WalkFlood walk_flood; // scratch of the charge's spot searches
 
     // --- Set-up ----------------------------------------------------------------------------
     // False, with nothing set up, when the layout index is out of range or the data lacks the

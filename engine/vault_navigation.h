@@ -46,6 +46,7 @@ public:
     std::size_t link_count() const;
 
 private:
+    friend class WalkFlood; // floods this graph for many-target searches
     static constexpr int MAX_TEMP_LINKS = 96;
     static constexpr std::size_t WALK_CACHE_MAX = 8192;
     static constexpr std::size_t WALK_SLOTS = 16384;
