@@ -38,11 +38,36 @@ out vec4 v_light;
 CUSTOM_VERTEX_CODE
 #endif
 
+#ifdef SKINNED
+// Joint matrices: one texture row per skin (a_bone_row), three texels per joint holding the rows
+// of its 3 × 4 matrix.
+layout(location = 5) in vec4 a_joints;
+layout(location = 6) in vec4 a_weights;
+layout(location = 15) in float a_bone_row;
+uniform highp sampler2D u_bones;
+mat4 joint_matrix(float joint) {
+    ivec2 at = ivec2(int(joint) * 3, int(a_bone_row));
+    vec4 r0 = texelFetch(u_bones, at, 0);
+    vec4 r1 = texelFetch(u_bones, at + ivec2(1, 0), 0);
+    vec4 r2 = texelFetch(u_bones, at + ivec2(2, 0), 0);
+    return mat4(vec4(r0.x, r1.x, r2.x, 0.0), vec4(r0.y, r1.y, r2.y, 0.0), vec4(r0.z, r1.z, r2.z, 0.0),
+                vec4(r0.w, r1.w, r2.w, 1.0));
+}
+#endif
+
 void main() {
     vec3 pos = a_position;
     vec3 nrm = a_normal;
 #ifdef CUSTOM_VERTEX
     vertex(pos, nrm);
+#endif
+    // Surface code reads the rest position (v_local), before any skinning.
+    v_local = pos;
+#ifdef SKINNED
+    mat4 skin = a_weights.x * joint_matrix(a_joints.x) + a_weights.y * joint_matrix(a_joints.y) +
+                a_weights.z * joint_matrix(a_joints.z) + a_weights.w * joint_matrix(a_joints.w);
+    pos = (skin * vec4(pos, 1.0)).xyz;
+    nrm = mat3(skin) * nrm;
 #endif
     vec4 w = a_model * vec4(pos, 1.0);
 #ifdef DEPTH_ONLY
@@ -52,7 +77,6 @@ void main() {
     v_normal = normalize(mat3(a_normal0, a_normal1, a_normal2) * nrm);
 #endif
     v_world = w.xyz;
-    v_local = pos;
     v_color = a_color;
     v_uv = a_uv;
     v_uv2 = a_uv2;

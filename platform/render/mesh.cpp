@@ -29,6 +29,7 @@ Mesh::Mesh(MeshData data) : data_(std::move(data)), id_(next_mesh_id++) {
 Mesh::~Mesh() {
     if (vertex_buffer) defer_gl_delete_buffer(vertex_buffer);
     if (index_buffer) defer_gl_delete_buffer(index_buffer);
+    if (skin_buffer) defer_gl_delete_buffer(skin_buffer);
 }
 
 std::shared_ptr<Mesh> Mesh::cached(const std::string& key, const std::function<MeshData()>& build) {

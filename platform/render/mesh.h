@@ -24,6 +24,7 @@ public:
     // GPU side, filled by the renderer (current context required).
     unsigned vertex_buffer = 0;
     unsigned index_buffer = 0;
+    unsigned skin_buffer = 0; // joints and weights of a skinned mesh
     int index_count = 0;
 
     // Process-wide cache of meshes built in code, keyed by their defining parameters; never freed.

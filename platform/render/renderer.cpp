@@ -7,8 +7,11 @@
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 
+#include "platform/render/bone_texture.h"
 #include "platform/render/color.h"
 #include "platform/render/glsl_templates.h"
+#include "platform/render/skeleton.h"
+#include "platform/render/skin.h"
 
 namespace velkora::render {
 
@@ -16,7 +19,10 @@ namespace {
 constexpr int VERTEX_FLOATS = 14;
 constexpr int INSTANCE_LOCATION = 8;
 constexpr int NORMAL_LOCATION = 12;
-constexpr int INSTANCE_FLOATS = 25; // model matrix, then the normal matrix's three columns
+constexpr int INSTANCE_FLOATS = 26; // model matrix, the normal matrix's three columns, bone row
+constexpr int BONE_ROW_LOCATION = 15;
+constexpr int JOINTS_LOCATION = 5;
+constexpr int WEIGHTS_LOCATION = 6;
 std::string g_last_error;
 
 QVector3D linear(const QVector3D& srgb) {
@@ -49,9 +55,10 @@ struct ProgramKey {
     std::uint64_t shader;
     bool unlit;
     bool depth;
+    bool skinned;
     bool operator<(const ProgramKey& o) const {
-        return std::tie(share_group, shader, unlit, depth) <
-               std::tie(o.share_group, o.shader, o.unlit, o.depth);
+        return std::tie(share_group, shader, unlit, depth, skinned) <
+               std::tie(o.share_group, o.shader, o.unlit, o.depth, o.skinned);
     }
 };
 } // namespace
@@ -75,6 +82,7 @@ Renderer::~Renderer() {
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_texture_) glDeleteTextures(1, &shadow_texture_);
     if (sky_vao_) glDeleteVertexArrays(1, &sky_vao_);
+    if (bones_) bones_->release(*this);
 }
 
 void Renderer::initialize() {
@@ -82,17 +90,18 @@ void Renderer::initialize() {
     gles_ = QOpenGLContext::currentContext()->isOpenGLES();
     glGenBuffers(1, &instance_buffer_);
     glGenVertexArrays(1, &sky_vao_);
+    bones_ = std::make_unique<BoneTexture>();
     initialized_ = true;
 }
 
-Renderer::Program* Renderer::program_for(const Material* material, bool depth_only) {
+Renderer::Program* Renderer::program_for(const Material* material, bool depth_only, bool skinned) {
     const Shader* shader = material ? material->shader.get() : nullptr;
     const bool unlit = material && material->unlit;
     // Depth-only programs only differ by their vertex code.
     const bool custom_vertex = shader && !shader->vertex_code().empty();
     ProgramKey key{QOpenGLContext::currentContext()->shareGroup(),
                    depth_only && !custom_vertex ? 0 : (shader ? shader->id() : 0), !depth_only && unlit,
-                   depth_only};
+                   depth_only, skinned};
     auto& cache = program_cache();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second.get();
@@ -100,6 +109,7 @@ Renderer::Program* Renderer::program_for(const Material* material, bool depth_on
     std::string defines;
     if (depth_only) defines += "#define DEPTH_ONLY\n";
     if (key.unlit) defines += "#define UNLIT\n";
+    if (skinned) defines += "#define SKINNED\n";
     std::string vs = glsl::vertex_template();
     std::string fs = depth_only ? glsl::depth_fragment() : glsl::fragment_template();
     if (custom_vertex && key.shader) {
@@ -150,6 +160,19 @@ void Renderer::ensure_mesh(Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(std::uint32_t)),
                  d.indices.data(), GL_STATIC_DRAW);
     mesh.index_count = int(d.indices.size());
+    if (!d.weights.empty() && d.weights.size() == d.vertex_count() && d.joints.size() == d.vertex_count()) {
+        // Joints and weights in a second buffer, so unskinned meshes carry nothing extra.
+        std::vector<float> s(d.vertex_count() * 8);
+        for (std::size_t i = 0; i < d.vertex_count(); ++i) {
+            const QVector4D& j = d.joints[i];
+            const QVector4D& w = d.weights[i];
+            const float vals[8] = {j.x(), j.y(), j.z(), j.w(), w.x(), w.y(), w.z(), w.w()};
+            std::copy(vals, vals + 8, &s[i * 8]);
+        }
+        glGenBuffers(1, &mesh.skin_buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.skin_buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.size() * sizeof(float)), s.data(), GL_STATIC_DRAW);
+    }
 }
 
 unsigned Renderer::vao_for(Mesh& mesh) {
@@ -172,6 +195,14 @@ unsigned Renderer::vao_for(Mesh& mesh) {
                               reinterpret_cast<const void*>(offset * sizeof(float)));
         offset += std::size_t(sizes[a]);
     }
+    if (mesh.skin_buffer) {
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.skin_buffer);
+        glEnableVertexAttribArray(GLuint(JOINTS_LOCATION));
+        glVertexAttribPointer(GLuint(JOINTS_LOCATION), 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(GLuint(WEIGHTS_LOCATION));
+        glVertexAttribPointer(GLuint(WEIGHTS_LOCATION), 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                              reinterpret_cast<const void*>(4 * sizeof(float)));
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
     for (int c = 0; c < 4; ++c) {
         glEnableVertexAttribArray(GLuint(INSTANCE_LOCATION + c));
@@ -181,6 +212,8 @@ unsigned Renderer::vao_for(Mesh& mesh) {
         glEnableVertexAttribArray(GLuint(NORMAL_LOCATION + c));
         glVertexAttribDivisor(GLuint(NORMAL_LOCATION + c), 1);
     }
+    glEnableVertexAttribArray(GLuint(BONE_ROW_LOCATION));
+    glVertexAttribDivisor(GLuint(BONE_ROW_LOCATION), 1);
     glBindVertexArray(0);
     vaos_.emplace(mesh.id(), vao);
     return vao;
@@ -193,13 +226,17 @@ void Renderer::collect(Node& node, const QMatrix4x4& parent, const QMatrix4x4& v
         auto push = [&](const QMatrix4x4& model) {
             const QVector3D centre = model.map((node.mesh->bounds_min() + node.mesh->bounds_max()) / 2);
             const float depth = -view.map(centre).z();
-            items_.push_back({node.mesh.get(), node.material.get(), model, depth, node.cast_shadow});
+            items_.push_back({node.mesh.get(), node.material.get(), model, depth, node.cast_shadow, nullptr, 0});
         };
         if (node.multimesh) {
             const auto& mm = *node.multimesh;
             const int n = std::min<int>(mm.visible_count, int(mm.transforms.size()));
             for (int i = 0; i < n; ++i)
                 push(global * mm.transforms[std::size_t(i)]);
+        } else if (node.skin && node.skin->skeleton() && !node.mesh->data().weights.empty()) {
+            // A skinned surface is drawn in its skeleton's frame (its own transform does not count).
+            push(node.skin->skeleton()->global_transform());
+            items_.back().skin = node.skin.get();
         } else {
             push(global);
         }
@@ -235,6 +272,7 @@ void Renderer::set_frame_uniforms(Program& p, bool depth_only, const QMatrix4x4&
     auto& gl = *p.gl;
     gl.setUniformValue(p.location("u_view_proj"), view_proj);
     gl.setUniformValue(p.location("u_time"), env_->time);
+    gl.setUniformValue(p.location("u_bones"), BoneTexture::UNIT);
     if (depth_only) {
         gl.setUniformValue(p.location("u_shadow_normal_offset"), 0.0f);
         return;
@@ -350,6 +388,7 @@ void Renderer::draw_runs(std::vector<Item*>& items, bool depth_only, const QMatr
         for (int c = 0; c < 3; ++c)
             for (int r = 0; r < 3; ++r)
                 o[16 + c * 3 + r] = nm(r, c);
+        o[25] = float(items[i]->bone_row);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
     const std::size_t bytes = instance_data_.size() * sizeof(float);
@@ -367,9 +406,11 @@ void Renderer::draw_runs(std::vector<Item*>& items, bool depth_only, const QMatr
     while (i < items.size()) {
         Item* first = items[i];
         std::size_t j = i + 1;
-        while (j < items.size() && items[j]->mesh == first->mesh && items[j]->material == first->material)
+        const bool skinned = first->skin != nullptr;
+        while (j < items.size() && items[j]->mesh == first->mesh && items[j]->material == first->material &&
+               (items[j]->skin != nullptr) == skinned)
             ++j;
-        Program* p = program_for(first->material, depth_only);
+        Program* p = program_for(first->material, depth_only, skinned);
         if (p) {
             if (p != current) {
                 p->gl->bind();
@@ -398,6 +439,8 @@ void Renderer::draw_runs(std::vector<Item*>& items, bool depth_only, const QMatr
                 glVertexAttribPointer(
                     GLuint(NORMAL_LOCATION + c), 3, GL_FLOAT, GL_FALSE, stride,
                     reinterpret_cast<const void*>((base + 16 + std::size_t(c) * 3) * sizeof(float)));
+            glVertexAttribPointer(GLuint(BONE_ROW_LOCATION), 1, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>((base + 25) * sizeof(float)));
             const auto count = GLsizei(j - i);
             glDrawElementsInstanced(GL_TRIANGLES, first->mesh->index_count, GL_UNSIGNED_INT, nullptr, count);
             ++stats_.draw_calls;
@@ -416,7 +459,7 @@ void Renderer::draw_runs(std::vector<Item*>& items, bool depth_only, const QMatr
 void Renderer::draw_sky(const QMatrix4x4& view_proj) {
     static const std::string key = "sky";
     auto& cache = program_cache();
-    ProgramKey k{QOpenGLContext::currentContext()->shareGroup(), ~0ull, false, false};
+    ProgramKey k{QOpenGLContext::currentContext()->shareGroup(), ~0ull, false, false, false};
     Program* p = nullptr;
     auto it = cache.find(k);
     if (it == cache.end()) {
@@ -465,6 +508,11 @@ void Renderer::render(Node& root, const Camera& camera, const Environment& env, 
 
     items_.clear();
     collect(root, QMatrix4x4(), view, true);
+    // Joint matrices of every skin drawn this frame, one texture row each.
+    bones_->begin_frame();
+    for (auto& it : items_)
+        if (it.skin) it.bone_row = bones_->row_of(it.skin);
+    bones_->upload(*this);
 
     std::vector<Item*> opaque, transparent, casters;
     for (auto& it : items_) {

@@ -19,6 +19,9 @@ class QOpenGLShaderProgram;
 
 namespace velkora::render {
 
+class BoneTexture;
+class Skin;
+
 struct RenderStats {
     int draw_calls = 0; // all draws of the frame, shadow pass included
     int shadow_draw_calls = 0;
@@ -54,9 +57,11 @@ private:
         QMatrix4x4 model;
         float depth;
         bool cast_shadow;
+        const Skin* skin;
+        int bone_row;
     };
     void collect(Node& node, const QMatrix4x4& parent, const QMatrix4x4& view, bool parent_visible);
-    Program* program_for(const Material* material, bool depth_only);
+    Program* program_for(const Material* material, bool depth_only, bool skinned = false);
     void ensure_mesh(Mesh& mesh);
     unsigned vao_for(Mesh& mesh);
     void ensure_shadow_target();
@@ -85,6 +90,7 @@ private:
     const Environment* env_ = nullptr;
     std::uint64_t frame_ = 0;
     RenderStats stats_;
+    std::unique_ptr<BoneTexture> bones_;
 };
 
 } // namespace velkora::render
