@@ -103,6 +103,8 @@ void Main::start_match(bool tutorial, bool online) {
     // 13.
     QPointer<QWidget> page = scene_ui;
     if (!match_screen_factory || !match_screen_factory(*this) || scene_ui != page) return;
+    // The plans of step 12 reach the simulation through the match screen, which exists now.
+    if (sim->phase() == "prep" && strategy_point != sim->point_number()) load_strategy(strategy_index);
     // 14.
     const QSize px = canvas_->size();
     Diagnostics::marker("arena_ready",

@@ -121,8 +121,12 @@ void MatchStandIn::select_player(int slot) {
 void MatchStandIn::load_strategy(int index) {
     Simulation* s = engine();
     if (!s || s->phase != "prep") return;
+    // The coach's stored plan when it sends anyone somewhere, else the layout's own start plan.
     json plan = game_.strategies.get_plan(StrategyBook::layout_key(s->layout), index);
-    if (!StrategyPlan::valid(plan)) plan = headless_plan(s->layout, index);
+    bool routed = false;
+    for (const json& point : plan["points"])
+        routed = routed || !point.is_null();
+    if (!routed) plan = headless_plan(s->layout, index);
     s->install_strategy(index, plan, 0);
     game_.strategy_index = index;
     game_.strategy_point = s->point_number;
@@ -135,6 +139,11 @@ void MatchStandIn::build_controls(const std::string&) {
 void MatchStandIn::show_result() {
     sync_button();
     refresh();
+}
+
+void MatchStandIn::start_point_end_cue(bool show) {
+    // No towel cue without the arena: the result shows at once.
+    if (show) show_result();
 }
 
 void MatchStandIn::sync_button() {

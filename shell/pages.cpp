@@ -72,7 +72,8 @@ void Main::show_menu() {
     home_menu = home_page_factory ? home_page_factory(*this, scene_ui) : nullptr;
 }
 
-void Main::return_to_home_page(const std::string& page) {
+void Main::return_to_home_page(const std::string& page_name) {
+    const std::string page = page_name; // show_menu resets members a caller may have passed
     show_menu();
     if (page == "league") {
         open("league");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/simulation.h"
 #include "platform/qt/canvas.h"
 #include "platform/qt/capture.h"
 #include "platform/qt/display.h"
@@ -20,10 +21,24 @@ bool ends_with(const std::string& s, const std::string& tail) {
 } // namespace
 
 void Main::run_test_mode() {
-    // "menu" keeps the home page; the other modes open the pages and matches of the screens
-    // that own them, each registered as the action "qa:<mode>".
+    // A screen may own a mode by registering the action "qa:<mode>"; the others open the page or
+    // match state named by the mode.
     if (qa_mode == "menu") return;
-    if (auto fn = ActionTag::get(this, QString::fromStdString("qa:" + qa_mode))) fn();
+    if (auto fn = ActionTag::get(this, QString::fromStdString("qa:" + qa_mode))) {
+        fn();
+        return;
+    }
+    if (qa_mode == "library") {
+        show_layout_library();
+    } else if (qa_mode == "editor") {
+        show_editor(1);
+    } else if (qa_mode == "tutorial") {
+        start_match(true);
+    } else {
+        start_match(false);
+        Simulation* s = sim ? sim->simulation() : nullptr;
+        if (s && ends_with(qa_mode, "live") && s->phase == "prep") s->begin_point();
+    }
 }
 
 void Main::count_capture_frame() {

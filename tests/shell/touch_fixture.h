@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "platform/qt/canvas.h"
 #include "shell_fixture.h"
 
 namespace velkora::test {

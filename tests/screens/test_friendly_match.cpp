@@ -1,0 +1,75 @@
+#include "engine/simulation.h"
+#include "screens_fixture.h"
+
+namespace velkora::test {
+namespace {
+
+class FriendlyMatch : public ScreensTest {};
+
+TEST_F(FriendlyMatch, StartedFromTheHomeScreenAndPlayedToItsEnd) {
+    shown();
+    frame(0);
+    ASSERT_TRUE(tap("JOUER"));
+    ASSERT_TRUE(tap("MATCH AMICAL"));
+    ASSERT_TRUE(tap("PACIFIC TRESKAL · Facile"));
+    ASSERT_TRUE(tap("2 POINTS · 5 MIN"));
+    ASSERT_TRUE(tap("ENTRER SUR LE TERRAIN"));
+    frames(6);
+    ASSERT_NE(game->sim, nullptr);
+    Simulation* s = game->sim->simulation();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(game->modal, nullptr);
+    EXPECT_EQ(game->loading_status, nullptr);
+    EXPECT_TRUE(game->canvas()->full_bleed());
+    EXPECT_EQ(s->phase, "prep");
+    EXPECT_EQ(s->difficulty, 0);
+    EXPECT_EQ(s->team_names[0], "MON RAVU");
+    EXPECT_EQ(s->team_names[1], "PACIFIC TRESKAL");
+    EXPECT_EQ(s->rules.score_victoire, 2);
+    EXPECT_EQ(game->strategy_point, s->point_number); // the start plans are in
+    int points = 0;
+    for (int i = 0; i < 20000 && s->phase != "match_end"; ++i) {
+        if (s->phase == "prep") {
+            ASSERT_TRUE(tap("PRÊT · LANCER LE POINT"));
+            EXPECT_EQ(s->phase, "countdown");
+        } else if (s->phase == "point_end") {
+            ++points;
+            ASSERT_TRUE(tap("POINT SUIVANT"));
+            EXPECT_EQ(s->phase, "prep");
+        }
+        frame(0.25);
+    }
+    ASSERT_EQ(s->phase, "match_end");
+    EXPECT_GE(points + 1, 2);
+    EXPECT_TRUE(s->events.empty()); // every event went through the frame loop's dispatch
+    EXPECT_TRUE(s->score[0] == 2 || s->score[1] == 2 || s->clock <= 0) << s->score[0] << " - " << s->score[1];
+    const char* verdict = s->winner == 0 ? "VICTOIRE" : (s->winner == 1 ? "DÉFAITE" : "MATCH NUL");
+    frames(2);
+    QLabel* status = nullptr;
+    for (QLabel* l : game->scene_ui->findChildren<QLabel*>())
+        if (l->text().startsWith(QString::fromUtf8(verdict))) status = l;
+    EXPECT_NE(status, nullptr) << verdict;
+    // Back from the match: the home screen with the friendly set-up open.
+    ASSERT_TRUE(tap("RETOUR"));
+    EXPECT_EQ(game->sim, nullptr);
+    EXPECT_FALSE(game->canvas()->full_bleed());
+    ASSERT_NE(game->modal, nullptr);
+    EXPECT_NE(find_label(game->modal, "MATCH AMICAL"), nullptr);
+}
+
+TEST_F(FriendlyMatch, TutorialFromTheHomeScreen) {
+    shown();
+    frame(0);
+    ASSERT_TRUE(tap("APPRENDRE À JOUER"));
+    frames(6);
+    ASSERT_NE(game->sim, nullptr);
+    EXPECT_TRUE(game->help_mode);
+    EXPECT_EQ(game->sim->simulation()->difficulty, 0);
+    ASSERT_TRUE(tap("QUITTER LE MATCH"));
+    EXPECT_EQ(game->sim, nullptr);
+    ASSERT_NE(game->modal, nullptr); // the tutorial returns to the mode chooser
+    EXPECT_NE(find_label(game->modal, "À TOI DE JOUER"), nullptr);
+}
+
+} // namespace
+} // namespace velkora::test
