@@ -5,6 +5,7 @@
 
 #include "engine/simulation.h"
 #include "online/enet_server.h"
+#include "online/net_codec.h"
 #include "online/net_fingerprint.h"
 #include "online/net_mirror.h"
 #include "online/net_piece.h"
@@ -40,7 +41,8 @@ PieceAssembler::Limits room_limits() {
 RoomServer::RoomServer() : incoming_fragments(room_limits()) {
     host = true;
     trusted_clubs = true;
-    compressed_.reserve(1 << 16);
+    NetCodec::encode(json{{"type", "heartbeat"}}, heartbeat_raw_);
+    packet_.data.reserve(NetPiece::MAX_PACKET + 64);
 }
 
 RoomServer::~RoomServer() {
@@ -194,6 +196,34 @@ json RoomServer::client_message(int sender, std::string_view packet) {
     return incoming_fragments.take(sender, packet, elapsed);
 }
 
+bool RoomServer::seated_message(int sender, std::string_view packet, bool& heartbeat, json& message) {
+    heartbeat = false;
+    PieceReader::Piece piece;
+    // A seated coach sends only one-piece messages of at most 4,096 bytes.
+    if (!PieceReader::read(packet, piece) || piece.index != 0 || piece.count != 1 || piece.raw_size < 1 ||
+        piece.raw_size > 4096 || piece.chunk.empty() || piece.chunk.size() > NetPiece::CHUNK)
+        return false;
+    (void)sender;
+    std::string_view raw;
+    if (!reader_.inflate(piece.chunk, static_cast<std::size_t>(piece.raw_size), raw)) return false;
+    if (raw == heartbeat_raw_) {
+        heartbeat = true;
+        return true;
+    }
+    message = NetCodec::decode(raw);
+    return message.is_object();
+}
+
+void RoomServer::send_raw(std::string_view raw, bool reliable, int target) {
+    if (!active || !peer || !peer->has_peer(target)) return;
+    if (raw.size() > MAX_PACKET) {
+        fail(TEXT_TOO_LARGE);
+        return;
+    }
+    ++packet_seq;
+    packer_.send(*peer, target, packet_seq, raw, reliable);
+}
+
 void RoomServer::send_initial(int id, int team) {
     if (!sim) return;
     json init = {{"type", "init"},
@@ -253,20 +283,28 @@ void RoomServer::handle_seated(int, int team, const json& m) {
 }
 
 void RoomServer::read_packets() {
-    NetPacket packet;
-    for (std::size_t read = 0; read < MAX_READ_ROOM && active && peer && peer->receive(packet); ++read) {
-        if (packet.data.size() > NetPiece::MAX_PACKET) continue;
-        const int sender = packet.sender;
-        const bool seated = peers_seated.count(sender) > 0;
-        if (!seated && !pending_peers.count(sender)) continue;
-        const json message = client_message(sender, packet.data);
+    for (std::size_t read = 0; read < MAX_READ_ROOM && active && peer && peer->receive(packet_); ++read) {
+        if (packet_.data.size() > NetPiece::MAX_PACKET) continue;
+        const int sender = packet_.sender;
+        if (auto seat = peers_seated.find(sender); seat != peers_seated.end()) {
+            bool heartbeat = false;
+            json message;
+            if (!seated_message(sender, packet_.data, heartbeat, message)) continue;
+            if (heartbeat) {
+                received_at[static_cast<std::size_t>(seat->second)] = elapsed;
+                continue;
+            }
+            auto type = message.find("type");
+            if (type == message.end() || !type->is_string()) continue;
+            handle_seated(sender, seat->second, message);
+            continue;
+        }
+        if (!pending_peers.count(sender)) continue;
+        const json message = client_message(sender, packet_.data);
         if (!message.is_object()) continue;
         auto type = message.find("type");
         if (type == message.end() || !type->is_string()) continue;
-        if (seated)
-            handle_seated(sender, peers_seated[sender], message);
-        else
-            handle_unseated(sender, message);
+        handle_unseated(sender, message);
     }
 }
 
@@ -286,15 +324,10 @@ void RoomServer::send_frames() {
     Simulation& s = *sim;
     for (int team = 0; team < 2 && active; ++team) {
         const int id = seats[static_cast<std::size_t>(team)];
-        json events = json::array();
-        bool reliable = false;
-        for (const SimEvent& e : s.events) {
-            if (!StateFrame::routed_to(e, team)) continue;
-            events.push_back(StateFrame::route_event(e, team));
-            reliable = reliable || StateFrame::needs_reliable(e);
-        }
-        send({{"type", "frame"}, {"state", snapshot_for_team(team)}, {"events", std::move(events)}}, reliable,
-             id);
+        const std::string& raw = writer_.write(s, ++frame_seq, team, ready, next_ready);
+        balls_left_out += static_cast<std::int64_t>(writer_.balls_left_out());
+        frame_bytes_max = std::max<std::int64_t>(frame_bytes_max, static_cast<std::int64_t>(raw.size()));
+        send_raw(raw, writer_.reliable(), id);
         ++frames_sent;
     }
     s.events.clear();
@@ -344,7 +377,7 @@ void RoomServer::tick(double dt) {
     if (heartbeat_timer_ >= HEARTBEAT_S) {
         heartbeat_timer_ = 0.0;
         for (int id : seats)
-            if (id >= 0) send({{"type", "heartbeat"}}, false, id);
+            if (id >= 0) send_raw(heartbeat_raw_, false, id);
     }
     if (!started_match) {
         if (room_age > WAIT_S) end_room();

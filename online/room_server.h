@@ -9,6 +9,8 @@
 #include <string>
 
 #include "online/command_admission.h"
+#include "online/frame_packer.h"
+#include "online/frame_writer.h"
 #include "online/network.h"
 #include "online/piece_assembler.h"
 #include "online/room_config.h"
@@ -44,6 +46,8 @@ public:
     void tick(double dt) override;
     // A room packet put together into a message (a discarded value until one completes).
     json client_message(int sender, std::string_view packet);
+    // A seated coach's one-piece message; heartbeats are recognised without decoding.
+    bool seated_message(int sender, std::string_view packet, bool& heartbeat, json& message);
     void send_initial(int id, int team);
 
     // Constant-time comparison of two hex digests.
@@ -82,11 +86,18 @@ private:
     void send_frames();
     void end_room();
 
+    // Sends an encoded message through the room's reused buffers.
+    void send_raw(std::string_view raw, bool reliable, int target);
+
     double accumulator_ = 0.0;
     double frame_timer_ = 0.0;
     double heartbeat_timer_ = 0.0;
     bool end_requested_ = false;
-    std::string compressed_;
+    FrameWriter writer_;
+    FramePacker packer_;
+    PieceReader reader_;
+    std::string heartbeat_raw_;
+    NetPacket packet_;
 };
 
 } // namespace velkora

@@ -1,0 +1,118 @@
+#include "online/frame_packer.h"
+
+#include <zlib.h>
+
+#include "online/cbor_writer.h"
+#include "online/net_piece.h"
+
+namespace velkora {
+
+FramePacker::FramePacker(int level) : z_(std::make_unique<z_stream_s>()) {
+    *z_ = z_stream_s{};
+    ready_ = deflateInit2(z_.get(), level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    compressed_.reserve(NetPiece::MAX_RAW + 4096);
+    piece_.reserve(NetPiece::MAX_PACKET);
+}
+
+FramePacker::~FramePacker() {
+    if (ready_) deflateEnd(z_.get());
+}
+
+void FramePacker::write_piece(std::string& out, std::int64_t seq, std::size_t index, std::size_t count,
+                              std::size_t raw_size, std::string_view chunk) {
+    out.clear();
+    CborWriter w(out);
+    w.array(5);
+    w.integer(seq);
+    w.integer(static_cast<std::int64_t>(index));
+    w.integer(static_cast<std::int64_t>(count));
+    w.integer(static_cast<std::int64_t>(raw_size));
+    w.bytes(chunk);
+}
+
+bool FramePacker::send(NetTransport& transport, int target, std::int64_t seq, std::string_view raw,
+                       bool reliable) {
+    if (!ready_ || raw.empty() || deflateReset(z_.get()) != Z_OK) return false;
+    const std::size_t bound = deflateBound(z_.get(), static_cast<uLong>(raw.size()));
+    if (compressed_.size() < bound) compressed_.resize(bound);
+    z_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    z_->avail_in = static_cast<uInt>(raw.size());
+    z_->next_out = reinterpret_cast<Bytef*>(compressed_.data());
+    z_->avail_out = static_cast<uInt>(compressed_.size());
+    if (deflate(z_.get(), Z_FINISH) != Z_STREAM_END) return false;
+    compressed_size_ = z_->total_out;
+    const std::string_view packed(compressed_.data(), compressed_size_);
+    const std::size_t count = (packed.size() + NetPiece::CHUNK - 1) / NetPiece::CHUNK;
+    pieces_ = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (transport.reliable_only() && !transport.can_send(target)) return false;
+        write_piece(piece_, seq, i, count, raw.size(), packed.substr(i * NetPiece::CHUNK, NetPiece::CHUNK));
+        if (!transport.send(target, piece_, reliable)) return false;
+        ++pieces_;
+    }
+    return true;
+}
+
+PieceReader::PieceReader() : z_(std::make_unique<z_stream_s>()) {
+    *z_ = z_stream_s{};
+    ready_ = inflateInit2(z_.get(), -15) == Z_OK;
+    raw_.reserve(4096);
+}
+
+PieceReader::~PieceReader() {
+    if (ready_) inflateEnd(z_.get());
+}
+
+namespace {
+
+// A CBOR head: major type and argument, definite forms only.
+bool head(std::string_view p, std::size_t& pos, int& major, std::uint64_t& arg) {
+    if (pos >= p.size()) return false;
+    const auto b = static_cast<unsigned char>(p[pos++]);
+    major = b >> 5;
+    const int info = b & 0x1F;
+    if (info < 24) {
+        arg = static_cast<std::uint64_t>(info);
+        return true;
+    }
+    if (info > 27) return false;
+    const std::size_t len = std::size_t{1} << (info - 24);
+    if (pos + len > p.size()) return false;
+    arg = 0;
+    for (std::size_t i = 0; i < len; ++i)
+        arg = (arg << 8) | static_cast<unsigned char>(p[pos++]);
+    return true;
+}
+
+} // namespace
+
+bool PieceReader::read(std::string_view p, Piece& out) {
+    std::size_t pos = 0;
+    int major;
+    std::uint64_t arg;
+    if (!head(p, pos, major, arg) || major != 4 || arg != 5) return false;
+    std::int64_t* fields[] = {&out.seq, &out.index, &out.count, &out.raw_size};
+    for (std::int64_t* f : fields) {
+        if (!head(p, pos, major, arg) || major != 0 || arg > static_cast<std::uint64_t>(INT64_MAX)) return false;
+        *f = static_cast<std::int64_t>(arg);
+    }
+    if (!head(p, pos, major, arg) || major != 2 || arg > p.size() - pos) return false;
+    out.chunk = p.substr(pos, static_cast<std::size_t>(arg));
+    return pos + arg == p.size();
+}
+
+bool PieceReader::inflate(std::string_view compressed, std::size_t expected, std::string_view& out) {
+    if (!ready_ || expected == 0 || compressed.empty() || inflateReset(z_.get()) != Z_OK) return false;
+    if (raw_.size() < expected) raw_.resize(expected);
+    z_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    z_->avail_in = static_cast<uInt>(compressed.size());
+    z_->next_out = reinterpret_cast<Bytef*>(raw_.data());
+    z_->avail_out = static_cast<uInt>(expected);
+    const int rc = ::inflate(z_.get(), Z_FINISH);
+    // With the output full, a stream that has not ended would give more than announced.
+    if (rc != Z_STREAM_END || z_->avail_out != 0 || z_->avail_in != 0) return false;
+    out = std::string_view(raw_.data(), expected);
+    return true;
+}
+
+} // namespace velkora

@@ -1,0 +1,68 @@
+#pragma once
+// The room's sending path for encoded messages: DEFLATE with one reused stream, then pieces of
+// 900 bytes written into one reused buffer and handed to the transport. Nothing is allocated
+// here once the buffers have grown.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "online/net_transport.h"
+
+struct z_stream_s;
+
+namespace velkora {
+
+class FramePacker {
+public:
+    explicit FramePacker(int level = 1);
+    ~FramePacker();
+    FramePacker(const FramePacker&) = delete;
+    FramePacker& operator=(const FramePacker&) = delete;
+
+    // Deflates the raw message and sends its pieces, numbered `seq`, to `target`; false when
+    // compression fails or a piece cannot go (the rest is then not sent).
+    bool send(NetTransport& transport, int target, std::int64_t seq, std::string_view raw, bool reliable);
+
+    std::size_t last_compressed() const { return compressed_size_; }
+    std::size_t last_pieces() const { return pieces_; }
+
+    // One piece as NetPiece::encode writes it.
+    static void write_piece(std::string& out, std::int64_t seq, std::size_t index, std::size_t count,
+                            std::size_t raw_size, std::string_view chunk);
+
+private:
+    std::unique_ptr<z_stream_s> z_;
+    bool ready_ = false;
+    std::string compressed_;
+    std::string piece_;
+    std::size_t compressed_size_ = 0;
+    std::size_t pieces_ = 0;
+};
+
+// The room's reading path for one-piece messages: a piece read in place and inflated into one
+// reused buffer.
+class PieceReader {
+public:
+    PieceReader();
+    ~PieceReader();
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+
+    struct Piece {
+        std::int64_t seq = 0, index = 0, count = 0, raw_size = 0;
+        std::string_view chunk;
+    };
+    // Reads [seq, index, count, raw size, chunk] without copying; false for anything else.
+    static bool read(std::string_view packet, Piece& out);
+    // Inflates into exactly `expected` bytes (see NetDeflate::inflate); the result stays valid
+    // until the next call.
+    bool inflate(std::string_view compressed, std::size_t expected, std::string_view& out);
+
+private:
+    std::unique_ptr<z_stream_s> z_;
+    bool ready_ = false;
+    std::string raw_;
+};
+
+} // namespace velkora

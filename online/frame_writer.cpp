@@ -1,0 +1,447 @@
+#include "online/frame_writer.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "engine/point_report.h"
+#include "engine/simulation.h"
+#include "online/cbor_writer.h"
+#include "online/frame_player_keys.h"
+#include "online/net_codec.h"
+#include "online/net_mirror.h"
+#include "online/net_ravu.h"
+#include "online/state_frame.h"
+
+namespace velkora {
+
+namespace {
+
+constexpr double LENGTH = NetMirror::LENGTH;
+
+bool is(const char* key, const char* name) {
+    return std::strcmp(key, name) == 0;
+}
+
+bool mirrored_id_key(const char* k) {
+    return is(k, "id") || is(k, "target") || is(k, "fire_target") || is(k, "support_id") || is(k, "dump_target") ||
+           is(k, "dump_aim_target");
+}
+
+// One field of a player record, turned for team 1 and hidden from the receiver's opponents as
+// NetMirror::mirror_player and the team 0 frame do.
+struct PlayerField {
+    CborWriter& w;
+    bool turn;
+    bool opponent;
+
+    void put(const char* k, int v) const {
+        if (turn && mirrored_id_key(k)) v = NetMirror::mirror_id(v);
+        if (turn && is(k, "team")) v = 1 - v;
+        w.integer(v);
+    }
+    void put(const char* k, double v) const { w.real(opponent && is(k, "speech_until") ? 0.0 : v); }
+    void put(const char* k, bool v) const { w.boolean(opponent && is(k, "power_armed") ? false : v); }
+    template <std::size_t N> void put(const char* k, const FixedStr<N>& v) const {
+        w.text(opponent && is(k, "speech_text") ? std::string_view() : v.view());
+    }
+    void put(const char* k, Vec2 v) const {
+        if (turn) v = (is(k, "face") || is(k, "shot_group_dir")) ? Vec2{v.x, -v.y} : NetMirror::mirror_point(v);
+        w.vec2(v);
+    }
+    void put(const char*, const PathList& path) const {
+        w.array(path.size());
+        for (const Vec2& p : path)
+            w.vec2(turn ? NetMirror::mirror_point(p) : p);
+    }
+    void put(const char*, const VaultList& vaults) const {
+        w.array(vaults.size());
+        for (const VaultJump& j : vaults) {
+            w.map(3);
+            w.text("from");
+            w.vec2(turn ? NetMirror::mirror_point(j.from) : j.from);
+            w.text("height");
+            w.real(j.height);
+            w.text("to");
+            w.vec2(turn ? NetMirror::mirror_point(j.to) : j.to);
+        }
+    }
+};
+
+void flags(CborWriter& w, const std::array<bool, 5>& v) {
+    w.array(5);
+    for (bool b : v)
+        w.boolean(b);
+}
+
+template <typename List> void points(CborWriter& w, const List& list, bool turn) {
+    w.array(list.size());
+    for (const Vec2& p : list)
+        w.vec2(turn ? NetMirror::mirror_point(p) : p);
+}
+
+void stats_row(CborWriter& w, const MatchStatsRow& r) {
+    w.map(4);
+    w.text("buzzers");
+    w.integer(r.buzzers);
+    w.text("hits");
+    w.integer(r.hits);
+    w.text("moves");
+    w.integer(r.moves);
+    w.text("shots");
+    w.integer(r.shots);
+}
+
+// A pair of reals is a 2D vector on the wire (as NetCodec writes any list of two reals).
+void real_pair(CborWriter& w, double a, double b) {
+    w.vec2(Vec2{a, b});
+}
+
+} // namespace
+
+FrameWriter::FrameWriter() {
+    buf_.reserve(MAX_MESSAGE + 65536);
+    history_key_.reserve(4096);
+    history_probe_.reserve(4096);
+}
+
+void FrameWriter::refresh_caches(const Simulation& sim) {
+    for (std::size_t t = 0; t < 2; ++t) {
+        if (club_known_[t] && club_squad_[t] == sim.squads[t] && club_name_[t] == sim.team_names[t] &&
+            club_outfit_[t] == sim.outfits[t])
+            continue;
+        NetCodec::encode(NetRavu::of_team(sim, static_cast<int>(t)), club_bytes_[t]);
+        club_squad_[t] = sim.squads[t];
+        club_name_[t] = sim.team_names[t];
+        club_outfit_[t] = sim.outfits[t];
+        club_known_[t] = true;
+    }
+    // The history changes only when a point ends or a match begins.
+    history_probe_.clear();
+    history_probe_.append(sim.match_id);
+    for (const PointRecord& r : sim.point_history) {
+        const int values[] = {r.number, r.winner, r.alive[0], r.alive[1], r.duration, r.eligible ? 1 : 0};
+        history_probe_.append(reinterpret_cast<const char*>(values), sizeof values);
+    }
+    if (history_probe_ != history_key_ || history_bytes_[0].empty()) {
+        history_key_.assign(history_probe_);
+        const json h = history_to_json(sim.point_history);
+        NetCodec::encode(h, history_bytes_[0]);
+        NetCodec::encode(PointReport::mirror(h), history_bytes_[1]);
+    }
+}
+
+const std::string& FrameWriter::write(const Simulation& sim, std::int64_t seq, int team,
+                                      const std::array<bool, 2>& ready, const std::array<bool, 2>& next_ready) {
+    refresh_caches(sim);
+    const std::size_t count = sim.bullets.size();
+    std::size_t first = count > StateFrame::MAX_BALLS ? count - StateFrame::MAX_BALLS : 0;
+    write_once(sim, seq, team, ready, next_ready, first);
+    // Too large to send: leave out the oldest paintballs rather than end the match.
+    while (buf_.size() > MAX_MESSAGE && first < count) {
+        const std::size_t written = count - first;
+        const std::size_t per_ball = written > 0 ? 1 + (buf_.size() - 0) / (written + 64) : 1;
+        const std::size_t drop = std::max<std::size_t>(1, (buf_.size() - MAX_MESSAGE) / per_ball + 1);
+        first = std::min(count, first + drop);
+        write_once(sim, seq, team, ready, next_ready, first);
+    }
+    left_out_ = first;
+    return buf_;
+}
+
+void FrameWriter::write_once(const Simulation& sim, std::int64_t seq, int team, const std::array<bool, 2>& ready,
+                             const std::array<bool, 2>& next_ready, std::size_t first_ball) {
+    buf_.clear();
+    CborWriter w(buf_);
+    const bool turn = team == 1;
+    const std::size_t own = turn ? 1 : 0, other = turn ? 0 : 1;
+
+    w.map(3);
+    w.text("type");
+    w.text("frame");
+    w.text("state");
+    w.map(30);
+    w.text("seq");
+    w.integer(seq);
+    w.text("phase");
+    w.text(sim.phase);
+    w.text("score");
+    w.array(2);
+    w.integer(sim.score[own]);
+    w.integer(sim.score[other]);
+    for (const auto& [key, value] : {std::pair{"clock", sim.clock},
+                                     {"point_time", sim.point_time},
+                                     {"total_time", sim.total_time},
+                                     {"phase_time", sim.phase_time},
+                                     {"prep_elapsed", sim.prep_elapsed}}) {
+        w.text(key);
+        w.real(value);
+    }
+    w.text("winner");
+    w.integer(turn && sim.winner >= 0 ? 1 - sim.winner : sim.winner);
+    w.text("reason");
+    w.text(sim.reason);
+    w.text("point_number");
+    w.integer(sim.point_number);
+    w.text("match_stats");
+    w.array(10);
+    for (std::size_t i = 0; i < 10; ++i)
+        stats_row(w, sim.match_stats[turn ? (i + 5) % 10 : i]);
+    w.text("match_id");
+    w.text(sim.match_id);
+    w.text("start_results");
+    w.array(2);
+    w.text(sim.start_results[own]);
+    w.text(sim.start_results[other]);
+    w.text("start_until");
+    real_pair(w, sim.start_until[own], sim.start_until[other]);
+    w.text("point_history");
+    w.raw(history_bytes_[own]);
+    w.text("ready");
+    w.array(2);
+    w.boolean(ready[own]);
+    w.boolean(ready[other]);
+    w.text("next_ready");
+    w.array(2);
+    w.boolean(next_ready[own]);
+    w.boolean(next_ready[other]);
+    w.text("custom_start");
+    w.boolean(turn ? sim.enemy_custom_start : sim.custom_start);
+    w.text("tactic");
+    w.integer(turn ? sim.enemy_tactic : sim.tactic);
+    w.text("powers_used");
+    flags(w, turn ? sim.enemy_powers_used : sim.powers_used);
+    w.text("move_fire");
+    flags(w, turn ? sim.enemy_move_fire : sim.move_fire);
+    w.text("plan_set");
+    flags(w, turn ? sim.enemy_plan_set : sim.plan_set);
+    w.text("start_order");
+    const std::vector<int>& order = turn ? sim.enemy_start_order : sim.start_order;
+    w.array(order.size());
+    for (int o : order)
+        w.integer(o);
+    w.text("plans");
+    points(w, turn ? sim.enemy_plans : sim.plans, turn);
+    w.text("fire_plans");
+    points(w, turn ? sim.enemy_fire_plans : sim.fire_plans, turn);
+    w.text("clubs");
+    w.array(2);
+    w.raw(club_bytes_[own]);
+    w.raw(club_bytes_[other]);
+    w.text("bench_stats");
+    w.array(2);
+    for (std::size_t side : {own, other}) {
+        w.map(sim.bench_stats[side].size());
+        for (const auto& [id, row] : sim.bench_stats[side]) {
+            w.text(id);
+            stats_row(w, row);
+        }
+    }
+    w.text("players");
+    const std::size_t n = std::min<std::size_t>(10, sim.players.size());
+    w.array(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int source = turn ? NetMirror::mirror_id(static_cast<int>(i)) : static_cast<int>(i);
+        player(sim.players[static_cast<std::size_t>(source)], turn, i >= 5);
+    }
+    w.text("bullets");
+    w.array(sim.bullets.size() - std::min(first_ball, sim.bullets.size()));
+    for (std::size_t i = first_ball; i < sim.bullets.size(); ++i)
+        ball(sim.bullets[i], turn);
+
+    // Events since the previous frames, less the other team's communication events.
+    reliable_ = false;
+    std::size_t routed = 0;
+    for (const SimEvent& e : sim.events)
+        if (StateFrame::routed_to(e, team)) ++routed;
+    w.text("events");
+    w.array(routed);
+    for (const SimEvent& e : sim.events) {
+        if (!StateFrame::routed_to(e, team)) continue;
+        reliable_ = reliable_ || StateFrame::needs_reliable(e);
+        event(e, turn);
+    }
+}
+
+void FrameWriter::player(const SimPlayer& p, bool turn, bool opponent) {
+    CborWriter w(buf_);
+    w.map(static_cast<std::size_t>(VELKORA_FRAME_PLAYER_KEY_COUNT));
+    const PlayerField f{w, turn, opponent};
+#define VELKORA_WRITE_KEY(k)                                                                                  \
+    w.text(#k);                                                                                               \
+    f.put(#k, p.k);
+    VELKORA_FRAME_PLAYER_KEYS(VELKORA_WRITE_KEY)
+#undef VELKORA_WRITE_KEY
+}
+
+void FrameWriter::ball(const Ball& b, bool turn) {
+    CborWriter w(buf_);
+    auto point = [&](Vec2 v) { w.vec2(turn ? NetMirror::mirror_point(v) : v); };
+    w.map(13);
+    w.text("pos");
+    point(b.pos);
+    w.text("prev");
+    point(b.prev);
+    w.text("h");
+    w.real(b.h);
+    w.text("prev_h");
+    w.real(b.prev_h);
+    w.text("firing_pos");
+    point(b.firing_pos);
+    w.text("dir");
+    w.vec2(turn ? Vec2{b.dir.x, -b.dir.y} : b.dir);
+    w.text("speed");
+    w.real(b.speed);
+    w.text("vz");
+    w.real(b.vz);
+    w.text("dist");
+    w.real(b.dist);
+    w.text("team");
+    w.integer(turn ? 1 - b.team : b.team);
+    w.text("shooter");
+    w.integer(turn ? NetMirror::mirror_id(b.shooter) : b.shooter);
+    w.text("pressure_mask");
+    int mask = b.pressure_mask;
+    if (turn) {
+        int turned = 0;
+        for (int i = 0; i < 10; ++i)
+            if (mask & (1 << i)) turned |= 1 << NetMirror::mirror_id(i);
+        mask = turned;
+    }
+    w.integer(mask);
+    w.text("pressure_strength");
+    w.real(b.pressure_strength);
+}
+
+void FrameWriter::event(const SimEvent& e, bool turn) {
+    CborWriter w(buf_);
+    auto id = [&](int v) { w.integer(turn ? NetMirror::mirror_id(v) : v); };
+    auto side = [&](int v) { w.integer(turn && v >= 0 ? 1 - v : v); };
+    auto point2 = [&](Vec2 v) { w.vec2(turn ? NetMirror::mirror_point(v) : v); };
+    auto point3 = [&](Vec3 v) { w.vec3(v.x, v.y, turn ? LENGTH - v.z : v.z); };
+    switch (e.type) {
+    case EventType::VoiceReset:
+    case EventType::Start:
+    case EventType::PrepWarning:
+        w.map(1);
+        break;
+    case EventType::Emote:
+        w.map(3);
+        w.text("team");
+        side(e.team);
+        w.text("code");
+        w.text(e.code.view());
+        break;
+    case EventType::Countdown:
+        w.map(2);
+        w.text("remaining");
+        w.integer(e.remaining);
+        break;
+    case EventType::StartTiming:
+        w.map(3);
+        w.text("team");
+        side(e.team);
+        w.text("result");
+        w.text(e.result.view());
+        break;
+    case EventType::Order:
+        w.map(4);
+        w.text("id");
+        id(e.id);
+        w.text("pos");
+        point2(e.pos);
+        w.text("kind");
+        w.text(e.kind.view());
+        break;
+    case EventType::Shot:
+        w.map(3);
+        w.text("id");
+        id(e.id);
+        w.text("pos");
+        point2(e.pos);
+        break;
+    case EventType::Impact:
+        w.map(5);
+        w.text("pos");
+        point3(e.pos3);
+        w.text("bunker");
+        w.integer(e.bunker);
+        w.text("team");
+        side(e.team);
+        w.text("incoming");
+        w.vec3(e.incoming.x, e.incoming.y, turn ? -e.incoming.z : e.incoming.z);
+        break;
+    case EventType::Elimination:
+        w.map(7);
+        w.text("id");
+        id(e.id);
+        w.text("shooter");
+        id(e.shooter);
+        w.text("false_start");
+        w.boolean(e.false_start);
+        w.text("callout");
+        w.text(turn ? (e.callout == "lost" ? "kill" : "lost") : e.callout.view());
+        w.text("count");
+        w.integer(e.count);
+        w.text("pos");
+        point3(e.pos3);
+        break;
+    case EventType::PointEnd:
+    case EventType::MatchEnd:
+        w.map(2 + (e.has_reason ? 1 : 0) + (e.towel ? 1 : 0));
+        w.text("winner");
+        side(e.winner);
+        if (e.has_reason) {
+            w.text("reason");
+            w.text(e.reason.view());
+        }
+        if (e.towel) {
+            w.text("towel");
+            w.boolean(true);
+        }
+        break;
+    case EventType::AmmoAlert:
+        w.map(3);
+        w.text("id");
+        id(e.id);
+        w.text("level");
+        w.text(e.level.view());
+        break;
+    case EventType::Communication: {
+        const bool position = e.kind == "position";
+        w.map(position ? 6 : 4);
+        w.text("id");
+        id(e.id);
+        w.text("kind");
+        w.text(e.kind.view());
+        w.text("expires");
+        w.real(e.expires);
+        if (position) {
+            w.text("zone");
+            w.text(e.zone.view());
+            w.text("enemy");
+            id(e.enemy);
+        }
+        break;
+    }
+    case EventType::Power:
+        w.map(3);
+        w.text("id");
+        id(e.id);
+        w.text("text");
+        w.text(e.text.view());
+        break;
+    case EventType::PowerHit:
+        w.map(4);
+        w.text("from");
+        point3(e.from);
+        w.text("to");
+        point3(e.to);
+        w.text("id");
+        id(e.id);
+        break;
+    }
+    w.text("type");
+    w.text(e.type_name());
+}
+
+} // namespace velkora

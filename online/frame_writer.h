@@ -1,0 +1,59 @@
+#pragma once
+// Writes the room's frame message {type "frame", state, events} for one coach straight from the
+// simulation into encoded bytes, with the same content as StateFrame::build and
+// StateFrame::route_event: no record is built and, once the buffers have grown, nothing is
+// allocated. The two clubs and the point history change rarely: their encoded bytes are kept
+// and rewritten only when they change.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace velkora {
+
+using json = nlohmann::json;
+
+class Simulation;
+struct SimEvent;
+struct SimPlayer;
+struct Ball;
+
+class FrameWriter {
+public:
+    static constexpr std::size_t MAX_MESSAGE = 262144;
+
+    FrameWriter();
+
+    // The frame message of team 0 or 1. Past MAX_MESSAGE bytes, the oldest paintballs in flight
+    // are left out until it fits (see balls_left_out).
+    const std::string& write(const Simulation& sim, std::int64_t seq, int team, const std::array<bool, 2>& ready,
+                             const std::array<bool, 2>& next_ready);
+    // Delivery of the last message written: reliable when an event other than shot or impact rides.
+    bool reliable() const { return reliable_; }
+    std::size_t balls_left_out() const { return left_out_; }
+    const std::string& bytes() const { return buf_; }
+
+private:
+    void write_once(const Simulation& sim, std::int64_t seq, int team, const std::array<bool, 2>& ready,
+                    const std::array<bool, 2>& next_ready, std::size_t first_ball);
+    void refresh_caches(const Simulation& sim);
+    void player(const SimPlayer& p, bool turn, bool opponent);
+    void ball(const Ball& b, bool turn);
+    void event(const SimEvent& e, bool turn);
+
+    std::string buf_;
+    bool reliable_ = false;
+    std::size_t left_out_ = 0;
+
+    // Encoded clubs by team and the point history by perspective, with what they were made from.
+    std::array<std::string, 2> club_bytes_;
+    std::array<json, 2> club_squad_, club_outfit_;
+    std::array<std::string, 2> club_name_;
+    std::array<bool, 2> club_known_{false, false};
+    std::array<std::string, 2> history_bytes_;
+    std::string history_key_;
+    std::string history_probe_;
+};
+
+} // namespace velkora
