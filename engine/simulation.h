@@ -278,6 +278,7 @@ private:
     void decide(SimPlayer& p, bool& moving);
     std::vector<int> cells_scratch_;
     std::string reason_scratch_;
+    std::vector<int> crawl_rails_; // indices of the crawl rails among the modules (set-up)
     // Line tests are pure functions of the (fixed) obstacles: remember recent answers, since a
     // player holding cover repeats the same lines tick after tick.
     struct LineMemo {

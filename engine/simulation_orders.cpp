@@ -90,6 +90,18 @@ double Simulation::sheltered_height(const SimPlayer& p, int cover) const {
     return std::min(crouched, 0.72 * modules[cover].h);
 }
 
+namespace {
+// The directions 2 pi k / 8, computed once.
+const std::array<Vec2, 8> EIGHT_WAYS = [] {
+    std::array<Vec2, 8> w;
+    for (int k = 0; k < 8; ++k) {
+        const double a = 2.0 * std::numbers::pi * k / 8.0;
+        w[k] = {std::cos(a), std::sin(a)};
+    }
+    return w;
+}();
+} // namespace
+
 Vec2 Simulation::sheltered_arrival(const SimPlayer& p, Vec2 d) const {
     const int c = nearest_cover(d);
     if (c < 0) return d;
@@ -104,14 +116,14 @@ Vec2 Simulation::sheltered_arrival(const SimPlayer& p, Vec2 d) const {
         if (q.alive && q.team != p.team && q.id >= 0 && q.id < 10) masks[q.id] = wide_grid.along(d, q.pos);
     for (double radius : {0.25, 0.5, 0.75, 1.0}) {
         for (int k = 0; k < 8; ++k) {
-            const double a = 2.0 * std::numbers::pi * k / 8.0;
-            const Vec2 offset{std::cos(a) * radius, std::sin(a) * radius};
+            const Vec2 offset = EIGHT_WAYS[k] * radius;
             const Vec2 cand = d + offset;
             if (!is_free(cand) || occupied_cover(cand, p.id, p.team) ||
                 !Geo::ground_inside(cand, modules[c], grow) || !walkable_segment(d, cand))
                 continue;
             // Exposure only grows line by line: stop once this spot cannot beat the best.
-            const double value = 5.0 * exposure_until(cand, p.team, h, (best_value - radius) / 5.0, &masks) + radius;
+            const double value =
+                5.0 * exposure_until(cand, p.team, h, (best_value - radius) / 5.0, &masks) + radius;
             if (value < best_value) {
                 best_value = value;
                 best = cand;

@@ -33,6 +33,9 @@ bool Simulation::is_free(Vec2 p) const {
 }
 
 void Simulation::build_navigation() {
+    crawl_rails_.clear();
+    for (int i = 0; i < static_cast<int>(modules.size()); ++i)
+        if (crawl_rail(modules[i])) crawl_rails_.push_back(i);
     line_memo_.assign(LINE_MEMO, LineMemo{});
     line_grid.build(modules, rules.largeur_m, rules.longueur_m, 0.3);
     point_grid.build(modules, rules.largeur_m, rules.longueur_m, 1.1);
@@ -162,7 +165,8 @@ bool Simulation::crawl_rail(const Obstacle& m) {
 void Simulation::update_crawl_cover(SimPlayer& p) const {
     int best = -1;
     double best_gap = 0;
-    for (int i = 0; i < static_cast<int>(modules.size()); ++i) {
+    for (int i : crawl_rails_) {
+        if (i >= static_cast<int>(modules.size())) continue;
         const Obstacle& m = modules[i];
         if (!crawl_rail(m) || !Geo::ground_inside(p.pos, m, rules.rayon_m + 0.55)) continue;
         const double g = CoverAim::gap(p.pos, m);
