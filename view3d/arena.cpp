@@ -151,6 +151,8 @@ void Arena::begin_setup(const MatchData& data, int layout_index) {
     frame_layout();
     clear_children();
     actors.clear();
+    ground_pods.clear();
+    referees = nullptr;
     physics.clear();
     surface_bodies_ = 0;
     pending_surfaces_.clear();
@@ -171,6 +173,7 @@ bool Arena::setup_step() {
         for (int i = 0; i < 4 && next_bunker_ < n; ++i, ++next_bunker_)
             if (modules[next_bunker_].is_object()) build_bunker(modules[next_bunker_]);
         if (next_bunker_ < n) return false;
+        referees = referee_builder.populate(*this);
         // The ball drawer: one multi-instance low sphere, no shadow.
         const double capacity = num(config.value("tir", json::object()), "limite_billes", 0.0);
         rounds = stage->add_new<render::Node>("rounds");

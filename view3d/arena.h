@@ -19,17 +19,21 @@
 #include "platform/render/environment.h"
 #include "platform/render/node.h"
 #include "platform/render/ray_world.h"
+#include "view3d/athlete.h"
 #include "view3d/athlete_actor.h"
 #include "view3d/characters.h"
 #include "view3d/inflatables.h"
+#include "view3d/referees.h"
 
 namespace velkora {
+
+class Simulation;
 
 class Arena : public render::Node {
 public:
     static constexpr double PRESENTATION_WIDTH = 30.0 / 36.0;
     static constexpr double BULLET_VISUAL_SCALE = 1.05;
-    static constexpr double MATCH_SCALE = 1.5 * 1.05 * 1.05 * 1.05 * 1.05;
+    static constexpr double MATCH_SCALE = Athlete::MATCH_SCALE;
     static constexpr unsigned BUNKER_LAYER = 1u << 1; // collision layer 2
 
     Arena();
@@ -49,6 +53,17 @@ public:
     std::shared_ptr<render::Material> ground_material;
     std::vector<AthleteActor> actors;
     Inflatables inflatable_builder;
+    Athlete character_builder;
+    Referees referee_builder;
+    render::Node* referees = nullptr;
+    // Emptied pods: they fly for 0.4 s from the hand to the turf and then lie there.
+    struct GroundPod {
+        render::Node* node;
+        QVector3D start, landing;
+        double age = 0.0;
+        int id = 0;
+    };
+    std::vector<GroundPod> ground_pods;
     Characters shapes;
     render::Environment environment;
     render::RayWorld physics;
@@ -67,6 +82,14 @@ public:
     void frame_layout();
     // The stage-frame to rendered-frame transform (the squeeze once built).
     QMatrix4x4 stage_transform() const;
+
+    // Brings the figures, their cues, the pods and the balls to the simulation's state; nothing
+    // happens before the ten figures exist. dt 0 snaps positions and visibilities only.
+    void sync(const Simulation& sim, int selected, double dt);
+    // An emptied pod thrown from player `id`'s hand (or from 1.2 m up when no figure has that id).
+    void drop_pod(Vec2 pos, int id);
+    // Turf kicked up by a landing or a slide (the particle effects fill it in).
+    void turf_contact(Vec2 pos, Vec2 direction, int count);
 
     // Dressing.
     void build_ground();

@@ -209,17 +209,9 @@ AthleteActor& Arena::build_actor(int id, int team) {
             for (auto& [k, v] : it->items())
                 look[k] = v;
     }
-    AthleteActor a;
-    a.id = id;
-    a.team = team;
-    a.look = look;
-    a.kit = text(look, "kit", fallback);
+    AthleteActor a = character_builder.build(stage, id, team, text(look, "kit", fallback), look);
+    // The stance clearance prepares the figure here once it exists.
     a.visual_scale = MATCH_SCALE;
-    a.root = stage->add_new<Node>("figure");
-    a.body = a.root->add_new<Node>("body");
-    a.body->scale = QVector3D(1.5f, 1.5f, 1.5f);
-    a.ring = shapes.ground_marker(a.root, slot, 0.045f, PlayerMarker::COLORS[std::size_t(slot)]);
-    a.selected = shapes.ground_marker(a.root, slot, 0.1f, PlayerMarker::SELECTION);
 
     a.selection_veil = a.root->add_new<Node>("selection_veil");
     a.selection_shell = a.selection_veil->add_new<Node>("selection_shell");
