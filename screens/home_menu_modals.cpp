@@ -86,7 +86,7 @@ void HomeMenu::show_friendly() {
             game.save_preferences();
             refresh_friendly();
         });
-        Logical::set_font_size(b, 16);
+        Logical::set_font_size(b, 15);
         friendly_format[points] = b;
     }
     AmmoUi::option(game, p, QRectF(18, 414, 390, 58));
