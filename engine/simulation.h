@@ -57,7 +57,13 @@ struct CoverPointCache {
 
 class Simulation {
 public:
-    using GeoT = Geo;
+    // The auxiliary classes under the names the other subsystems reach them by.
+    using Geo = velkora::Geo;
+    using Teamplay = velkora::Teamplay;
+    using Dump = velkora::Dump;
+    using Powers = velkora::Powers;
+    using VaultNavigation = velkora::VaultNavigation;
+    using Ammo = velkora::Ammo;
 
     static constexpr double OPENING_SECONDS = 6.0;
     static constexpr double START_PERFECT_EARLY = -0.1;

@@ -26,3 +26,12 @@ TEST(MatchInvariants, SeededMatchesEndCleanly) {
             }
     EXPECT_EQ(matches, official_count() * 6);
 }
+
+// The headless demo: one seeded match played and printed, a line per point and the score.
+TEST(HeadlessDemo, PlaysAndPrintsAMatch) {
+    const auto r = velkora::play_headless_match(official_data(), 0, 1, 2036, 4, true);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.score0 == 4 || r.score1 == 4);
+    EXPECT_GE(r.points, 4);
+    EXPECT_GT(r.simulated_s, 0);
+}
