@@ -93,7 +93,8 @@ bool PieceReader::read(std::string_view p, Piece& out) {
     if (!head(p, pos, major, arg) || major != 4 || arg != 5) return false;
     std::int64_t* fields[] = {&out.seq, &out.index, &out.count, &out.raw_size};
     for (std::int64_t* f : fields) {
-        if (!head(p, pos, major, arg) || major != 0 || arg > static_cast<std::uint64_t>(INT64_MAX)) return false;
+        if (!head(p, pos, major, arg) || major != 0 || arg > static_cast<std::uint64_t>(INT64_MAX))
+            return false;
         *f = static_cast<std::int64_t>(arg);
     }
     if (!head(p, pos, major, arg) || major != 2 || arg > p.size() - pos) return false;

@@ -23,8 +23,8 @@ bool is(const char* key, const char* name) {
 }
 
 bool mirrored_id_key(const char* k) {
-    return is(k, "id") || is(k, "target") || is(k, "fire_target") || is(k, "support_id") || is(k, "dump_target") ||
-           is(k, "dump_aim_target");
+    return is(k, "id") || is(k, "target") || is(k, "fire_target") || is(k, "support_id") ||
+           is(k, "dump_target") || is(k, "dump_aim_target");
 }
 
 // One field of a player record, turned for team 1 and hidden from the receiver's opponents as
@@ -45,7 +45,8 @@ struct PlayerField {
         w.text(opponent && is(k, "speech_text") ? std::string_view() : v.view());
     }
     void put(const char* k, Vec2 v) const {
-        if (turn) v = (is(k, "face") || is(k, "shot_group_dir")) ? Vec2{v.x, -v.y} : NetMirror::mirror_point(v);
+        if (turn)
+            v = (is(k, "face") || is(k, "shot_group_dir")) ? Vec2{v.x, -v.y} : NetMirror::mirror_point(v);
         w.vec2(v);
     }
     void put(const char*, const PathList& path) const {
@@ -131,7 +132,8 @@ void FrameWriter::refresh_caches(const Simulation& sim) {
 }
 
 const std::string& FrameWriter::write(const Simulation& sim, std::int64_t seq, int team,
-                                      const std::array<bool, 2>& ready, const std::array<bool, 2>& next_ready) {
+                                      const std::array<bool, 2>& ready,
+                                      const std::array<bool, 2>& next_ready) {
     refresh_caches(sim);
     const std::size_t count = sim.bullets.size();
     std::size_t first = count > StateFrame::MAX_BALLS ? count - StateFrame::MAX_BALLS : 0;
@@ -148,8 +150,9 @@ const std::string& FrameWriter::write(const Simulation& sim, std::int64_t seq, i
     return buf_;
 }
 
-void FrameWriter::write_once(const Simulation& sim, std::int64_t seq, int team, const std::array<bool, 2>& ready,
-                             const std::array<bool, 2>& next_ready, std::size_t first_ball) {
+void FrameWriter::write_once(const Simulation& sim, std::int64_t seq, int team,
+                             const std::array<bool, 2>& ready, const std::array<bool, 2>& next_ready,
+                             std::size_t first_ball) {
     buf_.clear();
     CborWriter w(buf_);
     const bool turn = team == 1;
@@ -266,8 +269,8 @@ void FrameWriter::player(const SimPlayer& p, bool turn, bool opponent) {
     CborWriter w(buf_);
     w.map(static_cast<std::size_t>(VELKORA_FRAME_PLAYER_KEY_COUNT));
     const PlayerField f{w, turn, opponent};
-#define VELKORA_WRITE_KEY(k)                                                                                  \
-    w.text(#k);                                                                                               \
+#define VELKORA_WRITE_KEY(k)                                                                                 \
+    w.text(#k);                                                                                              \
     f.put(#k, p.k);
     VELKORA_FRAME_PLAYER_KEYS(VELKORA_WRITE_KEY)
 #undef VELKORA_WRITE_KEY

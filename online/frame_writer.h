@@ -27,8 +27,8 @@ public:
 
     // The frame message of team 0 or 1. Past MAX_MESSAGE bytes, the oldest paintballs in flight
     // are left out until it fits (see balls_left_out).
-    const std::string& write(const Simulation& sim, std::int64_t seq, int team, const std::array<bool, 2>& ready,
-                             const std::array<bool, 2>& next_ready);
+    const std::string& write(const Simulation& sim, std::int64_t seq, int team,
+                             const std::array<bool, 2>& ready, const std::array<bool, 2>& next_ready);
     // Delivery of the last message written: reliable when an event other than shot or impact rides.
     bool reliable() const { return reliable_; }
     std::size_t balls_left_out() const { return left_out_; }

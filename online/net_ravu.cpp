@@ -1,7 +1,7 @@
 #include "online/net_ravu.h"
 
-#include <cmath>
 #include <cctype>
+#include <cmath>
 
 #include "engine/simulation.h"
 #include "ravu/gear_models.h"
@@ -48,10 +48,10 @@ struct Attribute {
     const char* key;
     double lo, hi;
 };
-constexpr Attribute ATTRIBUTES[] = {{"vitesse", 0, 100},      {"communication", 0, 100}, {"precision", 0, 100},
-                                    {"coordination", 0, 100}, {"vision", 0, 100},        {"sang_froid", 0, 100},
-                                    {"poteyage", 0, 100},     {"esquive", 0, 100},       {"condition_physique", 0, 5},
-                                    {"league_required", 0, 4}};
+constexpr Attribute ATTRIBUTES[] = {
+    {"vitesse", 0, 100},          {"communication", 0, 100}, {"precision", 0, 100}, {"coordination", 0, 100},
+    {"vision", 0, 100},           {"sang_froid", 0, 100},    {"poteyage", 0, 100},  {"esquive", 0, 100},
+    {"condition_physique", 0, 5}, {"league_required", 0, 4}};
 
 const Attribute* attribute(const std::string& key) {
     for (const Attribute& a : ATTRIBUTES)
@@ -138,7 +138,8 @@ bool NetRavu::valid_outfit(const json& o) {
             if (!v.is_object() || v.size() > 5) return false;
             for (auto p = v.begin(); p != v.end(); ++p) {
                 const std::string& slot = p.key();
-                if (slot.size() != 1 || slot[0] < '0' || slot[0] > '4' || !valid_render(p.value())) return false;
+                if (slot.size() != 1 || slot[0] < '0' || slot[0] > '4' || !valid_render(p.value()))
+                    return false;
             }
         } else {
             return false;

@@ -156,7 +156,8 @@ bool same_kind(const json& a, const json& b) {
 bool sound_values(const json& v, int depth = 0) {
     if (depth > 8) return false;
     if (v.is_number_float()) return std::isfinite(v.get<double>());
-    if (v.is_string()) return cut_text(v.get_ref<const std::string&>(), 250) == v.get_ref<const std::string&>();
+    if (v.is_string())
+        return cut_text(v.get_ref<const std::string&>(), 250) == v.get_ref<const std::string&>();
     if (v.is_array() || v.is_object()) {
         for (const auto& e : v)
             if (!sound_values(e, depth + 1)) return false;
@@ -176,12 +177,12 @@ bool firing_spot(const json& v) {
     return NetMirror::valid_position(v) || v == json::array({-1.0, -1.0}) || v == json::array({-1, -1});
 }
 
-const char* const FRAME_KEYS[] = {"seq",          "phase",       "score",         "clock",       "point_time",
-                                  "total_time",   "phase_time",  "prep_elapsed",  "winner",      "reason",
-                                  "point_number", "match_stats", "match_id",      "start_results",
-                                  "start_until",  "point_history", "players",     "bullets",     "plans",
-                                  "fire_plans",   "start_order", "custom_start",  "tactic",      "powers_used",
-                                  "move_fire",    "plan_set",    "ready",         "next_ready"};
+const char* const FRAME_KEYS[] = {
+    "seq",        "phase",         "score",       "clock",         "point_time",   "total_time",
+    "phase_time", "prep_elapsed",  "winner",      "reason",        "point_number", "match_stats",
+    "match_id",   "start_results", "start_until", "point_history", "players",      "bullets",
+    "plans",      "fire_plans",    "start_order", "custom_start",  "tactic",       "powers_used",
+    "move_fire",  "plan_set",      "ready",       "next_ready"};
 
 } // namespace
 
@@ -267,8 +268,8 @@ bool Network::valid_frame(const json& s) const {
     for (const auto& v : s["start_until"])
         if (!finite_number(v) || v.get<double>() < 0.0 || v.get<double>() > 4.0) return false;
     if (!s["match_stats"].is_array() || s["match_stats"].size() != 10) return false;
-    if (!whole_in(s, "point_number", 1, 10000) || !whole_in(s, "winner", -1, 1) || !whole_in(s, "tactic", 0, 2) ||
-        !s["custom_start"].is_boolean())
+    if (!whole_in(s, "point_number", 1, 10000) || !whole_in(s, "winner", -1, 1) ||
+        !whole_in(s, "tactic", 0, 2) || !s["custom_start"].is_boolean())
         return false;
     const json& reason = s["reason"];
     if (!reason.is_string() || cut_text(reason.get<std::string>(), 250) != reason) return false;

@@ -66,8 +66,8 @@ void PieceAssembler::drop_sender(int sender) {
 }
 
 std::size_t PieceAssembler::open_bundles(int sender) const {
-    return static_cast<std::size_t>(
-        std::count_if(bundles_.begin(), bundles_.end(), [sender](const PieceBundle& b) { return b.sender == sender; }));
+    return static_cast<std::size_t>(std::count_if(
+        bundles_.begin(), bundles_.end(), [sender](const PieceBundle& b) { return b.sender == sender; }));
 }
 
 } // namespace velkora

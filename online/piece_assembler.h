@@ -32,7 +32,7 @@ public:
         std::int64_t max_raw = 262144;
         std::size_t max_bundles = 16;
         double max_age = 1.0;
-        bool evict_oldest = true; // at the bundle cap: drop the oldest bundle, else the new piece
+        bool evict_oldest = true;       // at the bundle cap: drop the oldest bundle, else the new piece
         std::size_t max_per_sender = 0; // open bundles one sender may hold (0: no own cap)
     };
 

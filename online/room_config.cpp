@@ -62,7 +62,8 @@ int RoomConfig::parse(const json& room, const json& catalogue, std::string& erro
     if (!room.is_object()) return fail("ce n’est pas un objet JSON.");
     auto layout_it = room.find("layout");
     if (layout_it == room.end()) return fail("clé absente layout.");
-    if (!Network::valid_layout(*layout_it)) return fail("le terrain ne passe pas les contrôles des terrains.");
+    if (!Network::valid_layout(*layout_it))
+        return fail("le terrain ne passe pas les contrôles des terrains.");
     layout = *layout_it;
 
     auto players = room.find("players");
@@ -74,7 +75,8 @@ int RoomConfig::parse(const json& room, const json& catalogue, std::string& erro
         const std::string where = "place " + std::to_string(i + 1) + " : ";
         if (!s.is_object()) return fail(where + "ce n’est pas un objet.");
         int team = -1;
-        if (!s.contains("team") || !integral(s["team"], 0, 1, team)) return fail(where + "team doit valoir 0 ou 1.");
+        if (!s.contains("team") || !integral(s["team"], 0, 1, team))
+            return fail(where + "team doit valoir 0 ou 1.");
         if (!s.contains("ticket_hash") || !valid_hash(s["ticket_hash"]))
             return fail(where + "ticket_hash doit compter 64 chiffres hexadécimaux minuscules.");
         if (!s.contains("ravu") || !NetRavu::valid(s["ravu"], catalogue))

@@ -18,8 +18,9 @@ namespace velkora {
 
 const char* const RoomServer::TEXT_UPDATE_PREFIX =
     "Mise à jour nécessaire : les deux joueurs doivent installer la dernière version depuis les réglages ou";
-const char* const RoomServer::TEXT_TICKET = "Cette connexion de partie a expiré ou est déjà utilisée. Reviens dans "
-                                            "Mes amis pour rejoindre la partie.";
+const char* const RoomServer::TEXT_TICKET =
+    "Cette connexion de partie a expiré ou est déjà utilisée. Reviens dans "
+    "Mes amis pour rejoindre la partie.";
 const char* const RoomServer::TEXT_ORDER = "Ordre indisponible.";
 const char* const RoomServer::READY_LINE = "Velkora Game dedicated room ready";
 
@@ -74,7 +75,8 @@ bool RoomServer::load_data(MatchData& data, json& catalogue) {
     const json file = data.read_json("data/catalogue.json");
     if (file.is_object() && file.contains("players") && file["players"].is_array())
         for (const json& p : file["players"])
-            if (p.is_object() && p.contains("id") && p["id"].is_string()) catalogue[p["id"].get<std::string>()] = p;
+            if (p.is_object() && p.contains("id") && p["id"].is_string())
+                catalogue[p["id"].get<std::string>()] = p;
     data.catalog = catalogue;
     return true;
 }
@@ -252,8 +254,9 @@ void RoomServer::handle_unseated(int id, const json& m) {
         return;
     }
     const auto code = m.find("code");
-    const std::string hash =
-        code != m.end() && code->is_string() ? NetFingerprint::sha256_hex(code->get<std::string>()) : std::string();
+    const std::string hash = code != m.end() && code->is_string()
+                                 ? NetFingerprint::sha256_hex(code->get<std::string>())
+                                 : std::string();
     int team = -1;
     for (int t = 0; t < 2 && !hash.empty(); ++t) {
         const bool match = same_digest(hash, configs[static_cast<std::size_t>(t)].ticket_hash);

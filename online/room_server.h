@@ -56,10 +56,10 @@ public:
 
     // Room connection state.
     std::array<RoomSeat, 2> configs;
-    std::array<int, 2> seats{-1, -1};      // team -> transport id
-    std::map<int, int> peers_seated;       // transport id -> team
-    std::map<int, double> pending_peers;   // transport id -> elapsed at its connection
-    std::map<int, double> refused_peers;   // transport id -> elapsed when its hello was refused
+    std::array<int, 2> seats{-1, -1};    // team -> transport id
+    std::map<int, int> peers_seated;     // transport id -> team
+    std::map<int, double> pending_peers; // transport id -> elapsed at its connection
+    std::map<int, double> refused_peers; // transport id -> elapsed when its hello was refused
     std::array<CommandAdmission, 2> admissions;
     std::array<double, 2> received_at{0.0, 0.0};
     double room_age = 0.0;

@@ -8,9 +8,9 @@
 namespace velkora {
 
 const std::array<const char*, 15> StateFrame::FRAME_FIELDS = {
-    "point_history", "phase",    "score",       "clock",       "point_time",
-    "total_time",    "phase_time", "prep_elapsed", "winner",    "reason",
-    "point_number",  "match_stats", "match_id",  "start_results", "start_until"};
+    "point_history", "phase",       "score",        "clock",         "point_time",
+    "total_time",    "phase_time",  "prep_elapsed", "winner",        "reason",
+    "point_number",  "match_stats", "match_id",     "start_results", "start_until"};
 
 namespace {
 
@@ -45,34 +45,36 @@ json StateFrame::build(const Simulation& sim, std::int64_t seq, int team, const 
     for (std::size_t i = 0; i < 10; ++i)
         stats.push_back(to_json(sim.match_stats[turn ? (i + 5) % 10 : i]));
     const json history = history_to_json(sim.point_history);
-    json f = {{"seq", seq},
-              {"phase", sim.phase},
-              {"score", {sim.score[own], sim.score[other]}},
-              {"clock", sim.clock},
-              {"point_time", sim.point_time},
-              {"total_time", sim.total_time},
-              {"phase_time", sim.phase_time},
-              {"prep_elapsed", sim.prep_elapsed},
-              {"winner", turn && sim.winner >= 0 ? 1 - sim.winner : sim.winner},
-              {"reason", sim.reason},
-              {"point_number", sim.point_number},
-              {"match_stats", std::move(stats)},
-              {"match_id", sim.match_id},
-              {"start_results", {sim.start_results[own], sim.start_results[other]}},
-              {"start_until", {sim.start_until[own], sim.start_until[other]}},
-              {"point_history", turn ? PointReport::mirror(history) : history},
-              {"ready", {ready[own], ready[other]}},
-              {"next_ready", {next_ready[own], next_ready[other]}},
-              {"custom_start", turn ? sim.enemy_custom_start : sim.custom_start},
-              {"tactic", turn ? sim.enemy_tactic : sim.tactic},
-              {"powers_used", flags(turn ? sim.enemy_powers_used : sim.powers_used)},
-              {"move_fire", flags(turn ? sim.enemy_move_fire : sim.move_fire)},
-              {"plan_set", flags(turn ? sim.enemy_plan_set : sim.plan_set)},
-              {"start_order", turn ? sim.enemy_start_order : sim.start_order},
-              {"plans", points(turn ? sim.enemy_plans : sim.plans, turn)},
-              {"fire_plans", points(turn ? sim.enemy_fire_plans : sim.fire_plans, turn)},
-              {"clubs", {NetRavu::of_team(sim, static_cast<int>(own)), NetRavu::of_team(sim, static_cast<int>(other))}},
-              {"bench_stats", {bench(sim.bench_stats[own]), bench(sim.bench_stats[other])}}};
+    json f = {
+        {"seq", seq},
+        {"phase", sim.phase},
+        {"score", {sim.score[own], sim.score[other]}},
+        {"clock", sim.clock},
+        {"point_time", sim.point_time},
+        {"total_time", sim.total_time},
+        {"phase_time", sim.phase_time},
+        {"prep_elapsed", sim.prep_elapsed},
+        {"winner", turn && sim.winner >= 0 ? 1 - sim.winner : sim.winner},
+        {"reason", sim.reason},
+        {"point_number", sim.point_number},
+        {"match_stats", std::move(stats)},
+        {"match_id", sim.match_id},
+        {"start_results", {sim.start_results[own], sim.start_results[other]}},
+        {"start_until", {sim.start_until[own], sim.start_until[other]}},
+        {"point_history", turn ? PointReport::mirror(history) : history},
+        {"ready", {ready[own], ready[other]}},
+        {"next_ready", {next_ready[own], next_ready[other]}},
+        {"custom_start", turn ? sim.enemy_custom_start : sim.custom_start},
+        {"tactic", turn ? sim.enemy_tactic : sim.tactic},
+        {"powers_used", flags(turn ? sim.enemy_powers_used : sim.powers_used)},
+        {"move_fire", flags(turn ? sim.enemy_move_fire : sim.move_fire)},
+        {"plan_set", flags(turn ? sim.enemy_plan_set : sim.plan_set)},
+        {"start_order", turn ? sim.enemy_start_order : sim.start_order},
+        {"plans", points(turn ? sim.enemy_plans : sim.plans, turn)},
+        {"fire_plans", points(turn ? sim.enemy_fire_plans : sim.fire_plans, turn)},
+        {"clubs",
+         {NetRavu::of_team(sim, static_cast<int>(own)), NetRavu::of_team(sim, static_cast<int>(other))}},
+        {"bench_stats", {bench(sim.bench_stats[own]), bench(sim.bench_stats[other])}}};
 
     json players = json::array();
     for (int i = 0; i < 10; ++i) {

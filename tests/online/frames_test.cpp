@@ -89,7 +89,9 @@ struct Fixture {
             }
         }
     }
-    json frame(int team, std::int64_t seq = 1) { return StateFrame::build(sim, seq, team, {false, true}, {false, false}); }
+    json frame(int team, std::int64_t seq = 1) {
+        return StateFrame::build(sim, seq, team, {false, true}, {false, false});
+    }
 };
 
 json decoded(const std::string& bytes) {
@@ -141,11 +143,13 @@ TEST(FrameWriter, WritesTheFrameOfEachTeam) {
             // Through the codec, as the coach receives the record form.
             const json expected = decoded([&] {
                 std::string b;
-                NetCodec::encode({{"type", "frame"}, {"state", expected_state}, {"events", expected_events}}, b);
+                NetCodec::encode({{"type", "frame"}, {"state", expected_state}, {"events", expected_events}},
+                                 b);
                 return b;
             }());
             std::string where;
-            ASSERT_TRUE(near_equal(got, expected, &where)) << "step " << i << " team " << team << ": " << where;
+            ASSERT_TRUE(near_equal(got, expected, &where))
+                << "step " << i << " team " << team << ": " << where;
             EXPECT_EQ(writer.reliable(), reliable);
             ++checked;
             with_balls += f.sim.bullets.empty() ? 0 : 1;
@@ -224,44 +228,159 @@ TEST(StateFrames, ChecksKeyByKey) {
         bool accepted;
     };
     const std::vector<Row> rows = {
-        {"start order with a repeat", [](json& s) { s["start_order"] = {0, 1, 2, 3, 3}; }, false},
-        {"start order reversed", [](json& s) { s["start_order"] = {4, 3, 2, 1, 0}; }, true},
-        {"4,096 paintballs", [&](json& s) { s["bullets"] = json::array(); for (int i = 0; i < 4096; ++i) s["bullets"].push_back(ball); }, true},
-        {"4,097 paintballs", [&](json& s) { s["bullets"] = json::array(); for (int i = 0; i < 4097; ++i) s["bullets"].push_back(ball); }, false},
+        {"start order with a repeat",
+         [](json& s) {
+             s["start_order"] = {0, 1, 2, 3, 3};
+         },
+         false},
+        {"start order reversed",
+         [](json& s) {
+             s["start_order"] = {4, 3, 2, 1, 0};
+         },
+         true},
+        {"4,096 paintballs",
+         [&](json& s) {
+             s["bullets"] = json::array();
+             for (int i = 0; i < 4096; ++i)
+                 s["bullets"].push_back(ball);
+         },
+         true},
+        {"4,097 paintballs",
+         [&](json& s) {
+             s["bullets"] = json::array();
+             for (int i = 0; i < 4097; ++i)
+                 s["bullets"].push_back(ball);
+         },
+         false},
         {"a player lacks a key", [](json& s) { s["players"][3].erase("stance"); }, false},
         {"a text for a number", [](json& s) { s["players"][3]["speed"] = "vite"; }, false},
         {"a whole number for a real", [](json& s) { s["players"][3]["speed"] = 2; }, true},
-        {"no dump marker", [](json& s) { for (auto& p : s["players"]) p.erase("daily_dump_counted"); }, true},
+        {"no dump marker",
+         [](json& s) {
+             for (auto& p : s["players"])
+                 p.erase("daily_dump_counted");
+         },
+         true},
         {"target 10", [](json& s) { s["players"][1]["target"] = 10; }, false},
         {"cover past the obstacles", [](json& s) { s["players"][1]["cover"] = 500; }, false},
-        {"a path of 2,048 points", [](json& s) { s["players"][2]["path"] = json::array(); for (int i = 0; i < 2048; ++i) s["players"][2]["path"].push_back({10.0, 10.0}); }, true},
-        {"a path of 2,049 points", [](json& s) { s["players"][2]["path"] = json::array(); for (int i = 0; i < 2049; ++i) s["players"][2]["path"].push_back({10.0, 10.0}); }, false},
-        {"a path point off the field", [](json& s) { s["players"][2]["path"] = {{10.0, 46.0}}; }, false},
-        {"129 vaults", [](json& s) { s["players"][2]["vaults"] = json::array(); for (int i = 0; i < 129; ++i) s["players"][2]["vaults"].push_back({{"from", {1.0, 1.0}}, {"to", {2.0, 2.0}}, {"height", 1.0}}); }, false},
+        {"a path of 2,048 points",
+         [](json& s) {
+             s["players"][2]["path"] = json::array();
+             for (int i = 0; i < 2048; ++i)
+                 s["players"][2]["path"].push_back({10.0, 10.0});
+         },
+         true},
+        {"a path of 2,049 points",
+         [](json& s) {
+             s["players"][2]["path"] = json::array();
+             for (int i = 0; i < 2049; ++i)
+                 s["players"][2]["path"].push_back({10.0, 10.0});
+         },
+         false},
+        {"a path point off the field",
+         [](json& s) {
+             s["players"][2]["path"] = {{10.0, 46.0}};
+         },
+         false},
+        {"129 vaults",
+         [](json& s) {
+             s["players"][2]["vaults"] = json::array();
+             for (int i = 0; i < 129; ++i)
+                 s["players"][2]["vaults"].push_back(
+                     {{"from", {1.0, 1.0}}, {"to", {2.0, 2.0}}, {"height", 1.0}});
+         },
+         false},
         {"a text past 250", [](json& s) { s["players"][2]["status"] = std::string(251, 'x'); }, false},
         {"an infinite real", [](json& s) { s["players"][2]["speed"] = INFINITY; }, false},
-        {"start until 4.01", [](json& s) { s["start_until"] = {0.0, 4.01}; }, false},
+        {"start until 4.01",
+         [](json& s) {
+             s["start_until"] = {0.0, 4.01};
+         },
+         false},
         {"tactic 3", [](json& s) { s["tactic"] = 3; }, false},
-        {"a plan off the field", [](json& s) { s["plans"][0] = {40.0, 4.0}; }, false},
-        {"no pre-aim zone", [](json& s) { s["fire_plans"][0] = {-1.0, -1.0}; }, true},
-        {"pressure strength 2.3", [&](json& s) { json b = ball; b["pressure_strength"] = 2.3; s["bullets"] = {b}; }, false},
-        {"pressure mask 1,024", [&](json& s) { json b = ball; b["pressure_mask"] = 1024; s["bullets"] = {b}; }, false},
+        {"a plan off the field",
+         [](json& s) {
+             s["plans"][0] = {40.0, 4.0};
+         },
+         false},
+        {"no pre-aim zone",
+         [](json& s) {
+             s["fire_plans"][0] = {-1.0, -1.0};
+         },
+         true},
+        {"pressure strength 2.3",
+         [&](json& s) {
+             json b = ball;
+             b["pressure_strength"] = 2.3;
+             s["bullets"] = {b};
+         },
+         false},
+        {"pressure mask 1,024",
+         [&](json& s) {
+             json b = ball;
+             b["pressure_mask"] = 1024;
+             s["bullets"] = {b};
+         },
+         false},
         {"no clubs", [](json& s) { s.erase("clubs"); }, false},
         {"club name of 24", [](json& s) { s["clubs"][1]["name"] = std::string(24, 'b'); }, true},
         {"club name of 25", [&](json& s) { s["clubs"][1]["name"] = name25; }, false},
         {"two equal ids", [](json& s) { s["clubs"][1]["ids"][1] = s["clubs"][1]["ids"][0]; }, false},
-        {"market player on an unknown base", [](json& s) { s["clubs"][1]["ids"][0] = "market-x"; s["clubs"][1]["players"][0]["id"] = "market-x"; s["clubs"][1]["players"][0]["team_base"] = "nobody"; }, false},
-        {"market player on a known base", [](json& s) { s["clubs"][1]["players"][0]["team_base"] = s["clubs"][1]["ids"][0]; s["clubs"][1]["ids"][0] = "market-x"; s["clubs"][1]["players"][0]["id"] = "market-x"; }, true},
+        {"market player on an unknown base",
+         [](json& s) {
+             s["clubs"][1]["ids"][0] = "market-x";
+             s["clubs"][1]["players"][0]["id"] = "market-x";
+             s["clubs"][1]["players"][0]["team_base"] = "nobody";
+         },
+         false},
+        {"market player on a known base",
+         [](json& s) {
+             s["clubs"][1]["players"][0]["team_base"] = s["clubs"][1]["ids"][0];
+             s["clubs"][1]["ids"][0] = "market-x";
+             s["clubs"][1]["players"][0]["id"] = "market-x";
+         },
+         true},
         {"kit of five digits", [](json& s) { s["clubs"][0]["outfit"]["kit"] = "21b9a"; }, false},
         {"no jersey pattern", [](json& s) { s["clubs"][0]["outfit"].erase("jersey_pattern"); }, true},
-        {"a known jersey pattern", [](json& s) { s["clubs"][0]["outfit"]["jersey_pattern"] = "tiger"; }, true},
-        {"pants in a jersey-only pattern", [](json& s) { s["clubs"][0]["outfit"]["pants_pattern"] = "tiger"; }, false},
-        {"a player look with its kit", [](json& s) { s["clubs"][0]["outfit"]["players"] = {{"0", {{"kit", "21b9ab"}}}}; }, false},
-        {"a player look with number 12.0", [](json& s) { s["clubs"][0]["outfit"]["players"] = {{"0", {{"number", 12.0}}}}; }, true},
-        {"a player look with number 12.5", [](json& s) { s["clubs"][0]["outfit"]["players"] = {{"0", {{"number", 12.5}}}}; }, false},
-        {"nine on the bench", [](json& s) { s["bench_stats"][0] = json::object(); for (int i = 0; i < 9; ++i) s["bench_stats"][0][s["clubs"][0]["ids"][i % 5].get<std::string>() + std::string(i / 5, ' ')] = {{"hits", 0}, {"shots", 0}, {"moves", 0}, {"buzzers", 0}}; }, false},
-        {"a bench player of the catalogue", [](json& s) { s["bench_stats"][1] = {{s["clubs"][0]["ids"][0].get<std::string>(), {{"hits", 1}, {"shots", 2}, {"moves", 0}, {"buzzers", 0}}}}; }, true},
-        {"a bench player nobody knows", [](json& s) { s["bench_stats"][1] = {{"inconnu", {{"hits", 1}, {"shots", 2}, {"moves", 0}, {"buzzers", 0}}}}; }, false},
+        {"a known jersey pattern", [](json& s) { s["clubs"][0]["outfit"]["jersey_pattern"] = "tiger"; },
+         true},
+        {"pants in a jersey-only pattern",
+         [](json& s) { s["clubs"][0]["outfit"]["pants_pattern"] = "tiger"; }, false},
+        {"a player look with its kit",
+         [](json& s) {
+             s["clubs"][0]["outfit"]["players"] = {{"0", {{"kit", "21b9ab"}}}};
+         },
+         false},
+        {"a player look with number 12.0",
+         [](json& s) {
+             s["clubs"][0]["outfit"]["players"] = {{"0", {{"number", 12.0}}}};
+         },
+         true},
+        {"a player look with number 12.5",
+         [](json& s) {
+             s["clubs"][0]["outfit"]["players"] = {{"0", {{"number", 12.5}}}};
+         },
+         false},
+        {"nine on the bench",
+         [](json& s) {
+             s["bench_stats"][0] = json::object();
+             for (int i = 0; i < 9; ++i)
+                 s["bench_stats"][0]
+                  [s["clubs"][0]["ids"][i % 5].get<std::string>() + std::string(i / 5, ' ')] = {
+                      {"hits", 0}, {"shots", 0}, {"moves", 0}, {"buzzers", 0}};
+         },
+         false},
+        {"a bench player of the catalogue",
+         [](json& s) {
+             s["bench_stats"][1] = {{s["clubs"][0]["ids"][0].get<std::string>(),
+                                     {{"hits", 1}, {"shots", 2}, {"moves", 0}, {"buzzers", 0}}}};
+         },
+         true},
+        {"a bench player nobody knows",
+         [](json& s) {
+             s["bench_stats"][1] = {{"inconnu", {{"hits", 1}, {"shots", 2}, {"moves", 0}, {"buzzers", 0}}}};
+         },
+         false},
         {"a match id of 65", [](json& s) { s["match_id"] = std::string(65, '0'); }, false},
     };
     for (const Row& r : rows) {

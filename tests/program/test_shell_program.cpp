@@ -89,7 +89,8 @@ TEST(ProgramShell, RoomServerStartsWithoutADisplay) {
         run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM VELKORA_TEST_DATA='" + dir.string() +
             "' '" + std::string(VELKORA_EXE) + "' --room='" + room.string() + "'");
     EXPECT_NE(r.exit_code, 0);
-    EXPECT_NE(r.out.find("ROOM_SERVER indisponible"), std::string::npos) << r.out;
+    EXPECT_EQ(r.exit_code, 3) << r.out;
+    EXPECT_NE(r.out.find("Fichier de salle invalide : clé absente layout."), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("could not connect to display"), std::string::npos) << r.out;
     std::filesystem::remove_all(dir);
 }

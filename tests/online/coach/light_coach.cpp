@@ -61,8 +61,13 @@ struct LightCoach {
             link->send(NetTransport::ROOM, p, reliable);
     }
     void command(const char* kind) {
-        send({{"type", "command"}, {"seq", ++command_seq}, {"kind", kind}, {"slot", 0}, {"value", nullptr},
-              {"point", point}, {"phase", phase}},
+        send({{"type", "command"},
+              {"seq", ++command_seq},
+              {"kind", kind},
+              {"slot", 0},
+              {"value", nullptr},
+              {"point", point},
+              {"phase", phase}},
              true);
     }
     void read_state(const json& state) {

@@ -6,9 +6,9 @@
 //                      --ticket=T --out=FILE [--forfeit=odd|even|none] [--seconds=S]
 //   velkora_test_coach --load=FILE --seconds=S --out=FILE
 //
-// Script mode: ready at every preparation, forfeit the points of its parity 1.5 s after they go
-// live, "next" after each point end, until the match ends; then a few more ticks and it leaves.
-// The summary file holds the score and every event as this coach saw them.
+// Script mode: ready at every preparation, forfeit the points of its parity some seconds after
+// they go live (--forfeit-after, 1.5 s), "next" after each point end, until the match ends; then a few more
+// ticks and it leaves. The summary file holds the score and every event as this coach saw them.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -56,6 +56,7 @@ int run_script(int argc, char** argv) {
     const std::string out_path = arg(argc, argv, "out");
     const std::string forfeit = arg(argc, argv, "forfeit", "none");
     const double seconds = std::stod(arg(argc, argv, "seconds", "120"));
+    const double forfeit_after = std::stod(arg(argc, argv, "forfeit-after", "1.5"));
 
     Network net;
     const MatchData data = coach_data();
@@ -104,7 +105,7 @@ int run_script(int argc, char** argv) {
                 if (live_since < 0) live_since = now;
                 const bool mine = (forfeit == "odd" && s.point_number % 2 == 1) ||
                                   (forfeit == "even" && s.point_number % 2 == 0) || forfeit == "all";
-                if (mine && forfeited_point != s.point_number && now - live_since > 1.5) {
+                if (mine && forfeited_point != s.point_number && now - live_since > forfeit_after) {
                     net.command("forfeit");
                     forfeited_point = s.point_number;
                 }
@@ -128,12 +129,9 @@ int run_script(int argc, char** argv) {
         QThread::usleep(2000);
     }
 
-    json summary = {{"failure", net.failure},
-                    {"connected", net.was_connected},
-                    {"match_end", match_over},
-                    {"frames", frames},
-                    {"events", events},
-                    {"notices", notices}};
+    json summary = {{"failure", net.failure},  {"connected", net.was_connected},
+                    {"match_end", match_over}, {"frames", frames},
+                    {"events", events},        {"notices", notices}};
     if (net.sim) {
         summary["score"] = {net.sim->score[0], net.sim->score[1]};
         summary["phase"] = net.sim->phase;
