@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "online/dedicated.h"
+#include "screens/home_menu.h"
 #include "shell/command_line.h"
 #include "shell/main.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     velkora::Main::Options options;
     options.args = args;
     velkora::Main game(options);
+    game.home_page_factory = &velkora::HomeMenu::create;
     game.start();
     const int code = QApplication::exec();
     return game.quit_requested() ? game.exit_code() : code;

@@ -169,14 +169,7 @@ void HomeMenu::setup() {
     MenuPalette::smooth_button(daily_gift_card, QColor(0xff, 0xcf, 0x48), QColor(0x18, 0x35, 0x4b));
 
     // A notice line over the page for the notices raised on the home screen.
-    QLabel* notice = game.label(this, QString(), QRectF(30, 820, 390, 48), 15, Main::TEXT, true);
-    Logical::set_style(
-        notice, QStringLiteral("QLabel { color: #fffdf8; background: rgba(24, 53, 75, 235); "
-                               "border-radius: {16}px; padding-left: {14}px; padding-right: {14}px; }"));
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setWordWrap(true);
-    notice->hide();
-    game.notice_label = notice;
+    game.notice_line(this, QRectF(30, 820, 390, 48));
 
     // The home page's own sub-pages, for the way back from other screens.
     ActionTag::set(this, QStringLiteral("open:friendly"), [this] { show_friendly(); });

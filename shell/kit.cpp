@@ -121,6 +121,18 @@ void Main::wipe_children(QWidget* node) {
     }
 }
 
+QLabel* Main::notice_line(QWidget* parent, const QRectF& rect) {
+    QLabel* notice = label(parent, QString(), rect, 15, TEXT, true);
+    Logical::set_style(
+        notice, QStringLiteral("QLabel { color: #fffdf8; background: rgba(24, 53, 75, 235); "
+                               "border-radius: {16}px; padding-left: {14}px; padding-right: {14}px; }"));
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setWordWrap(true);
+    notice->hide();
+    notice_label = notice;
+    return notice;
+}
+
 void Main::toast(const std::string& text) {
     feed.insert(feed.begin(), text);
     if (feed.size() > 3) feed.resize(3);

@@ -77,6 +77,8 @@ QWidget* LayoutLibrary::build(Main& game) {
     }
     const int rows = (n + 1) / 2;
     scroller->set_content_size(QSizeF(450, 6 + rows * (CARD_H + GAP_Y) + 24));
+    // The page's notice line (a layout that is no longer there, an official one to edit).
+    game.notice_line(page, QRectF(30, 830, 390, 48));
     return page;
 }
 

@@ -162,6 +162,8 @@ public:
     TouchScroller* touch_scroller(QWidget* parent, const QRectF& rect);
     void wipe_children(QWidget* node);
     void toast(const std::string& text);
+    // A menu page's notice line: a pill that shows each toast for 3.5 s (it becomes notice_label).
+    QLabel* notice_line(QWidget* parent, const QRectF& rect);
     QWidget* modal_base(const QString& title, double height = 510);
     QWidget* mobile_modal(const QString& title);
     void close_modal();
