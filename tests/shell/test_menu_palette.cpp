@@ -1,7 +1,9 @@
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 
 #include "platform/qt/logical.h"
+#include "shell/input_gate.h"
 #include "shell/kit_label.h"
 #include "shell/kit_palette.h"
 #include "shell/menu_button.h"
@@ -89,6 +91,20 @@ TEST_F(Palette, KitButtonsTakeTheRaisedLookOnMenus) {
     EXPECT_EQ(dark->box(MenuButton::Normal).fill, Main::TEAL);
     EXPECT_FALSE(dark->shine());
     g.sim.reset();
+}
+
+TEST_F(Palette, SelectorIsFingerSized) {
+    Main& g = make();
+    auto* box = new QComboBox(g.scene_ui);
+    Logical::place(box, QRectF(10, 10, 300, 30));
+    MenuPalette::selector(box);
+    EXPECT_EQ(Logical::rect(box).height(), 48);
+    EXPECT_EQ(Logical::font_size(box), 20);
+    EXPECT_TRUE(box->styleSheet().contains("font-size: 22px"));
+    // Outside any canvas there is no exclusive layer to block it.
+    QComboBox loose;
+    EXPECT_EQ(InputGate::top(&loose), nullptr);
+    EXPECT_FALSE(InputGate::blocked(&loose));
 }
 
 TEST(MenuIcons, DrawnOnTheGridScaledToTheSmallerSide) {
