@@ -27,7 +27,9 @@ double shorter_arc(double from, double to) {
     return d;
 }
 
-QQuaternion pod_turn(double turn_x, int id) { return about(0, 1, 0, 0.77 * id) * about(1, 0, 0, turn_x); }
+QQuaternion pod_turn(double turn_x, int id) {
+    return about(0, 1, 0, 0.77 * id) * about(1, 0, 0, turn_x);
+}
 
 } // namespace
 
@@ -45,10 +47,12 @@ void Arena::drop_pod(Vec2 pos, int id) {
     static const auto lid_material = render::Material::standard("b3c157", 0.45f);
     auto* pod = stage->add_new<Node>("ground_pod");
     auto* tube = pod->add_new<Node>("pod_body");
-    tube->mesh = render::Mesh::cached("ground-pod", [] { return render::shapes::cylinder(0.047f, 0.047f, 0.28f, 12); });
+    tube->mesh = render::Mesh::cached("ground-pod",
+                                      [] { return render::shapes::cylinder(0.047f, 0.047f, 0.28f, 12); });
     tube->material = body_material;
     auto* lid = pod->add_new<Node>("pod_lid");
-    lid->mesh = render::Mesh::cached("ground-pod-lid", [] { return render::shapes::cylinder(0.05f, 0.05f, 0.015f, 12); });
+    lid->mesh = render::Mesh::cached("ground-pod-lid",
+                                     [] { return render::shapes::cylinder(0.05f, 0.05f, 0.015f, 12); });
     lid->material = lid_material;
     lid->position = {0, -0.146f, 0};
 
@@ -82,7 +86,8 @@ void Arena::sync(const Simulation& sim, int selected, double dt) {
         ground_material->set("grid_opacity", now + (target - now) * float(std::min(1.0, 7 * dt)));
     }
 
-    const QVector3D unsqueeze(1.0f / std::max(1e-6f, stage->scale.x()), 1.0f / std::max(1e-6f, stage->scale.y()),
+    const QVector3D unsqueeze(1.0f / std::max(1e-6f, stage->scale.x()),
+                              1.0f / std::max(1e-6f, stage->scale.y()),
                               1.0f / std::max(1e-6f, stage->scale.z()));
     for (const SimPlayer& p : sim.players) {
         if (p.id < 0 || std::size_t(p.id) >= actors.size()) continue;
@@ -103,7 +108,8 @@ void Arena::sync(const Simulation& sim, int selected, double dt) {
                 for (std::size_t i = 0; i < a.sparks.size(); ++i) {
                     const double q = std::fmod(1.4 * T + 0.1 * double(i), 1.0);
                     const double theta = double(i) * 2 * M_PI / 10 + 1.7 * T;
-                    a.sparks[i]->position = QVector3D(float(0.75 * std::cos(theta)), float(2.6 * q), float(0.75 * std::sin(theta)));
+                    a.sparks[i]->position = QVector3D(float(0.75 * std::cos(theta)), float(2.6 * q),
+                                                      float(0.75 * std::sin(theta)));
                     a.sparks[i]->scale = QVector3D(1, 1, 1) * float(1.4 * (1 - q));
                 }
         }
@@ -120,6 +126,7 @@ void Arena::sync(const Simulation& sim, int selected, double dt) {
             a.has_yaw = true;
         } else {
             a.yaw += shorter_arc(a.yaw, target_yaw) * std::min(1.0, 15 * dt);
+            a.yaw = std::remainder(a.yaw, 2 * M_PI); // kept within ±π
         }
         a.root->set_yaw(float(a.yaw));
 
@@ -145,11 +152,13 @@ void Arena::sync(const Simulation& sim, int selected, double dt) {
             a.ring->visible = alive && ((p.team == 0 && p.id != selected) || window);
             a.ring->position.setY(float(0.035 - lift));
             if (p.team == 0)
-                a.ring->material = character_builder.shapes.marker_material(PlayerMarker::COLORS[std::size_t(PlayerMarker::slot_of(p.slot))]);
+                a.ring->material = character_builder.shapes.marker_material(
+                    PlayerMarker::COLORS[std::size_t(PlayerMarker::slot_of(p.slot))]);
         }
 
         const double progress = 1.0 - p.reload / std::max(0.01, p.reload_total);
-        if (alive && a.reload_progress >= 0 && a.reload_progress < 0.82 && progress >= 0.82) drop_pod(p.pos, p.id);
+        if (alive && a.reload_progress >= 0 && a.reload_progress < 0.82 && progress >= 0.82)
+            drop_pod(p.pos, p.id);
 
         const bool airborne = p.jump_time > 0, sliding = p.slide > 0;
         if (dt > 0 && alive && ((a.was_airborne && !airborne) || (sliding && !a.was_sliding)))
@@ -175,7 +184,8 @@ void Arena::sync(const Simulation& sim, int selected, double dt) {
         if (g.age >= 0.4) continue;
         g.age = std::min(0.4, g.age + dt);
         const double t = g.age / 0.4;
-        g.node->position = g.start + (g.landing - g.start) * float(t) + QVector3D(0, float(0.22 * std::sin(M_PI * t)), 0);
+        g.node->position =
+            g.start + (g.landing - g.start) * float(t) + QVector3D(0, float(0.22 * std::sin(M_PI * t)), 0);
         g.node->rotation = pod_turn(M_PI / 2 + 2 * M_PI * (1 - t), g.id);
     }
 

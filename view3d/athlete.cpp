@@ -53,9 +53,13 @@ std::shared_ptr<render::Material> pod_material(const char* color, float metallic
 
 } // namespace
 
-render::Skeleton* Athlete::find_skeleton(Node* node) { return render::first_skeleton(node); }
+render::Skeleton* Athlete::find_skeleton(Node* node) {
+    return render::first_skeleton(node);
+}
 
-render::ClipPlayer* Athlete::find_animation(Node* node) { return render::first_clip_player(node); }
+render::ClipPlayer* Athlete::find_animation(Node* node) {
+    return render::first_clip_player(node);
+}
 
 bool Athlete::locomotion_clip(const std::string& name) {
     return name.rfind("Course", 0) == 0 || name.rfind("Pas_", 0) == 0 || name.rfind("Recul", 0) == 0 ||
@@ -113,10 +117,12 @@ Node* Athlete::make_reload_pod(render::Skeleton* skeleton) {
     pod->position = {0.047f, -0.125f, 0};
     pod->rotation = QQuaternion::fromAxisAndAngle(0, 0, 1, -1.2f * DEG);
     auto* tube = pod->add_new<Node>("pod_body");
-    tube->mesh = render::Mesh::cached("reload-pod", [] { return render::shapes::cylinder(0.036f, 0.036f, 0.265f, 12); });
+    tube->mesh = render::Mesh::cached("reload-pod",
+                                      [] { return render::shapes::cylinder(0.036f, 0.036f, 0.265f, 12); });
     tube->material = body_material;
     auto* lid = pod->add_new<Node>("pod_lid");
-    lid->mesh = render::Mesh::cached("reload-pod-lid", [] { return render::shapes::cylinder(0.04f, 0.04f, 0.014f, 12); });
+    lid->mesh = render::Mesh::cached("reload-pod-lid",
+                                     [] { return render::shapes::cylinder(0.04f, 0.04f, 0.014f, 12); });
     lid->material = lid_material;
     lid->position = {0, -(0.265f + 0.014f) / 2, 0};
     holder->visible = false;
@@ -127,11 +133,12 @@ void Athlete::collect_equipment(Node* node, AthleteActor& figure) {
     if (auto* s = dynamic_cast<render::MeshSurface*>(node))
         if (s->own_material() && s->override_material())
             figure.equipment[s->material_name()].push_back(s->override_material());
-    for (const auto& c : node->children()) collect_equipment(c.get(), figure);
+    for (const auto& c : node->children())
+        collect_equipment(c.get(), figure);
 }
 
-AthleteActor Athlete::build(Node* parent, int id, int team, const std::string& colour, const nlohmann::json& look,
-                            bool preview) {
+AthleteActor Athlete::build(Node* parent, int id, int team, const std::string& colour,
+                            const nlohmann::json& look, bool preview) {
     AthleteActor a;
     a.id = id;
     a.team = team;

@@ -33,7 +33,8 @@ public:
     AthleteActor build(render::Node* parent, int id, int team, const std::string& colour,
                        const nlohmann::json& look = nlohmann::json::object(), bool preview = false);
     // Poses a figure for one frame; dt 0 freezes its clock and its looping clips.
-    void update(AthleteActor& figure, const PoseSample& sample, const std::vector<Obstacle>& obstacles, double dt);
+    void update(AthleteActor& figure, const PoseSample& sample, const std::vector<Obstacle>& obstacles,
+                double dt);
 
     static render::Skeleton* find_skeleton(render::Node* node);
     static render::ClipPlayer* find_animation(render::Node* node);

@@ -26,10 +26,13 @@ struct ShirtPrint;   // the name and number on the back
 // Local poses a layer saved before changing them; `restore` puts them back and empties the list.
 struct SavedPose {
     std::vector<std::pair<int, render::BonePose>> bones;
-    void save(const render::Skeleton& skeleton, int bone) { bones.emplace_back(bone, skeleton.bone_pose(bone)); }
+    void save(const render::Skeleton& skeleton, int bone) {
+        bones.emplace_back(bone, skeleton.bone_pose(bone));
+    }
     void restore(render::Skeleton* skeleton) {
         if (skeleton)
-            for (auto it = bones.rbegin(); it != bones.rend(); ++it) skeleton->set_bone_pose(it->first, it->second);
+            for (auto it = bones.rbegin(); it != bones.rend(); ++it)
+                skeleton->set_bone_pose(it->first, it->second);
         bones.clear();
     }
 };

@@ -11,9 +11,13 @@ namespace velkora {
 
 namespace {
 
-double clamp(double v, double lo, double hi) { return std::min(hi, std::max(lo, v)); }
+double clamp(double v, double lo, double hi) {
+    return std::min(hi, std::max(lo, v));
+}
 
-bool aiming_clip(const std::string& name) { return name == "Tir_droite" || name == "Tir_gauche"; }
+bool aiming_clip(const std::string& name) {
+    return name == "Tir_droite" || name == "Tir_gauche";
+}
 
 double program_ms() {
     static const auto start = std::chrono::steady_clock::now();
@@ -22,7 +26,8 @@ double program_ms() {
 
 } // namespace
 
-void Athlete::update(AthleteActor& a, const PoseSample& s, const std::vector<Obstacle>& obstacles, double dt) {
+void Athlete::update(AthleteActor& a, const PoseSample& s, const std::vector<Obstacle>& obstacles,
+                     double dt) {
     // 1. Put back what the layers changed last frame, the last applied first.
     a.start_bones.restore(a.skeleton);
     a.secondary_pose.restore(a.skeleton);
@@ -65,8 +70,9 @@ void Athlete::update(AthleteActor& a, const PoseSample& s, const std::vector<Obs
     }
 
     // 6 to 9. Clip choice.
-    std::string chosen = moving ? (left ? "Course_gauche" : "Course")
-                                : (crouching ? (left ? "Accroupi_gauche" : "Accroupi") : (left ? "Tir_gauche" : "Tir_droite"));
+    std::string chosen =
+        moving ? (left ? "Course_gauche" : "Course")
+               : (crouching ? (left ? "Accroupi_gauche" : "Accroupi") : (left ? "Tir_gauche" : "Tir_droite"));
     if (moving && !prone && !jumping && !sliding) {
         Vec2 u = a.travel.normalized();
         if (u.length_squared() < 0.1 && s.has_path) u = (s.first_waypoint - s.pos).normalized();
@@ -124,7 +130,8 @@ void Athlete::update(AthleteActor& a, const PoseSample& s, const std::vector<Obs
     // 13. Main clip time: the jump and slide clips follow their timers.
     if (player) {
         if (jumping) {
-            player->seek(clamp(1.0 - s.jump_time / std::max(0.01, s.jump_duration), 0, 1) * player->length(), true);
+            player->seek(clamp(1.0 - s.jump_time / std::max(0.01, s.jump_duration), 0, 1) * player->length(),
+                         true);
         } else if (sliding) {
             player->seek(clamp(1.0 - s.slide / SLIDE_SECONDS, 0, 1) * player->length(), true);
         } else {
@@ -138,7 +145,8 @@ void Athlete::update(AthleteActor& a, const PoseSample& s, const std::vector<Obs
     if (s.reload > 0 && s.alive) {
         const double progress = clamp(1.0 - s.reload / std::max(0.01, s.reload_total), 0, 1);
         const std::string clip =
-            std::string(prone ? "Recharge_sol" : (crouching ? "Recharge_basse" : "Recharge")) + (left ? "_gauche" : "");
+            std::string(prone ? "Recharge_sol" : (crouching ? "Recharge_basse" : "Recharge")) +
+            (left ? "_gauche" : "");
         if (layer && layer->has_clip(clip)) {
             if (layer->current_clip() != clip) layer->play(clip);
             layer->seek(progress * layer->length(), true);
@@ -174,7 +182,8 @@ void Athlete::update(AthleteActor& a, const PoseSample& s, const std::vector<Obs
             pitch = 0.025 * u.dot(s.face);
             roll = -0.045 * u.dot(right);
         }
-        if (shuffling && !crouching && !prone && s.reload <= 0) roll = -0.1 * clamp((s.pos - s.anchor).dot(right), -1, 1);
+        if (shuffling && !crouching && !prone && s.reload <= 0)
+            roll = -0.1 * clamp((s.pos - s.anchor).dot(right), -1, 1);
         const double k = std::min(1.0, 12.0 * dt);
         a.lean_pitch += (pitch - a.lean_pitch) * k;
         a.lean_roll += (roll - a.lean_roll) * k;

@@ -14,7 +14,9 @@ using render::TrackType;
 
 namespace {
 
-bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool starts(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 bool ends(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -37,9 +39,12 @@ LoopMode LocomotionClips::play_rule(const std::string& name) {
 
 void LocomotionClips::articulate(Clip& clip, const Clip& articulation) {
     std::set<std::string> paths;
-    for (const auto& t : articulation.tracks()) paths.insert(t.path);
-    clip.remove_tracks_if([&](const ClipTrack& t) { return t.type == TrackType::Rotation && paths.count(t.path); });
-    for (const auto& t : articulation.tracks()) clip.add_track(t);
+    for (const auto& t : articulation.tracks())
+        paths.insert(t.path);
+    clip.remove_tracks_if(
+        [&](const ClipTrack& t) { return t.type == TrackType::Rotation && paths.count(t.path); });
+    for (const auto& t : articulation.tracks())
+        clip.add_track(t);
 }
 
 void LocomotionClips::refine_crawl(Clip& clip) {
@@ -115,8 +120,8 @@ void LocomotionClips::refine_support_fingers(Clip& clip, const Clip& aiming) {
     }
 }
 
-std::shared_ptr<ClipLibrary> LocomotionClips::refine(const ClipLibrary& model, const ClipLibrary* articulation,
-                                                     bool preview) {
+std::shared_ptr<ClipLibrary> LocomotionClips::refine(const ClipLibrary& model,
+                                                     const ClipLibrary* articulation, bool preview) {
     auto library = std::make_shared<ClipLibrary>();
     for (const auto& source : model.clips()) {
         // Every clip is copied: the play rules below must not reach the model's own clips.
@@ -128,7 +133,8 @@ std::shared_ptr<ClipLibrary> LocomotionClips::refine(const ClipLibrary& model, c
             refine_crawl(*clip);
         } else if (starts(name, "Recharge")) {
             if (!preview) retime_reload(*clip);
-        } else if (name == "Course" || name == "Course_gauche" || name == "Course_basse" || name == "Course_basse_MG") {
+        } else if (name == "Course" || name == "Course_gauche" || name == "Course_basse" ||
+                   name == "Course_basse_MG") {
             lengthen_strides(*clip);
         }
         clip->loop = play_rule(name);
@@ -137,7 +143,8 @@ std::shared_ptr<ClipLibrary> LocomotionClips::refine(const ClipLibrary& model, c
     for (const auto& clip : library->clips()) {
         if (!starts_any(clip->name, {"Course", "Pas_", "Recul"})) continue;
         const bool left = starts(clip->name, "Course_gauche") || ends(clip->name, "_MG");
-        if (auto aiming = library->get(left ? "Tir_gauche" : "Tir_droite")) refine_support_fingers(*clip, *aiming);
+        if (auto aiming = library->get(left ? "Tir_gauche" : "Tir_droite"))
+            refine_support_fingers(*clip, *aiming);
     }
     return library;
 }
@@ -150,8 +157,8 @@ std::shared_ptr<ClipLibrary> LocomotionClips::reload_layer(const ClipLibrary& fu
         clip->remove_tracks_if([](const ClipTrack& t) {
             const std::string bone = t.bone();
             if (bone == "marker" || bone == "reload_pod") return false;
-            return !starts_any(bone, {"clavicle_", "upperarm_", "lowerarm_", "hand_", "index_", "middle_", "ring_",
-                                      "pinky_", "thumb_"});
+            return !starts_any(bone, {"clavicle_", "upperarm_", "lowerarm_", "hand_", "index_", "middle_",
+                                      "ring_", "pinky_", "thumb_"});
         });
         clip->loop = LoopMode::None;
         library->add(std::move(clip));

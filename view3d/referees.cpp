@@ -32,9 +32,10 @@ const std::array<Preferred, 10> PREFERRED = {{{{13, 16.5}, true},
                                               {{35.35, 22.5}, false},
                                               {{35.35, 34}, false}}};
 
-const std::vector<Vec2> FIELD_OFFSETS = {{0, 0},   {-1.5, 0}, {1.5, 0},  {0, -1.5}, {0, 1.5},   {-3, 0}, {3, 0},
-                                         {0, -3},  {0, 3},    {-3, -3}, {3, 3},    {-4.5, 0}, {4.5, 0}};
-const std::vector<Vec2> SIDELINE_OFFSETS = {{0, 0}, {0, -1.5}, {0, 1.5}, {0, -3}, {0, 3}, {0, -4.5}, {0, 4.5}};
+const std::vector<Vec2> FIELD_OFFSETS = {{0, 0},  {-1.5, 0}, {1.5, 0}, {0, -1.5}, {0, 1.5},  {-3, 0}, {3, 0},
+                                         {0, -3}, {0, 3},    {-3, -3}, {3, 3},    {-4.5, 0}, {4.5, 0}};
+const std::vector<Vec2> SIDELINE_OFFSETS = {{0, 0}, {0, -1.5}, {0, 1.5}, {0, -3},
+                                            {0, 3}, {0, -4.5}, {0, 4.5}};
 
 bool clear_of(const std::vector<Obstacle>& obstacles, Vec2 p, double margin) {
     for (const auto& m : obstacles)
@@ -107,8 +108,8 @@ std::vector<Referees::Spot> Referees::positions(const std::vector<Obstacle>& obs
     return chosen;
 }
 
-void Referees::aim_bone(render::Skeleton& skeleton, const std::string& bone_name, const std::string& child_name,
-                        const QVector3D& target) {
+void Referees::aim_bone(render::Skeleton& skeleton, const std::string& bone_name,
+                        const std::string& child_name, const QVector3D& target) {
     const int bone = skeleton.find_bone(bone_name);
     const int child = skeleton.find_bone(child_name);
     if (bone < 0 || child < 0) return;
@@ -121,7 +122,8 @@ void Referees::aim_bone(render::Skeleton& skeleton, const std::string& bone_name
     const int parent = skeleton.bone_parent(bone);
     const QQuaternion parent_global = parent >= 0 ? skeleton.bone_global_rotation(parent) : QQuaternion();
     // The formula gives the turn from the rest pose; the setter turns it into the full local pose.
-    const QQuaternion from_rest = skeleton.bone_rest(bone).rotation.inverted() * parent_global.inverted() * desired;
+    const QQuaternion from_rest =
+        skeleton.bone_rest(bone).rotation.inverted() * parent_global.inverted() * desired;
     skeleton.set_bone_pose_rotation_from_rest(bone, from_rest);
 }
 
@@ -144,7 +146,8 @@ void Referees::strip_equipment(Node* node) {
             (n == "Sublimated technical jersey" || n == "Jersey | ivory" || n == "Jersey | amethyst"))
             s->set_override(stripes(*s->own_material()));
     }
-    for (const auto& c : node->children()) strip_equipment(c.get());
+    for (const auto& c : node->children())
+        strip_equipment(c.get());
 }
 
 Node* Referees::build(Node* parent, bool prone) {

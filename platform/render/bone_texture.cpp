@@ -24,10 +24,12 @@ void BoneTexture::upload(QOpenGLExtraFunctions& gl) {
     if (!name_ || rows > capacity_) {
         if (name_) gl.glDeleteTextures(1, &name_);
         capacity_ = std::max(16, capacity_);
-        while (capacity_ < rows) capacity_ *= 2;
+        while (capacity_ < rows)
+            capacity_ *= 2;
         gl.glGenTextures(1, &name_);
         gl.glBindTexture(GL_TEXTURE_2D, name_);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, MAX_JOINTS * 3, capacity_, 0, GL_RGBA, GL_FLOAT, nullptr);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, MAX_JOINTS * 3, capacity_, 0, GL_RGBA, GL_FLOAT,
+                        nullptr);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -44,7 +46,8 @@ void BoneTexture::upload(QOpenGLExtraFunctions& gl) {
             const float* m = palette[std::size_t(j)].constData(); // column major
             float* o = &texels_[std::size_t(j) * 12];
             for (int row = 0; row < 3; ++row)
-                for (int col = 0; col < 4; ++col) o[row * 4 + col] = m[col * 4 + row];
+                for (int col = 0; col < 4; ++col)
+                    o[row * 4 + col] = m[col * 4 + row];
         }
         gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, r, joints * 3, 1, GL_RGBA, GL_FLOAT, texels_.data());
     }

@@ -73,10 +73,12 @@ std::uint64_t next_clip_uid() {
 }
 } // namespace
 
-Clip::Clip(std::string n, float len, LoopMode l) : name(std::move(n)), length(len), loop(l), uid_(next_clip_uid()) {}
+Clip::Clip(std::string n, float len, LoopMode l)
+    : name(std::move(n)), length(len), loop(l), uid_(next_clip_uid()) {}
 
 Clip::Clip(const Clip& o)
-    : name(o.name), length(o.length), loop(o.loop), tracks_(o.tracks_), revision_(o.revision_), uid_(next_clip_uid()) {}
+    : name(o.name), length(o.length), loop(o.loop), tracks_(o.tracks_), revision_(o.revision_),
+      uid_(next_clip_uid()) {}
 
 Clip& Clip::operator=(const Clip& o) {
     if (this == &o) return *this;

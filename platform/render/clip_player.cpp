@@ -47,7 +47,8 @@ Skeleton* ClipPlayer::resolve(const std::string& node_path) const {
     std::size_t start = 0;
     while (n && start <= node_path.size()) {
         const std::size_t slash = node_path.find('/', start);
-        const std::string part = node_path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string part =
+            node_path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (!part.empty() && part != ".") {
             Node* next = nullptr;
             for (const auto& c : n->children())
@@ -71,7 +72,8 @@ int ClipPlayer::target_index(const ClipTrack& track) {
     const int bone = s->find_bone(track.bone());
     if (bone < 0) return -1;
     for (std::size_t i = 0; i < targets_.size(); ++i)
-        if (targets_[i].skeleton == s && targets_[i].bone == bone && targets_[i].type == track.type) return int(i);
+        if (targets_[i].skeleton == s && targets_[i].bone == bone && targets_[i].type == track.type)
+            return int(i);
     targets_.push_back({s, bone, track.type});
     return int(targets_.size()) - 1;
 }
@@ -84,14 +86,16 @@ void ClipPlayer::rebind() {
     bound_ = true;
     // Every clip of the library binds now, so the written set covers all of them from the start.
     if (library_)
-        for (const auto& c : library_->clips()) binding_for(*c);
+        for (const auto& c : library_->clips())
+            binding_for(*c);
 }
 
 const ClipPlayer::Binding& ClipPlayer::binding_for(const Clip& clip) {
     Binding& b = bindings_[clip.uid()];
     if (b.revision == clip.revision() + 1 && b.targets.size() == clip.track_count()) return b;
     b.targets.resize(clip.track_count());
-    for (std::size_t i = 0; i < clip.track_count(); ++i) b.targets[i] = target_index(clip.track(i));
+    for (std::size_t i = 0; i < clip.track_count(); ++i)
+        b.targets[i] = target_index(clip.track(i));
     b.revision = clip.revision() + 1;
     return b;
 }
@@ -162,13 +166,17 @@ void ClipPlayer::stop() {
     playing_ = false;
 }
 
-const std::string& ClipPlayer::current_clip() const { return current_.clip ? current_.clip->name : NO_CLIP; }
+const std::string& ClipPlayer::current_clip() const {
+    return current_.clip ? current_.clip->name : NO_CLIP;
+}
 
 double ClipPlayer::position() const {
     return current_.clip ? sample_time(*current_.clip, current_.pos) : 0.0;
 }
 
-double ClipPlayer::current_weight() const { return fades_.empty() ? 1.0 : 1.0 - fades_.back().weight(); }
+double ClipPlayer::current_weight() const {
+    return fades_.empty() ? 1.0 : 1.0 - fades_.back().weight();
+}
 
 void ClipPlayer::advance(double dt) {
     if (!current_.clip) return;
@@ -221,7 +229,8 @@ void ClipPlayer::apply() {
     if (!current_.clip) return;
     if (!bound_ || bound_root_ != root() || (library_ && library_->revision() != library_revision_)) rebind();
     // Bind the clips in play first: a clip outside the library may add targets.
-    for (const auto& f : fades_) binding_for(*f.clip);
+    for (const auto& f : fades_)
+        binding_for(*f.clip);
     binding_for(*current_.clip);
     const std::size_t n = targets_.size();
     mix_.resize(n);
@@ -234,7 +243,8 @@ void ClipPlayer::apply() {
             const Playback& top = i < fades_.size() ? fades_[i] : current_;
             sample_into(top, layer_);
             const float w = float(1.0 - fades_[i - 1].weight());
-            for (std::size_t m = 0; m < n; ++m) mix_[m] = mix(targets_[m].type, mix_[m], layer_[m], w);
+            for (std::size_t m = 0; m < n; ++m)
+                mix_[m] = mix(targets_[m].type, mix_[m], layer_[m], w);
         }
     }
     for (std::size_t m = 0; m < n; ++m) {

@@ -2,10 +2,12 @@
 
 namespace velkora::render {
 
-Skin::Skin(std::shared_ptr<const SkinData> data, Skeleton* skeleton) : data_(std::move(data)), skeleton_(skeleton) {
+Skin::Skin(std::shared_ptr<const SkinData> data, Skeleton* skeleton)
+    : data_(std::move(data)), skeleton_(skeleton) {
     const std::size_t n = data_ ? data_->joints.size() : 0;
     joint_bones_.resize(n, -1);
-    for (std::size_t j = 0; j < n; ++j) joint_bones_[j] = skeleton_ ? skeleton_->find_bone(data_->joints[j]) : -1;
+    for (std::size_t j = 0; j < n; ++j)
+        joint_bones_[j] = skeleton_ ? skeleton_->find_bone(data_->joints[j]) : -1;
     palette_.resize(n);
 }
 

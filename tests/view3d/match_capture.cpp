@@ -48,7 +48,8 @@ template <class F> double play_point(const MatchData& data, int layout, std::int
 
 int alive(const Simulation& sim, int team) {
     int n = 0;
-    for (const auto& p : sim.players) n += p.alive && p.team == team;
+    for (const auto& p : sim.players)
+        n += p.alive && p.team == team;
     return n;
 }
 
@@ -70,7 +71,8 @@ int main(int argc, char** argv) {
             std::string list = a.substr(5);
             for (std::size_t p = 0; p < list.size();) {
                 const std::size_t q = list.find(',', p);
-                extra.push_back(std::stod(list.substr(p, q == std::string::npos ? std::string::npos : q - p)));
+                extra.push_back(
+                    std::stod(list.substr(p, q == std::string::npos ? std::string::npos : q - p)));
                 p = q == std::string::npos ? list.size() : q + 1;
             }
         }
@@ -81,18 +83,21 @@ int main(int argc, char** argv) {
     MatchData data;
     data.load_all();
     json layouts = json::array();
-    for (const auto& l : data.layouts) layouts.push_back(LayoutStore::prepare(l));
+    for (const auto& l : data.layouts)
+        layouts.push_back(LayoutStore::prepare(l));
     data.layouts = layouts;
     int index = -1;
     for (int i = 0; i < int(data.layouts.size()); ++i)
         if (data.layouts[std::size_t(i)].value("id", "") == layout) index = i;
-    if (index < 0) index = std::clamp(std::atoi(layout.c_str()), 0, std::max(0, int(data.layouts.size()) - 1));
+    if (index < 0)
+        index = std::clamp(std::atoi(layout.c_str()), 0, std::max(0, int(data.layouts.size()) - 1));
     if (data.layouts.empty()) return 2;
 
     // A first run finds the point's length; the simulation is seeded, so the second run is the same.
     const double length = play_point(data, index, seed, [](const Simulation&) { return true; });
     std::vector<Moment> moments = {{"wait", -1.5}, {"break", 1.2}, {"mid", length / 2}, {"end", length}};
-    for (double t : extra) moments.push_back({"t" + std::to_string(int(t * 10)), t});
+    for (double t : extra)
+        moments.push_back({"t" + std::to_string(int(t * 10)), t});
     std::printf("POINT length=%.2f s\n", length);
 
     ArenaView view;
@@ -123,7 +128,8 @@ int main(int argc, char** argv) {
             done[m] = true;
             view.environment().time = float(sim.total_time);
             QImage img = view.grabFramebuffer();
-            const std::string path = out + "/" + layout + "-" + std::to_string(seed) + "-" + moments[m].name + ".png";
+            const std::string path =
+                out + "/" + layout + "-" + std::to_string(seed) + "-" + moments[m].name + ".png";
             if (!img.save(QString::fromStdString(path))) status = 1;
             std::printf("CAPTURE %s phase=%s t=%.2f alive=%d/%d balls=%zu draws=%d shadow=%d\n", path.c_str(),
                         sim.phase.c_str(), sim.point_time, alive(sim, 0), alive(sim, 1), sim.bullets.size(),

@@ -14,7 +14,9 @@ namespace {
 
 constexpr float DEG = 180.0f / float(M_PI);
 
-QQuaternion about_y(float degrees) { return QQuaternion::fromAxisAndAngle(0, 1, 0, degrees); }
+QQuaternion about_y(float degrees) {
+    return QQuaternion::fromAxisAndAngle(0, 1, 0, degrees);
+}
 
 float angle_between(const QQuaternion& a, const QQuaternion& b) {
     // The relative turn's angle, in doubles and through atan2 (acos near 1 loses the small angles).
@@ -27,7 +29,8 @@ ClipTrack position_track(const std::string& path, std::vector<std::pair<float, Q
     ClipTrack t;
     t.path = path;
     t.type = TrackType::Position;
-    for (auto& [time, v] : keys) t.insert_key(time, QVector4D(v, 0));
+    for (auto& [time, v] : keys)
+        t.insert_key(time, QVector4D(v, 0));
     return t;
 }
 
@@ -35,13 +38,16 @@ ClipTrack rotation_track(const std::string& path, std::vector<std::pair<float, Q
     ClipTrack t;
     t.path = path;
     t.type = TrackType::Rotation;
-    for (auto& [time, q] : keys) t.insert_key(time, q);
+    for (auto& [time, q] : keys)
+        t.insert_key(time, q);
     return t;
 }
 
-std::shared_ptr<Clip> clip(const std::string& name, float length, LoopMode loop, std::vector<ClipTrack> tracks) {
+std::shared_ptr<Clip> clip(const std::string& name, float length, LoopMode loop,
+                           std::vector<ClipTrack> tracks) {
     auto c = std::make_shared<Clip>(name, length, loop);
-    for (auto& t : tracks) c->add_track(std::move(t));
+    for (auto& t : tracks)
+        c->add_track(std::move(t));
     return c;
 }
 
@@ -55,7 +61,8 @@ struct Rig {
     Rig() {
         player = root.add_new<ClipPlayer>();
         skeleton = root.add_new<Skeleton>("Skeleton");
-        arm = skeleton->add_bone("arm", -1, {{0, 1, 0}, QQuaternion::fromAxisAndAngle(0, 0, 1, 90), {1, 1, 1}});
+        arm =
+            skeleton->add_bone("arm", -1, {{0, 1, 0}, QQuaternion::fromAxisAndAngle(0, 0, 1, 90), {1, 1, 1}});
         fore = skeleton->add_bone("fore", arm, {{0, 1, 0}, {}, {1, 1, 1}});
         finger = skeleton->add_bone("finger", fore, {{0, 0.5f, 0}, about_y(10), {1, 1, 1}});
     }
@@ -95,7 +102,8 @@ TEST(ClipTrack, SamplesKeysWithInterpolation) {
 }
 
 TEST(ClipTrack, EulerYxzRoundTrips) {
-    for (const QVector3D e : {QVector3D(0.3f, -1.1f, 0.7f), QVector3D(-0.2f, 2.5f, -0.4f), QVector3D(0, 0, 0)}) {
+    for (const QVector3D e :
+         {QVector3D(0.3f, -1.1f, 0.7f), QVector3D(-0.2f, 2.5f, -0.4f), QVector3D(0, 0, 0)}) {
         const QVector3D back = euler_yxz(from_euler_yxz(e));
         EXPECT_NEAR(back.x(), e.x(), 1e-4);
         EXPECT_NEAR(back.y(), e.y(), 1e-4);
@@ -170,7 +178,8 @@ TEST(ClipPlayer, CrossFadeWeightsAreLinear) {
         r.player->advance(s.dt);
         EXPECT_NEAR(r.arm_x(), s.x, 1e-5);
         EXPECT_NEAR(r.player->current_weight(), s.weight, 1e-6);
-        EXPECT_NEAR(angle_between(r.skeleton->bone_pose(r.fore).rotation, about_y(float(s.degrees))), 0, 0.05);
+        EXPECT_NEAR(angle_between(r.skeleton->bone_pose(r.fore).rotation, about_y(float(s.degrees))), 0,
+                    0.05);
     }
     EXPECT_EQ(r.player->fade_count(), 0u);
 
@@ -204,8 +213,9 @@ TEST(ClipPlayer, UntrackedBonesShowTheRestPose) {
     EXPECT_NEAR(angle_between(r.skeleton->bone_pose(r.finger).rotation, about_y(70)), 0, 0.05);
     r.player->play("open");
     r.player->advance(0.1);
-    EXPECT_NEAR(angle_between(r.skeleton->bone_pose(r.finger).rotation, r.skeleton->bone_rest(r.finger).rotation), 0,
-                0.05);
+    EXPECT_NEAR(
+        angle_between(r.skeleton->bone_pose(r.finger).rotation, r.skeleton->bone_rest(r.finger).rotation), 0,
+        0.05);
     EXPECT_NEAR(r.skeleton->bone_pose(r.arm).position.y(), 3, 1e-6);
     // Untracked components of a tracked bone are left alone too: arm rotation stays what code set.
     r.skeleton->set_bone_pose_rotation(r.arm, about_y(5));
@@ -259,7 +269,8 @@ TEST(ClipPlayer, ALayerOverridesOnlyItsOwnTracks) {
     r.use();
     auto* layer = r.root.add_new<ClipPlayer>("layer");
     auto layer_library = std::make_shared<ClipLibrary>();
-    layer_library->add(clip("reach", 1, LoopMode::None, {rotation_track("Skeleton:finger", {{0.0f, about_y(-20)}})}));
+    layer_library->add(
+        clip("reach", 1, LoopMode::None, {rotation_track("Skeleton:finger", {{0.0f, about_y(-20)}})}));
     layer->set_library(layer_library);
     r.player->play("base");
     r.player->advance(0.1);

@@ -17,7 +17,9 @@ using namespace velkora::render;
 
 namespace {
 
-std::string source(const std::string& relative) { return (packed_dir() / relative).string(); }
+std::string source(const std::string& relative) {
+    return (packed_dir() / relative).string();
+}
 
 nlohmann::json contract() {
     std::ifstream in(source("tools/athlete_contract.json"));
@@ -48,7 +50,8 @@ TEST(SkinnedModel, AthleteCarriesEveryNameTheFiguresUse) {
     ASSERT_TRUE(skeleton);
     ASSERT_TRUE(player);
     EXPECT_EQ(skeleton->name, "Skeleton");
-    for (const auto& bone : c["bones"]) EXPECT_GE(skeleton->find_bone(bone.get<std::string>()), 0) << bone;
+    for (const auto& bone : c["bones"])
+        EXPECT_GE(skeleton->find_bone(bone.get<std::string>()), 0) << bone;
     // The marker hangs beside the clavicles, never on an arm.
     const int marker = skeleton->find_bone("marker");
     ASSERT_GE(marker, 0);
@@ -71,10 +74,12 @@ TEST(SkinnedModel, AthleteCarriesEveryNameTheFiguresUse) {
         ASSERT_TRUE(s->skin);
         EXPECT_EQ(s->skin->skeleton(), skeleton);
     }
-    for (const auto& [label, name] : c["materials"].items()) EXPECT_TRUE(materials.count(name)) << name;
+    for (const auto& [label, name] : c["materials"].items())
+        EXPECT_TRUE(materials.count(name)) << name;
     bool textured = false;
     for (auto* s : all_surfaces(*figure))
-        if (s->material_name() == "Sublimated technical jersey") textured = bool(s->own_material()->albedo_texture);
+        if (s->material_name() == "Sublimated technical jersey")
+            textured = bool(s->own_material()->albedo_texture);
     EXPECT_TRUE(textured);
 }
 
@@ -88,7 +93,8 @@ TEST(SkinnedModel, BindPoseLeavesTheMeshWhereItWasModelled) {
     const auto& palette = surfaces[0]->skin->palette();
     ASSERT_EQ(palette.size(), 63u);
     for (const auto& m : palette)
-        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.constData()[i], (i % 5 == 0) ? 1.0f : 0.0f, 2e-4);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(m.constData()[i], (i % 5 == 0) ? 1.0f : 0.0f, 2e-4);
     float top = 0;
     for (auto* s : surfaces) {
         const MeshData& d = s->mesh->data();
@@ -108,7 +114,8 @@ TEST(SkinnedModel, BindPoseLeavesTheMeshWhereItWasModelled) {
     const int joint = surfaces[0]->skin->joint_of("marker");
     ASSERT_GE(joint, 0);
     const QVector3D muzzle(-0.14f, 1.552f, 0.835f);
-    skeleton->set_bone_pose_rotation(marker, skeleton->bone_rest(marker).rotation * QQuaternion::fromAxisAndAngle(1, 0, 0, 20));
+    skeleton->set_bone_pose_rotation(marker, skeleton->bone_rest(marker).rotation *
+                                                 QQuaternion::fromAxisAndAngle(1, 0, 0, 20));
     const QVector3D moved = surfaces[0]->skin->palette()[std::size_t(joint)].map(muzzle);
     EXPECT_GT((moved - muzzle).length(), 0.05f);
     // A bone attachment follows the same bone.
@@ -144,8 +151,10 @@ TEST(SkinnedModel, RefereeAndArticulationFiles) {
     auto node = referee->instantiate();
     Skeleton* skeleton = first_skeleton(node.get());
     ASSERT_TRUE(skeleton);
-    for (const auto& bone : c["referee_bones"]) EXPECT_GE(skeleton->find_bone(bone.get<std::string>()), 0);
-    for (const auto& clip : c["referee_clips"]) EXPECT_TRUE(first_clip_player(node.get())->has_clip(clip));
+    for (const auto& bone : c["referee_bones"])
+        EXPECT_GE(skeleton->find_bone(bone.get<std::string>()), 0);
+    for (const auto& clip : c["referee_clips"])
+        EXPECT_TRUE(first_clip_player(node.get())->has_clip(clip));
 
     std::string error;
     auto articulation = ClipLibrary::load(source("assets/lab/arm-articulation.res"), &error);
@@ -155,7 +164,8 @@ TEST(SkinnedModel, RefereeAndArticulationFiles) {
         auto own = athlete->clips->get(clip->name);
         ASSERT_TRUE(own) << clip->name;
         EXPECT_NEAR(own->length, clip->length, 1e-3) << clip->name;
-        for (const auto& t : clip->tracks()) EXPECT_GE(own->find_track(t.path, t.type), 0) << t.path;
+        for (const auto& t : clip->tracks())
+            EXPECT_GE(own->find_track(t.path, t.type), 0) << t.path;
     }
 }
 
