@@ -13,11 +13,6 @@ std::uint64_t mix(std::uint64_t h, double v) {
     h ^= bits + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     return h;
 }
-std::uint64_t mix_text(std::uint64_t h, const std::string& s) {
-    for (unsigned char c : s)
-        h = (h ^ c) * 1099511628211ull;
-    return h;
-}
 int cell_of(double v) {
     return static_cast<int>(std::floor(v / ObstacleIndex::CELL));
 }
@@ -26,7 +21,7 @@ int cell_of(double v) {
 std::int64_t ObstacleIndex::hash(const std::vector<Obstacle>& modules) {
     std::uint64_t h = 1469598103934665603ull ^ modules.size();
     for (const Obstacle& m : modules) {
-        h = mix_text(h, m.type);
+        h = mix(h, static_cast<double>(static_cast<int>(m.kind)));
         for (double v : {m.x, m.y, m.w, m.d, m.h, m.angle})
             h = mix(h, v);
     }
@@ -40,6 +35,7 @@ void ObstacleIndex::ensure(const std::vector<Obstacle>& modules) {
     for (auto& row : buckets_)
         for (auto& b : row)
             b.clear();
+    std::memset(masks_, 0, sizeof masks_);
     count_ = static_cast<int>(std::min<std::size_t>(modules.size(), MAX_OBSTACLES));
     for (int i = 0; i < count_; ++i) {
         const Obstacle& m = modules[i];
@@ -49,24 +45,29 @@ void ObstacleIndex::ensure(const std::vector<Obstacle>& modules) {
         const int j0 = std::max(cell_of(m.y - hy) + OFFSET, 0),
                   j1 = std::min(cell_of(m.y + hy) + OFFSET, SPAN - 1);
         for (int ci = i0; ci <= i1; ++ci)
-            for (int cj = j0; cj <= j1; ++cj)
+            for (int cj = j0; cj <= j1; ++cj) {
                 buckets_[ci][cj].push_back(i);
+                masks_[ci][cj][i >> 6] |= 1ull << (i & 63);
+            }
     }
 }
 
 int ObstacleIndex::candidates(Vec3 a, Vec3 b, int* out) const {
-    bool seen[MAX_OBSTACLES] = {};
+    std::uint64_t seen[2] = {0, 0};
     const int i0 = std::max(cell_of(std::min(a.x, b.x)) + OFFSET, 0);
     const int i1 = std::min(cell_of(std::max(a.x, b.x)) + OFFSET, SPAN - 1);
     const int j0 = std::max(cell_of(std::min(a.z, b.z)) + OFFSET, 0);
     const int j1 = std::min(cell_of(std::max(a.z, b.z)) + OFFSET, SPAN - 1);
     for (int ci = i0; ci <= i1; ++ci)
-        for (int cj = j0; cj <= j1; ++cj)
-            for (int k : buckets_[ci][cj])
-                seen[k] = true;
+        for (int cj = j0; cj <= j1; ++cj) {
+            seen[0] |= masks_[ci][cj][0];
+            seen[1] |= masks_[ci][cj][1];
+        }
+    // Ascending indices, each once.
     int n = 0;
-    for (int k = 0; k < count_; ++k)
-        if (seen[k]) out[n++] = k;
+    for (int w = 0; w < 2; ++w)
+        for (std::uint64_t bits = seen[w]; bits; bits &= bits - 1)
+            out[n++] = w * 64 + __builtin_ctzll(bits);
     return n;
 }
 

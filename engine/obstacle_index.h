@@ -28,6 +28,7 @@ private:
     static constexpr int OFFSET = 4;
     static constexpr int SPAN = 24;
     std::vector<int> buckets_[SPAN][SPAN];
+    std::uint64_t masks_[SPAN][SPAN][2] = {}; // the same buckets as bit sets, for candidates
     int count_ = 0;
 };
 

@@ -294,8 +294,8 @@ private:
     };
     static constexpr std::size_t LINE_MEMO = 2048;
     mutable std::vector<LineMemo> line_memo_;
-    bool remembered(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, bool& clear) const;
-    void remember(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, bool clear) const;
+    bool remembered(std::size_t slot, std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb,
+                    bool& clear) const;
     bool line_clear_uncached(Vec2 a, double ha, Vec2 b, double hb) const;
     bool near_line_clear_uncached(Vec2 o, double h, Vec2 t, double ht) const;
 };

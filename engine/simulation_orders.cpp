@@ -106,14 +106,15 @@ Vec2 Simulation::sheltered_arrival(const SimPlayer& p, Vec2 d) const {
     const int c = nearest_cover(d);
     if (c < 0) return d;
     const double h = 0.95 * sheltered_height(p, c);
-    double best_value = 5.0 * exposure(d, p.team, h);
-    if (best_value == 0.0) return d;
-    Vec2 best = d;
-    const double grow = rules.rayon_m + 0.65;
-    // Every candidate lies within 1 m of d: the wide grid's mask of each line from d covers them.
+    // Every line from d or from a candidate (within 1 m of d) lies in the wide grid's mask of the
+    // line from d to that opponent.
     std::array<LineGrid::Mask, 10> masks{};
     for (const SimPlayer& q : players)
         if (q.alive && q.team != p.team && q.id >= 0 && q.id < 10) masks[q.id] = wide_grid.along(d, q.pos);
+    double best_value = 5.0 * exposure_until(d, p.team, h, 1e300, &masks);
+    if (best_value == 0.0) return d;
+    Vec2 best = d;
+    const double grow = rules.rayon_m + 0.65;
     for (double radius : {0.25, 0.5, 0.75, 1.0}) {
         for (int k = 0; k < 8; ++k) {
             const Vec2 offset = EIGHT_WAYS[k] * radius;

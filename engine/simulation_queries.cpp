@@ -206,29 +206,24 @@ bool Simulation::line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Ve
 
 namespace {
 std::size_t memo_slot(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, std::size_t size) {
-    std::uint64_t h = 1469598103934665603ull ^ tag;
-    for (double v : {a.x, a.y, ha, b.x, b.y, hb}) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        h = (h ^ bits) * 1099511628211ull;
-        h ^= h >> 29;
-    }
+    const double v[6] = {a.x, a.y, ha, b.x, b.y, hb};
+    std::uint64_t bits[6];
+    std::memcpy(bits, v, sizeof bits);
+    std::uint64_t h = tag;
+    for (int i = 0; i < 6; ++i)
+        h = (h ^ bits[i]) * 0x9E3779B97F4A7C15ull + (h >> 31);
+    h ^= h >> 32;
     return static_cast<std::size_t>(h) & (size - 1);
 }
 } // namespace
 
-bool Simulation::remembered(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, bool& clear) const {
-    if (line_memo_.empty()) return false;
-    const LineMemo& m = line_memo_[memo_slot(tag, a, ha, b, hb, line_memo_.size())];
+bool Simulation::remembered(std::size_t slot, std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb,
+                            bool& clear) const {
+    const LineMemo& m = line_memo_[slot];
     if (m.tag != tag || m.ax != a.x || m.ay != a.y || m.ha != ha || m.bx != b.x || m.by != b.y || m.hb != hb)
         return false;
     clear = m.clear;
     return true;
-}
-
-void Simulation::remember(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, bool clear) const {
-    if (line_memo_.empty()) return;
-    line_memo_[memo_slot(tag, a, ha, b, hb, line_memo_.size())] = {a.x, a.y, ha, b.x, b.y, hb, tag, clear};
 }
 
 bool Simulation::line_clear_uncached(Vec2 a, double ha, Vec2 b, double hb) const {
@@ -236,18 +231,22 @@ bool Simulation::line_clear_uncached(Vec2 a, double ha, Vec2 b, double hb) const
 }
 
 bool Simulation::line_clear(Vec2 a, double ha, Vec2 b, double hb) const {
+    if (line_memo_.empty()) return line_clear_uncached(a, ha, b, hb);
+    const std::size_t slot = memo_slot(1, a, ha, b, hb, line_memo_.size());
     bool clear;
-    if (remembered(1, a, ha, b, hb, clear)) return clear;
+    if (remembered(slot, 1, a, ha, b, hb, clear)) return clear;
     clear = line_clear_uncached(a, ha, b, hb);
-    remember(1, a, ha, b, hb, clear);
+    line_memo_[slot] = {a.x, a.y, ha, b.x, b.y, hb, 1, clear};
     return clear;
 }
 
 bool Simulation::near_line_clear(Vec2 o, double h, Vec2 t, double ht) const {
+    if (line_memo_.empty()) return near_line_clear_uncached(o, h, t, ht);
+    const std::size_t slot = memo_slot(2, o, h, t, ht, line_memo_.size());
     bool clear;
-    if (remembered(2, o, h, t, ht, clear)) return clear;
+    if (remembered(slot, 2, o, h, t, ht, clear)) return clear;
     clear = near_line_clear_uncached(o, h, t, ht);
-    remember(2, o, h, t, ht, clear);
+    line_memo_[slot] = {o.x, o.y, h, t.x, t.y, ht, 2, clear};
     return clear;
 }
 
