@@ -54,11 +54,13 @@ TEST(ArenaSync, FiguresFaceTurnAndShowTheirMarks) {
     m.arena.sync(m.sim, 0, 1.0);
     EXPECT_NEAR(m.figure(1).yaw, std::atan2(2.0, -0.7), 1e-9);
     EXPECT_EQ(m.figure(1).pose, "Accroupi"); // crouched behind the base
+    EXPECT_FLOAT_EQ(m.arena.ground_material->get<float>("grid_opacity"), 0.14f);
     // Live: a player facing layout +x turns to yaw −π/2; the first call after the build snapped it.
     m.sim.phase = "live";
     m.player(1).face = {1, 0};
     m.arena.sync(m.sim, 0, 1.0);
     EXPECT_NEAR(m.figure(1).yaw, -M_PI / 2, 1e-9);
+    EXPECT_FLOAT_EQ(m.arena.ground_material->get<float>("grid_opacity"), 0.0f); // snapped by dt 1
     const QVector3D forward = m.figure(1).root->global_transform().mapVector({0, 0, -1}).normalized();
     EXPECT_NEAR(forward.x(), 1, 1e-5); // turned, not squeezed, in the rendered frame
     EXPECT_NEAR(forward.z(), 0, 1e-5);

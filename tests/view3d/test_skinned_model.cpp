@@ -124,6 +124,13 @@ TEST(SkinnedModel, BindPoseLeavesTheMeshWhereItWasModelled) {
     const QVector3D held = holder->transform().map(skeleton->bone_global_rest_inverse(marker).map(muzzle));
     EXPECT_NEAR((held - moved).length(), 0, 1e-4);
     EXPECT_EQ(BoneAttachment::attach(*skeleton, "no_such_bone"), nullptr);
+    // Mesh arrays are read and rebuilt in code: a copy with vertex colours and a second UV set.
+    MeshData copy = surfaces[0]->mesh->data();
+    copy.colors.assign(copy.vertex_count(), QVector4D(1, 0, 0, 1));
+    copy.uv2s.assign(copy.vertex_count(), QVector2D(0.5f, 0.5f));
+    surfaces[0]->mesh = std::make_shared<Mesh>(std::move(copy));
+    EXPECT_EQ(surfaces[0]->mesh->data().colors.size(), surfaces[0]->mesh->data().joints.size());
+    EXPECT_NE(surfaces[0]->mesh, model->meshes[0].surfaces[0].mesh);
 }
 
 TEST(SkinnedModel, InstancesShareMeshesMaterialsAndClips) {
