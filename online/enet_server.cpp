@@ -48,14 +48,22 @@ void EnetServer::poll() {
         case ENET_EVENT_TYPE_DISCONNECT: {
             const int id = peer_id(ev.peer);
             ev.peer->data = nullptr;
+            queued_by_peer_.erase(id);
             if (peers_.erase(id) && on_peer_disconnected) on_peer_disconnected(id);
             break;
         }
         case ENET_EVENT_TYPE_RECEIVE: {
             const int id = peer_id(ev.peer);
-            if (peers_.count(id) && inbox_.size() < MAX_QUEUED)
-                inbox_.push_back(
-                    {id, std::string(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength)});
+            auto mine = queued_by_peer_.find(id);
+            if (peers_.count(id) && queued_ < MAX_QUEUED &&
+                (mine == queued_by_peer_.end() || mine->second < MAX_QUEUED_PER_PEER)) {
+                if (inbox_.size() < MAX_QUEUED) inbox_.resize(MAX_QUEUED);
+                NetPacket& slot = inbox_[(head_ + queued_) % MAX_QUEUED];
+                slot.sender = id;
+                slot.data.assign(reinterpret_cast<const char*>(ev.packet->data), ev.packet->dataLength);
+                ++queued_;
+                ++queued_by_peer_[id];
+            }
             enet_packet_destroy(ev.packet);
             break;
         }
@@ -91,10 +99,19 @@ bool EnetServer::send(int target, std::string_view packet, bool reliable) {
 }
 
 bool EnetServer::receive(NetPacket& out) {
-    if (inbox_.empty()) return false;
-    out = std::move(inbox_.front());
-    inbox_.pop_front();
-    return true;
+    while (queued_ > 0) {
+        NetPacket& slot = inbox_[head_];
+        head_ = (head_ + 1) % MAX_QUEUED;
+        --queued_;
+        auto mine = queued_by_peer_.find(slot.sender);
+        if (mine == queued_by_peer_.end() || !peers_.count(slot.sender)) continue; // its sender has gone
+        if (mine->second > 0) --mine->second;
+        out.sender = slot.sender;
+        // The buffers change places, so that both keep their capacity.
+        out.data.swap(slot.data);
+        return true;
+    }
+    return false;
 }
 
 void EnetServer::disconnect_peer(int peer) {
@@ -103,7 +120,8 @@ void EnetServer::disconnect_peer(int peer) {
     it->second->data = nullptr;
     enet_peer_disconnect_now(it->second, 0);
     peers_.erase(it);
-    std::erase_if(inbox_, [peer](const NetPacket& p) { return p.sender == peer; });
+    // Its waiting packets are skipped when read.
+    queued_by_peer_.erase(peer);
 }
 
 void EnetServer::close() {
@@ -117,7 +135,8 @@ void EnetServer::close() {
     }
     host_ = nullptr;
     peers_.clear();
-    inbox_.clear();
+    head_ = queued_ = 0;
+    queued_by_peer_.clear();
 }
 
 } // namespace velkora

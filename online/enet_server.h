@@ -1,9 +1,9 @@
 #pragma once
 // The room's reliable-UDP server: ENet, two channels, one peer per client.
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "online/net_transport.h"
 
@@ -15,6 +15,8 @@ namespace velkora {
 class EnetServer : public NetTransport {
 public:
     static constexpr std::size_t MAX_QUEUED = 2048;
+    // Packets one client may have waiting, so that a flood cannot crowd out the others.
+    static constexpr std::size_t MAX_QUEUED_PER_PEER = 512;
 
     EnetServer() = default;
     ~EnetServer() override;
@@ -41,7 +43,10 @@ private:
     _ENetHost* host_ = nullptr;
     std::map<int, _ENetPeer*> peers_;
     int next_id_ = 1;
-    std::deque<NetPacket> inbox_;
+    // A ring of received packets whose buffers are kept and reused.
+    std::vector<NetPacket> inbox_;
+    std::size_t head_ = 0, queued_ = 0;
+    std::map<int, std::size_t> queued_by_peer_;
 };
 
 } // namespace velkora

@@ -94,14 +94,15 @@ int RoomServer::serve_room(const json& room) {
     return start(config, data, catalogue);
 }
 
-int RoomServer::serve(const RoomConfig& config) {
+int RoomServer::serve(const RoomConfig& config, std::unique_ptr<NetTransport> transport) {
     MatchData data;
     json catalogue;
     if (!load_data(data, catalogue)) return RoomConfig::EXIT_NO_START;
-    return start(config, data, catalogue);
+    return start(config, data, catalogue, std::move(transport));
 }
 
-int RoomServer::start(const RoomConfig& config, MatchData& data, const json& catalogue) {
+int RoomServer::start(const RoomConfig& config, MatchData& data, const json& catalogue,
+                      std::unique_ptr<NetTransport> transport) {
     trusted_clubs = true;
     configure(data);
 
@@ -147,7 +148,9 @@ int RoomServer::start(const RoomConfig& config, MatchData& data, const json& cat
     s->configure_ammo(config.billes_comptees);
     sim = std::move(s);
 
-    if (config.websocket) {
+    if (transport) {
+        peer = std::move(transport);
+    } else if (config.websocket) {
         auto ws = std::make_unique<WebSocketServer>();
         if (!ws->listen(static_cast<std::uint16_t>(config.port))) {
             failure = "Port de la salle indisponible.";

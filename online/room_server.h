@@ -39,8 +39,9 @@ public:
     RoomServer();
     ~RoomServer() override;
 
-    // Starts serving: 0, or RoomConfig::EXIT_NO_START with `failure` set.
-    int serve(const RoomConfig& config);
+    // Starts serving: 0, or RoomConfig::EXIT_NO_START with `failure` set. A given transport is
+    // used instead of opening one on the room's port (tests and benchmarks).
+    int serve(const RoomConfig& config, std::unique_ptr<NetTransport> transport = nullptr);
     // The room file's record: checked against the loaded data, then served.
     int serve_room(const json& room);
     void tick(double dt) override;
@@ -76,7 +77,8 @@ public:
 
 private:
     bool load_data(MatchData& data, json& catalogue);
-    int start(const RoomConfig& config, MatchData& data, const json& catalogue);
+    int start(const RoomConfig& config, MatchData& data, const json& catalogue,
+              std::unique_ptr<NetTransport> transport = nullptr);
     void peer_connected(int id);
     void peer_disconnected(int id);
     void read_packets();

@@ -42,7 +42,10 @@ void WebSocketServer::accept() {
         QObject::connect(raw, &QWebSocket::binaryMessageReceived, raw, [this, id](const QByteArray& m) {
             auto it = peers_.find(id);
             if (it == peers_.end() || it->second.gone) return;
-            if (inbox_.size() < MAX_QUEUED) inbox_.push_back({id, m.toStdString()});
+            if (inbox_.size() < MAX_QUEUED && it->second.queued < MAX_QUEUED_PER_PEER) {
+                inbox_.push_back({id, m.toStdString()});
+                ++it->second.queued;
+            }
         });
         QObject::connect(raw, &QWebSocket::bytesWritten, raw, [this, id](qint64 n) {
             auto it = peers_.find(id);
@@ -108,6 +111,7 @@ bool WebSocketServer::receive(NetPacket& out) {
     if (inbox_.empty()) return false;
     out = std::move(inbox_.front());
     inbox_.pop_front();
+    if (auto it = peers_.find(out.sender); it != peers_.end() && it->second.queued > 0) --it->second.queued;
     return true;
 }
 

@@ -18,6 +18,8 @@ class WebSocketServer : public NetTransport {
 public:
     static constexpr std::int64_t BUFFER = 2097152;
     static constexpr std::size_t MAX_QUEUED = 2048;
+    // Messages one client may have waiting, so that a flood cannot crowd out the others.
+    static constexpr std::size_t MAX_QUEUED_PER_PEER = 512;
 
     WebSocketServer();
     ~WebSocketServer() override;
@@ -47,6 +49,7 @@ private:
         std::int64_t pending = 0;
         bool gone = false;
         bool announced = false;
+        std::size_t queued = 0;
     };
     void accept();
     void drop(int id);

@@ -1,0 +1,216 @@
+// The room server's costs on one core, over an in-memory transport: CPU time per simulated
+// second of play (60 steps, 40 frames, heartbeats), per frame sent (writing, deflate, pieces),
+// per simulation step alone, and the largest frames of whole seeded matches.
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/headless_match.h"
+#include "engine/simulation.h"
+#include "fake_transport.h"
+#include "online/frame_packer.h"
+#include "online/frame_writer.h"
+#include "online/net_fingerprint.h"
+#include "online/room_server.h"
+
+using namespace velkora;
+using namespace velkora::test;
+
+namespace {
+
+RoomConfig room_config() {
+    set_packed_dir(VELKORA_SOURCE_DIR);
+    MatchData d;
+    d.load_all();
+    const json file = d.read_json("data/catalogue.json");
+    RoomConfig c;
+    c.layout = d.layouts[0];
+    for (int t = 0; t < 2; ++t) {
+        json ids = json::array();
+        for (int i = 0; i < 5; ++i)
+            ids.push_back(file["starter"][static_cast<std::size_t>(i + 2 * t)]);
+        c.seats[static_cast<std::size_t>(t)] = {
+            t,
+            {{"ids", ids},
+             {"name", "Club"},
+             {"outfit", {{"kit", "21b9ab"}, {"mask", "243d50"}, {"marker", "243d50"}}}},
+            NetFingerprint::sha256_hex("ticket-" + std::to_string(t) + "-0123456789abcdef")};
+        c.seated[static_cast<std::size_t>(t)] = true;
+    }
+    c.race_to = 4;
+    return c;
+}
+
+// A room with both coaches seated, kept in live play: both ready up at every preparation and
+// ask for the next point at every end.
+struct LiveRoom {
+    RoomServer server;
+    FakeTransport* link = nullptr;
+    std::int64_t seq = 0, command_seq = 0;
+    std::string beats[2];
+
+    LiveRoom() {
+        auto t = std::make_unique<FakeTransport>();
+        link = t.get();
+        server.serve(room_config(), std::move(t));
+        for (int team = 0; team < 2; ++team) {
+            link->connect(team + 1);
+            link->message(team + 1,
+                          {{"type", "hello"},
+                           {"version", Network::VERSION},
+                           {"fingerprint", server.fingerprint},
+                           {"code", "ticket-" + std::to_string(team) + "-0123456789abcdef"}},
+                          ++seq);
+            FakeTransport prep;
+            prep.message(team + 1, {{"type", "heartbeat"}}, 100000 + team);
+            NetPacket p;
+            prep.receive(p);
+            beats[team] = p.data;
+        }
+        server.tick(0.01);
+        link->keep_sent = false;
+    }
+    void keep_playing() {
+        Simulation& s = *server.sim;
+        for (int team = 0; team < 2; ++team) {
+            const char* kind = nullptr;
+            if (s.phase == "prep" && !server.ready[static_cast<std::size_t>(team)]) kind = "ready";
+            if ((s.phase == "point_end" || s.phase == "match_end") &&
+                !server.next_ready[static_cast<std::size_t>(team)])
+                kind = "next";
+            if (!kind) continue;
+            server.apply_command({{"type", "command"},
+                                  {"seq", ++command_seq},
+                                  {"kind", kind},
+                                  {"slot", 0},
+                                  {"point", s.point_number},
+                                  {"phase", s.phase}},
+                                 team);
+        }
+    }
+    // One simulated second: 120 turns of the room's loop, a heartbeat from each coach.
+    void second() {
+        for (int i = 0; i < 120; ++i) {
+            if (i == 0) {
+                link->replay(1, &beats[0]);
+                link->replay(2, &beats[1]);
+            }
+            server.tick(1.0 / 120.0);
+            if (i % 30 == 0) keep_playing();
+        }
+    }
+};
+
+void BM_RoomSimulatedSecond(benchmark::State& state) {
+    LiveRoom room;
+    for (int i = 0; i < 10; ++i)
+        room.second();
+    const std::int64_t frames = room.server.frames_sent, steps = room.server.steps_done;
+    const std::size_t bytes = room.link->sent_bytes;
+    int live = 0;
+    for (auto _ : state) {
+        room.second();
+        live += room.server.sim->phase == "live" ? 1 : 0;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frames_per_s"] = static_cast<double>(room.server.frames_sent - frames) / n;
+    state.counters["steps_per_s"] = static_cast<double>(room.server.steps_done - steps) / n;
+    state.counters["bytes_out_per_s"] = static_cast<double>(room.link->sent_bytes - bytes) / n;
+    state.counters["live_share"] = live / n;
+    state.counters["largest_frame"] = static_cast<double>(room.server.frame_bytes_max);
+}
+BENCHMARK(BM_RoomSimulatedSecond)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+// One frame of a busy live point for one coach: written, deflated at a level, cut and handed over.
+void BM_RoomFrame(benchmark::State& state) {
+    LiveRoom room;
+    for (int i = 0; i < 60 && !(room.server.sim->phase == "live" && room.server.sim->bullets.size() >= 12);
+         ++i)
+        room.second();
+    Simulation& s = *room.server.sim;
+    FrameWriter writer;
+    FramePacker packer(static_cast<int>(state.range(0)));
+    FakeTransport sink;
+    sink.keep_sent = false;
+    sink.connect(1);
+    std::int64_t seq = 0;
+    for (auto _ : state) {
+        ++seq;
+        const std::string& raw =
+            writer.write(s, seq, static_cast<int>(seq % 2), {false, false}, {false, false});
+        packer.send(sink, 1, seq, raw, false);
+    }
+    state.counters["raw_bytes"] = static_cast<double>(writer.bytes().size());
+    state.counters["compressed_bytes"] = static_cast<double>(packer.last_compressed());
+    state.counters["pieces"] = static_cast<double>(packer.last_pieces());
+    state.counters["balls"] = static_cast<double>(s.bullets.size());
+}
+BENCHMARK(BM_RoomFrame)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+// The simulation step alone, in live play.
+void BM_SimulationStep(benchmark::State& state) {
+    LiveRoom room;
+    for (int i = 0; i < 10; ++i)
+        room.second();
+    Simulation& s = *room.server.sim;
+    for (auto _ : state) {
+        if (s.phase != "live") {
+            state.PauseTiming();
+            room.second();
+            state.ResumeTiming();
+        }
+        s.step(1.0 / 60.0);
+        s.events.clear();
+    }
+}
+BENCHMARK(BM_SimulationStep)->Unit(benchmark::kMicrosecond);
+
+// Whole seeded matches played by both sides' plans: the largest frame message sent and the most
+// paintballs in flight, against the 262,144-byte cap.
+void BM_LargestFramesOfMatches(benchmark::State& state) {
+    std::size_t largest = 0, balls = 0, left_out = 0;
+    for (auto _ : state) {
+        for (std::int64_t seed : {1, 2, 3, 4}) {
+            set_packed_dir(VELKORA_SOURCE_DIR);
+            MatchData data;
+            data.load_all();
+            for (int layout = 0; layout < 4 && layout < static_cast<int>(data.layouts.size()); ++layout) {
+                Simulation sim;
+                sim.network_match = true;
+                sim.setup(data, layout, 1, seed);
+                install_headless_plans(sim);
+                sim.start_countdown();
+                FrameWriter writer;
+                for (int step = 0; step < 60 * 900 && sim.phase != "match_end"; ++step) {
+                    if (sim.phase == "prep") sim.phase_time = -1.0;
+                    sim.step(1.0 / 60.0);
+                    if (step % 3 == 0) {
+                        for (int team = 0; team < 2; ++team) {
+                            largest = std::max(largest, writer.write(sim, step, team, {}, {}).size());
+                            left_out += writer.balls_left_out();
+                        }
+                        sim.events.clear();
+                    }
+                    balls = std::max(balls, sim.bullets.size());
+                    if (sim.phase == "point_end") {
+                        sim.next_point();
+                        install_headless_plans(sim);
+                        sim.start_countdown();
+                    }
+                }
+            }
+        }
+    }
+    state.counters["largest_frame_bytes"] = static_cast<double>(largest);
+    state.counters["most_balls"] = static_cast<double>(balls);
+    state.counters["balls_left_out"] = static_cast<double>(left_out);
+}
+BENCHMARK(BM_LargestFramesOfMatches)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
