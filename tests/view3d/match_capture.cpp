@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
             done[m] = true;
             view.environment().time = float(sim.total_time);
             QImage img = view.grabFramebuffer();
-            const std::string path =
-                out + "/" + layout + "-" + std::to_string(seed) + "-" + moments[m].name + ".png";
+            const std::string path = out + "/" + layout + "-" + std::to_string(seed) + "-" + view_kind + "-" +
+                                     moments[m].name + ".png";
             if (!img.save(QString::fromStdString(path))) status = 1;
             std::printf("CAPTURE %s phase=%s t=%.2f alive=%d/%d balls=%zu draws=%d shadow=%d\n", path.c_str(),
                         sim.phase.c_str(), sim.point_time, alive(sim, 0), alive(sim, 1), sim.bullets.size(),
