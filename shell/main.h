@@ -39,6 +39,7 @@ class QWidget;
 namespace velkora {
 
 class Canvas;
+class Simulation;
 class KitPanel;
 class LoadingStatus;
 class MenuButton;
@@ -228,7 +229,15 @@ public:
     void navigate_back();
     void toggle_fullscreen();
     void select_player(int slot);
-    void issue(const std::string& kind, int slot = 0);
+    // The user's match commands and orders (the simulation, or the connection in a network match).
+    bool issue(const std::string& kind, int slot = 0, const nlohmann::json& value = nullptr);
+    bool give_order(int slot, const std::string& kind,
+                    const nlohmann::json& pos = nlohmann::json::array({0.0, 0.0}), int target = -1);
+    std::string strategy_key() const;
+    bool edit_strategy(const std::string& kind, int slot, const nlohmann::json& value);
+    double start_timing_offset() const;
+    Simulation* engine_sim() const;
+    bool network_match() const;
 
     // ---- Test modes ----
     void capture();

@@ -34,10 +34,6 @@ void Main::launch_career_match() {
     start_career_match();
 }
 
-void Main::load_strategy(int index) {
-    if (touch_ui) touch_ui->load_strategy(index);
-}
-
 void Main::start_match(bool tutorial, bool online) {
     // 1.
     career_context = json::object();

@@ -65,10 +65,6 @@ void Main::select_player(int slot) {
     refresh_ui();
 }
 
-void Main::issue(const std::string& kind, int slot) {
-    if (touch_ui) touch_ui->issue(kind, slot);
-}
-
 void Main::navigate_back() {
     // 1. The exclusive layer on top.
     if (QWidget* top = canvas_->top_layer(QStringLiteral("exclusive_ui"))) {

@@ -2,6 +2,9 @@
 // The match connection of an online match, as far as the shell's frame loop and preferences see
 // it; the online protocol provides the real one.
 #include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "shell/sim_port.h"
 
@@ -16,6 +19,13 @@ public:
     // The match's simulation as the shell steps and reads it (the connection keeps owning it);
     // null until the match is set up.
     virtual std::unique_ptr<SimPort> simulation_view() { return nullptr; }
+    // True once the connection carries a match; the host applies commands itself.
+    virtual bool is_match() const { return false; }
+    virtual bool is_host() const { return false; }
+    // Sends a user command (false when the connection is not active or not connected).
+    virtual bool command(const std::string& /*kind*/, int /*slot*/, const nlohmann::json& /*value*/) {
+        return false;
+    }
 };
 
 } // namespace velkora
