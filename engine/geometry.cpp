@@ -177,6 +177,27 @@ const Dirs& dirs() {
     return d;
 }
 
+// clip against box(w, d, h) without building its half-spaces: the same values as the planes give
+// (the products by 1 and 0 are exact), so the same answers.
+double clip_box(Vec3 a, Vec3 b, double w, double d, double h) {
+    double enter = 0.0, leave = 1.0;
+    const double hw = w / 2, hd = d / 2;
+    const double va[6] = {a.x + hw, -a.x + hw, a.z + hd, -a.z + hd, a.y, -a.y + h};
+    const double vb[6] = {b.x + hw, -b.x + hw, b.z + hd, -b.z + hd, b.y, -b.y + h};
+    for (int i = 0; i < 6; ++i) {
+        const double da = va[i], db = vb[i];
+        if (da < 0.0 && db < 0.0) return -1.0;
+        if (da >= 0.0 && db >= 0.0) continue;
+        const double t = da / (da - db);
+        if (da < 0.0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+        if (enter > leave) return -1.0;
+    }
+    return enter;
+}
+
 double min_hit(double a, double b) {
     if (a < 0.0) return b;
     if (b < 0.0) return a;
@@ -198,13 +219,8 @@ double Geo::bunker_hit(Vec3 a, Vec3 b, const Obstacle& m) {
     HalfSpace planes[MAX_PLANES];
     const double w = m.w, d = m.d, h = m.h;
     switch (m.kind) {
-    case ShapeKind::Cross: {
-        box_planes(w, 0.38 * d, h, planes);
-        const double t1 = clip(la, lb, planes, 6);
-        box_planes(0.38 * w, d, h, planes);
-        const double t2 = clip(la, lb, planes, 6);
-        return min_hit(t1, t2);
-    }
+    case ShapeKind::Cross:
+        return min_hit(clip_box(la, lb, w, 0.38 * d, h), clip_box(la, lb, 0.38 * w, d, h));
     case ShapeKind::Snake: {
         const double scale = h > 0.0 ? w / h : 1.0;
         la.y *= scale;
@@ -250,10 +266,8 @@ double Geo::bunker_hit(Vec3 a, Vec3 b, const Obstacle& m) {
         planes[n++] = {-h, -w, 0, h * w / 2};
         return clip(la, lb, planes, n);
     }
-    default: {
-        const int n = box_planes(w, d, h, planes);
-        return clip(la, lb, planes, n);
-    }
+    default:
+        return clip_box(la, lb, w, d, h);
     }
 }
 
