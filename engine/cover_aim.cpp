@@ -58,6 +58,10 @@ PeekSolution CoverAim::solve(Simulation& sim, SimPlayer& p, Vec2 target, double 
                 if (offset.dot(toward) > 0.7) continue;
                 if (outside && f.to_frame(spot).x * sign < f.width / 2 + sim.rules.rayon_m + 0.04) continue;
                 if (gap(spot, m) > std::max(0.95, anchor_gap + 0.25)) continue;
+                // A route is never shorter than the straight way out: a spot that cannot beat
+                // the ring's best even so needs none of the tests below.
+                const double least = p.anchor.distance_to(spot) + 0.12 * spot.distance_to(p.pos);
+                if (s.clear && least > best_cost + 1e-9) continue;
                 if (!sim.is_free(spot) || occupied(sim, p, spot)) continue;
                 if (!sim.near_line_clear(spot, eye, target, target_h)) continue;
                 const FixedVec<Vec2, 2> route = local_route(sim, p.anchor, spot, m, toward);

@@ -33,10 +33,12 @@ template <std::size_t N> void sort_candidates(Candidate (&c)[N], int n) {
 }
 
 // The least value of base + route length among the candidates, the first in search order on
-// ties. Routes come from one flood from `start`, started on the first need; a candidate whose
-// bound cannot beat the best so far needs no route.
+// ties. Routes come from one flood from `start` (grown toward the disc of the candidates when
+// one is given), started on the first need; a candidate whose bound cannot beat the best so far
+// needs no route.
 template <std::size_t N>
-bool best_route(Simulation& sim, Vec2 start, Candidate (&c)[N], int n, bool& flooded, DumpRoute& out) {
+bool best_route(Simulation& sim, Vec2 start, Candidate (&c)[N], int n, bool& flooded, DumpRoute& out,
+                Vec2 focus = NO_POINT, double focus_radius = 0.0) {
     sort_candidates(c, n);
     double best_value = 0;
     int best_order = -1;
@@ -45,7 +47,7 @@ bool best_route(Simulation& sim, Vec2 start, Candidate (&c)[N], int n, bool& flo
             (c[i].bound > best_value || (c[i].bound == best_value && c[i].order > best_order)))
             break;
         if (!flooded) {
-            sim.walk_flood.start(sim, start);
+            sim.walk_flood.start(sim, start, focus, focus_radius);
             flooded = true;
         }
         Route r = sim.walk_flood.route_to(sim, c[i].spot);
@@ -113,7 +115,7 @@ DumpRoute Dump::approach(Simulation& sim, const SimPlayer& p, int target) {
             cands[n++] = {spot, 0.4 * radius, start.distance_to(spot) + 0.4 * radius, k};
         }
         // The first radius with any reachable spot gives the answer.
-        if (best_route(sim, start, cands, n, flooded, out)) return out;
+        if (best_route(sim, start, cands, n, flooded, out, t->pos, 2.6)) return out;
     }
     return out;
 }

@@ -7,9 +7,9 @@
 namespace velkora {
 
 namespace {
-// Min-heap order: lower distance first, then the lower node id.
-bool after(double ga, int ia, double gb, int ib) {
-    return ga > gb || (ga == gb && ia > ib);
+// Min-heap order: lower key first, then the lower node id.
+bool after(double fa, int ia, double fb, int ib) {
+    return fa > fb || (fa == fb && ia > ib);
 }
 } // namespace
 
@@ -18,7 +18,7 @@ void WalkFlood::push(Entry e) {
     std::size_t i = heap_.size() - 1;
     while (i > 0) {
         const std::size_t up = (i - 1) / 2;
-        if (!after(heap_[up].g, heap_[up].id, heap_[i].g, heap_[i].id)) break;
+        if (!after(heap_[up].f, heap_[up].id, heap_[i].f, heap_[i].id)) break;
         std::swap(heap_[up], heap_[i]);
         i = up;
     }
@@ -33,8 +33,8 @@ WalkFlood::Entry WalkFlood::pop() {
     for (;;) {
         const std::size_t l = 2 * i + 1, r = l + 1;
         std::size_t m = i;
-        if (l < n && after(heap_[m].g, heap_[m].id, heap_[l].g, heap_[l].id)) m = l;
-        if (r < n && after(heap_[m].g, heap_[m].id, heap_[r].g, heap_[r].id)) m = r;
+        if (l < n && after(heap_[m].f, heap_[m].id, heap_[l].f, heap_[l].id)) m = l;
+        if (r < n && after(heap_[m].f, heap_[m].id, heap_[r].f, heap_[r].id)) m = r;
         if (m == i) break;
         std::swap(heap_[m], heap_[i]);
         i = m;
@@ -65,10 +65,17 @@ void WalkFlood::links_of(Simulation& sim, Vec2 p, Links& out) {
         out.push_back(id);
 }
 
-void WalkFlood::start(Simulation& sim, Vec2 from) {
+double WalkFlood::bound(Vec2 p) const {
+    return focused_ ? std::max(0.0, p.distance_to(focus_) - focus_radius_) : 0.0;
+}
+
+void WalkFlood::start(Simulation& sim, Vec2 from, Vec2 focus, double focus_radius) {
     VaultNavigation& nav = sim.vault_navigation;
     nav.build(sim);
     start_ = from;
+    focused_ = focus.x >= 0;
+    focus_ = focus;
+    focus_radius_ = focus_radius;
     start_free_ = sim.is_free(from);
     nodes_ = nav.next_id;
     const std::size_t n = static_cast<std::size_t>(nodes_) + 1;
@@ -102,7 +109,7 @@ void WalkFlood::start(Simulation& sim, Vec2 from) {
         open_gen_[k] = gen_;
         g_[k] = g;
         parent_[k] = nodes_;
-        push({g, k});
+        push({g + bound(nav.pos_[k]), k});
     }
 }
 
@@ -114,14 +121,15 @@ void WalkFlood::settle_next(Simulation& sim) {
         closed_gen_[e.id] = gen_;
         ++settled_total_;
         const Vec2 at = nav.pos_[e.id];
+        const double base = g_[e.id];
         for (int n : nav.adj_[e.id]) {
             if (closed_gen_[n] == gen_) continue;
-            const double g = e.g + at.distance_to(nav.pos_[n]);
+            const double g = base + at.distance_to(nav.pos_[n]);
             if (open_gen_[n] == gen_ && g >= g_[n]) continue;
             open_gen_[n] = gen_;
             g_[n] = g;
             parent_[n] = e.id;
-            push({g, n});
+            push({g + bound(nav.pos_[n]), n});
         }
         return;
     }
@@ -137,7 +145,11 @@ Route WalkFlood::route_to(Simulation& sim, Vec2 b) {
     VaultNavigation& nav = sim.vault_navigation;
     if (nav.next_id != nodes_) return out; // the graph changed since the flood began
     links_of(sim, b, goal_links_);
-    // Grow the flood until no unsettled link can still give a shorter way to b.
+    // Grow the flood until no unsettled link can still give a shorter way to b: an unsettled
+    // node n lies at least f(n) from b along the graph (the focus bound is consistent, and no
+    // shorter than the way left when b lies in the disc; outside it the keys are not bounds,
+    // so the flood then settles every link of b).
+    const bool inside = !focused_ || b.distance_to(focus_) <= focus_radius_ + 1e-9;
     int best = -1;
     double best_g = 0;
     for (;;) {
@@ -154,7 +166,7 @@ Route WalkFlood::route_to(Simulation& sim, Vec2 b) {
                 best_g = g;
             }
         }
-        if (!pending || heap_.empty() || (best >= 0 && heap_.front().g >= best_g)) break;
+        if (!pending || heap_.empty() || (inside && best >= 0 && heap_.front().f >= best_g)) break;
         settle_next(sim);
     }
     if (best < 0) return out;

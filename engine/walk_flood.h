@@ -15,8 +15,10 @@ class Simulation;
 
 class WalkFlood {
 public:
-    // Begins a flood from `from`; the graph is built first when it is not.
-    void start(Simulation& sim, Vec2 from);
+    // Begins a flood from `from`; the graph is built first when it is not. With a focus, the
+    // flood grows toward the disc of that radius around it first (an A* toward every point of
+    // the disc): routes to points outside it stay correct, only slower to reach.
+    void start(Simulation& sim, Vec2 from, Vec2 focus = NO_POINT, double focus_radius = 0.0);
     // The route from the start to b, or an empty route when there is none.
     Route route_to(Simulation& sim, Vec2 b);
 
@@ -27,9 +29,10 @@ private:
     static constexpr int MAX_LINKS = 96;
     using Links = FixedVec<int, MAX_LINKS>;
     struct Entry {
-        double g;
+        double f; // distance from the start + the focus bound
         int id;
     };
+    double bound(Vec2 p) const; // lower bound of the way left from p to any point of the disc
 
     void links_of(Simulation& sim, Vec2 p, Links& out);
     void push(Entry e);
@@ -39,6 +42,9 @@ private:
 
     Vec2 start_;
     bool start_free_ = false;
+    bool focused_ = false;
+    Vec2 focus_;
+    double focus_radius_ = 0;
     int nodes_ = 0;     // graph ids below this; the start is `nodes_`
     long long settled_total_ = 0;
     std::vector<double> g_;
