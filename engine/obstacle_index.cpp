@@ -28,8 +28,26 @@ std::int64_t ObstacleIndex::hash(const std::vector<Obstacle>& modules) {
     return static_cast<std::int64_t>(h & 0x7FFFFFFFFFFFFFFFull);
 }
 
+bool ObstacleIndex::same_key(const std::vector<Obstacle>& modules) const {
+    if (key_.size() != modules.size() * 7) return false;
+    const double* k = key_.data();
+    for (const Obstacle& m : modules) {
+        if (k[0] != static_cast<double>(static_cast<int>(m.kind)) || k[1] != m.x || k[2] != m.y ||
+            k[3] != m.w || k[4] != m.d || k[5] != m.h || k[6] != m.angle)
+            return false;
+        k += 7;
+    }
+    return true;
+}
+
 void ObstacleIndex::ensure(const std::vector<Obstacle>& modules) {
+    // The shapes seen at the last build, unchanged: nothing to do (the usual case, every step).
+    if (signature != -1 && same_key(modules)) return;
     const std::int64_t h = hash(modules);
+    key_.clear();
+    for (const Obstacle& m : modules)
+        key_.insert(key_.end(),
+                    {static_cast<double>(static_cast<int>(m.kind)), m.x, m.y, m.w, m.d, m.h, m.angle});
     if (h == signature) return;
     signature = h;
     for (auto& row : buckets_)

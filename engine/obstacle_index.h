@@ -14,7 +14,8 @@ public:
 
     std::int64_t signature = -1;
 
-    // Rebuilds the buckets when the obstacle list differs from the last one (by a content hash).
+    // Rebuilds the buckets when the obstacle list differs from the last one (by a content hash,
+    // after a direct comparison with the last list's shapes finds a change).
     void ensure(const std::vector<Obstacle>& modules);
     // Sorted obstacle indices, each once, of the cells covered by the ground rectangle of a-b.
     // Writes into out (capacity MAX_OBSTACLES) and answers the count.
@@ -30,6 +31,8 @@ private:
     std::vector<int> buckets_[SPAN][SPAN];
     std::uint64_t masks_[SPAN][SPAN][2] = {}; // the same buckets as bit sets, for candidates
     int count_ = 0;
+    std::vector<double> key_; // kind and frame of each obstacle at the last build
+    bool same_key(const std::vector<Obstacle>& modules) const;
 };
 
 } // namespace velkora

@@ -165,10 +165,15 @@ bool Simulation::crawl_rail(const Obstacle& m) {
 void Simulation::update_crawl_cover(SimPlayer& p) const {
     int best = -1;
     double best_gap = 0;
+    const double margin = rules.rayon_m + 0.55;
+    // Rails whose grown box cannot hold the player are skipped by the point grid's mask.
+    static const LineGrid::Mask all{~0ull, ~0ull};
+    const LineGrid::Mask& near = point_grid.built() && margin <= point_grid.pad ? point_grid.at(p.pos) : all;
     for (int i : crawl_rails_) {
-        if (i >= static_cast<int>(modules.size())) continue;
+        if (i >= static_cast<int>(modules.size()) || i >= LineGrid::MAX_OBSTACLES) continue;
+        if (!((near[i >> 6] >> (i & 63)) & 1ull)) continue;
         const Obstacle& m = modules[i];
-        if (!crawl_rail(m) || !Geo::ground_inside(p.pos, m, rules.rayon_m + 0.55)) continue;
+        if (!crawl_rail(m) || !Geo::ground_inside(p.pos, m, margin)) continue;
         const double g = CoverAim::gap(p.pos, m);
         if (best < 0 || g < best_gap) {
             best = i;
