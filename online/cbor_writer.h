@@ -33,23 +33,28 @@ public:
             head(1, static_cast<std::uint64_t>(-(v + 1)));
     }
     void real(double d) {
-        out_.push_back(static_cast<char>(0xFB));
+        char b[9];
+        b[0] = static_cast<char>(0xFB);
         const std::uint64_t u = std::bit_cast<std::uint64_t>(d);
-        for (int i = 7; i >= 0; --i)
-            out_.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 8; ++i)
+            b[1 + i] = static_cast<char>((u >> (8 * (7 - i))) & 0xFF);
+        out_.append(b, sizeof b);
     }
     void boolean(bool b) { out_.push_back(static_cast<char>(b ? 0xF5 : 0xF4)); }
     void null() { out_.push_back(static_cast<char>(0xF6)); }
     void vec2(Vec2 v) {
-        tag_vector(16);
-        le(v.x);
-        le(v.y);
+        // Tag 86, a byte string of 16, then the two values.
+        char b[3 + 16] = {static_cast<char>(0xD8), 86, 0x50};
+        le(b + 3, v.x);
+        le(b + 11, v.y);
+        out_.append(b, sizeof b);
     }
     void vec3(double x, double y, double z) {
-        tag_vector(24);
-        le(x);
-        le(y);
-        le(z);
+        char b[4 + 24] = {static_cast<char>(0xD8), 86, 0x58, 24};
+        le(b + 4, x);
+        le(b + 12, y);
+        le(b + 20, z);
+        out_.append(b, sizeof b);
     }
     // Bytes already encoded as one item.
     void raw(std::string_view item) { out_.append(item); }
@@ -77,15 +82,10 @@ private:
         for (int i = n - 1; i >= 0; --i)
             out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     }
-    void tag_vector(std::size_t n) {
-        out_.push_back(static_cast<char>(0xD8)); // tag, one-byte argument
-        out_.push_back(static_cast<char>(86));
-        head(2, n);
-    }
-    void le(double d) {
+    static void le(char* at, double d) {
         const std::uint64_t u = std::bit_cast<std::uint64_t>(d);
         for (int i = 0; i < 8; ++i)
-            out_.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+            at[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
     }
 
     std::string& out_;

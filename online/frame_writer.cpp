@@ -18,13 +18,27 @@ namespace {
 
 constexpr double LENGTH = NetMirror::LENGTH;
 
-bool is(const char* key, const char* name) {
-    return std::strcmp(key, name) == 0;
-}
+// What a player record key needs when it is turned or hidden, worked out when compiling.
+enum KeyRole : int {
+    PLAIN = 0,
+    MIRRORED_ID = 1,
+    TEAM = 2,
+    DIRECTION = 4,
+    SPEECH_UNTIL = 8,
+    POWER_ARMED = 16,
+    SPEECH_TEXT = 32
+};
 
-bool mirrored_id_key(const char* k) {
-    return is(k, "id") || is(k, "target") || is(k, "fire_target") || is(k, "support_id") ||
-           is(k, "dump_target") || is(k, "dump_aim_target");
+constexpr int role_of(std::string_view k) {
+    if (k == "id" || k == "target" || k == "fire_target" || k == "support_id" || k == "dump_target" ||
+        k == "dump_aim_target")
+        return MIRRORED_ID;
+    if (k == "team") return TEAM;
+    if (k == "face" || k == "shot_group_dir") return DIRECTION;
+    if (k == "speech_until") return SPEECH_UNTIL;
+    if (k == "power_armed") return POWER_ARMED;
+    if (k == "speech_text") return SPEECH_TEXT;
+    return PLAIN;
 }
 
 // One field of a player record, turned for team 1 and hidden from the receiver's opponents as
@@ -34,27 +48,46 @@ struct PlayerField {
     bool turn;
     bool opponent;
 
-    void put(const char* k, int v) const {
-        if (turn && mirrored_id_key(k)) v = NetMirror::mirror_id(v);
-        if (turn && is(k, "team")) v = 1 - v;
+    template <int R> void put(int v) const {
+        if constexpr ((R & MIRRORED_ID) != 0)
+            if (turn) v = NetMirror::mirror_id(v);
+        if constexpr ((R & TEAM) != 0)
+            if (turn) v = 1 - v;
         w.integer(v);
     }
-    void put(const char* k, double v) const { w.real(opponent && is(k, "speech_until") ? 0.0 : v); }
-    void put(const char* k, bool v) const { w.boolean(opponent && is(k, "power_armed") ? false : v); }
-    template <std::size_t N> void put(const char* k, const FixedStr<N>& v) const {
-        w.text(opponent && is(k, "speech_text") ? std::string_view() : v.view());
+    template <int R> void put(double v) const {
+        if constexpr ((R & SPEECH_UNTIL) != 0)
+            if (opponent) v = 0.0;
+        w.real(v);
     }
-    void put(const char* k, Vec2 v) const {
-        if (turn)
-            v = (is(k, "face") || is(k, "shot_group_dir")) ? Vec2{v.x, -v.y} : NetMirror::mirror_point(v);
+    template <int R> void put(bool v) const {
+        if constexpr ((R & POWER_ARMED) != 0)
+            if (opponent) v = false;
+        w.boolean(v);
+    }
+    template <int R, std::size_t N> void put(const FixedStr<N>& v) const {
+        if constexpr ((R & SPEECH_TEXT) != 0)
+            if (opponent) {
+                w.text(std::string_view());
+                return;
+            }
+        w.text(v.view());
+    }
+    template <int R> void put(Vec2 v) const {
+        if (turn) {
+            if constexpr ((R & DIRECTION) != 0)
+                v = Vec2{v.x, -v.y};
+            else
+                v = NetMirror::mirror_point(v);
+        }
         w.vec2(v);
     }
-    void put(const char*, const PathList& path) const {
+    template <int R> void put(const PathList& path) const {
         w.array(path.size());
         for (const Vec2& p : path)
             w.vec2(turn ? NetMirror::mirror_point(p) : p);
     }
-    void put(const char*, const VaultList& vaults) const {
+    template <int R> void put(const VaultList& vaults) const {
         w.array(vaults.size());
         for (const VaultJump& j : vaults) {
             w.map(3);
@@ -97,6 +130,18 @@ void real_pair(CborWriter& w, double a, double b) {
     w.vec2(Vec2{a, b});
 }
 
+// The squad's starters are the same players, by id: a substitution swaps records, and the room
+// never changes a record in place during a match.
+bool same_starters(const json& a, const json& b) {
+    if (!a.is_array() || !b.is_array() || a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < 5 && i < a.size(); ++i) {
+        auto x = a[i].find("id"), y = b[i].find("id");
+        const bool xa = x != a[i].end(), ya = y != b[i].end();
+        if (xa != ya || (xa && *x != *y)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FrameWriter::FrameWriter() {
@@ -107,8 +152,8 @@ FrameWriter::FrameWriter() {
 
 void FrameWriter::refresh_caches(const Simulation& sim) {
     for (std::size_t t = 0; t < 2; ++t) {
-        if (club_known_[t] && club_squad_[t] == sim.squads[t] && club_name_[t] == sim.team_names[t] &&
-            club_outfit_[t] == sim.outfits[t])
+        if (club_known_[t] && same_starters(club_squad_[t], sim.squads[t]) &&
+            club_name_[t] == sim.team_names[t] && club_outfit_[t] == sim.outfits[t])
             continue;
         NetCodec::encode(NetRavu::of_team(sim, static_cast<int>(t)), club_bytes_[t]);
         club_squad_[t] = sim.squads[t];
@@ -271,7 +316,7 @@ void FrameWriter::player(const SimPlayer& p, bool turn, bool opponent) {
     const PlayerField f{w, turn, opponent};
 #define VELKORA_WRITE_KEY(k)                                                                                 \
     w.text(#k);                                                                                              \
-    f.put(#k, p.k);
+    f.put<role_of(#k)>(p.k);
     VELKORA_FRAME_PLAYER_KEYS(VELKORA_WRITE_KEY)
 #undef VELKORA_WRITE_KEY
 }

@@ -151,6 +151,23 @@ void BM_RoomFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomFrame)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
 
+// Writing alone, without deflate.
+void BM_FrameWrite(benchmark::State& state) {
+    LiveRoom room;
+    for (int i = 0; i < 20; ++i)
+        room.second();
+    Simulation& s = *room.server.sim;
+    FrameWriter writer;
+    std::int64_t seq = 0;
+    for (auto _ : state) {
+        ++seq;
+        benchmark::DoNotOptimize(
+            writer.write(s, seq, static_cast<int>(seq % 2), {false, false}, {false, false}).data());
+    }
+    state.counters["raw_bytes"] = static_cast<double>(writer.bytes().size());
+}
+BENCHMARK(BM_FrameWrite)->Unit(benchmark::kMicrosecond);
+
 // The simulation step alone, in live play.
 void BM_SimulationStep(benchmark::State& state) {
     LiveRoom room;

@@ -42,6 +42,7 @@ struct LightCoach {
     std::string fingerprint;
     std::int64_t packet_seq = 0, command_seq = 0;
     bool hello = false, joined = false, failed = false;
+    double failed_at = -1; // when the link went or was refused
     std::map<std::int64_t, Bundle> bundles;
     std::int64_t messages = 0, frames = 0;
     double first_frame = -1, last_frame = -1, max_gap = 0;
@@ -115,6 +116,7 @@ struct LightCoach {
             read_state(m["state"]);
         } else if (m["type"] == "rejected") {
             failed = true;
+            failed_at = now;
         }
     }
     void tick(double now, double dt) {
@@ -122,6 +124,7 @@ struct LightCoach {
         link->poll();
         if (link->is_disconnected()) {
             failed = true;
+            failed_at = now;
             return;
         }
         if (link->is_connected() && !hello) {
@@ -166,6 +169,7 @@ int run_load(int argc, char** argv) {
     const double warmup = std::stod(arg(argc, argv, "warmup", "5"));
     const std::string out_path = arg(argc, argv, "out");
     if (!plan.is_array()) return 2;
+    // Links are closed only after every coach of the process has stopped measuring.
     MatchData data;
     data.load_all();
     const std::string fp = NetFingerprint::compute(data.rules);
@@ -207,6 +211,7 @@ int run_load(int argc, char** argv) {
         const double p99 = c.gaps.empty() ? 0.0 : c.gaps[c.gaps.size() * 99 / 100];
         out.push_back({{"joined", c.joined},
                        {"failed", c.failed},
+                       {"failed_at", c.failed_at},
                        {"frames", c.frames},
                        {"late", c.late},
                        {"max_gap", c.max_gap},

@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Load run of the room server, by hand (not part of ctest).
+
+Starts N room processes (`velkora --room=FILE`, reliable UDP on 127.0.0.1), two light test
+coaches per room spread over a few coach processes, lets them play for a bounded time, and
+reports how many rooms kept their frames on time, with the rooms' CPU and memory.
+
+    bench/online/room_load.py --build build-room --rooms 500 --seconds 20
+
+Bounded: at most 1,000 rooms and 120 s of measurement; every process it started is stopped
+by its id at the end. Nothing leaves 127.0.0.1.
+"""
+import argparse
+import hashlib
+import json
+import os
+import secrets
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+MAX_ROOMS = 1000
+MAX_SECONDS = 120
+
+
+def free_udp(port):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        s.bind(("127.0.0.1", port))
+        return True
+    except OSError:
+        return False
+    finally:
+        s.close()
+
+
+def cpu_seconds(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except OSError:
+        return 0.0
+
+
+def memory_kb(pid):
+    rss = pss = 0
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Rss:"):
+                    rss = int(line.split()[1])
+                elif line.startswith("Pss:"):
+                    pss = int(line.split()[1])
+    except OSError:
+        pass
+    return rss, pss
+
+
+def available_kb():
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1])
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default="build")
+    ap.add_argument("--rooms", type=int, default=100)
+    ap.add_argument("--seconds", type=float, default=20)
+    ap.add_argument("--warmup", type=float, default=8)
+    ap.add_argument("--coach-procs", type=int, default=8)
+    ap.add_argument("--base-port", type=int, default=41000)
+    args = ap.parse_args()
+    rooms = min(args.rooms, MAX_ROOMS)
+    seconds = min(args.seconds, MAX_SECONDS)
+    src = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    exe = os.path.join(args.build, "app", "velkora")
+    coach = os.path.join(args.build, "tests", "online", "velkora_test_coach")
+    layout = json.load(open(os.path.join(src, "data", "layouts.json")))["layouts"][0]
+    cat = json.load(open(os.path.join(src, "data", "catalogue.json")))
+    work = tempfile.mkdtemp(prefix="velkora-load-")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+    children = []
+    try:
+        # Rooms, on free ports, checked against the memory left as they start.
+        plans = [[] for _ in range(args.coach_procs)]
+        room_procs = []
+        port = args.base_port
+        pending = []
+        for i in range(rooms):
+            while not free_udp(port):
+                port += 1
+            tickets = [secrets.token_hex(16), secrets.token_hex(16)]
+            seats = []
+            for t in range(2):
+                seats.append({"team": t, "ticket_hash": hashlib.sha256(tickets[t].encode()).hexdigest(),
+                              "ravu": {"ids": cat["starter"][2 * t:2 * t + 5], "name": f"Club {i}-{t}",
+                                       "outfit": {"kit": "21b9ab", "mask": "243d50", "marker": "243d50"}}})
+            path = os.path.join(work, f"room{i}.json")
+            json.dump({"layout": layout, "players": seats, "race_to": 4, "port": port}, open(path, "w"))
+            p = subprocess.Popen([exe, f"--room={path}"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 env=env)
+            children.append(p)
+            pending.append((i, p, port, tickets))
+            port += 1
+            # Started by batches; each batch must print its ready lines before the next.
+            if len(pending) == 25 or i == rooms - 1:
+                for j, q, qport, qtickets in pending:
+                    line = q.stdout.readline().decode().strip()
+                    if line != "Velkora Game dedicated room ready":
+                        print(f"room {j} did not start: {line!r}", file=sys.stderr)
+                        continue
+                    room_procs.append(q)
+                    for t in range(2):
+                        plans[(len(room_procs) + t) % args.coach_procs].append(
+                            {"port": qport, "ticket": qtickets[t], "room": len(room_procs) - 1})
+                pending = []
+                if available_kb() < 2 * 1024 * 1024:
+                    print("stopping: less than 2 GB of memory left", file=sys.stderr)
+                    break
+        n = len(room_procs)
+        print(f"{n} rooms started", flush=True)
+
+        coach_procs = []
+        for k, plan in enumerate(plans):
+            if not plan:
+                continue
+            pf = os.path.join(work, f"plan{k}.json")
+            json.dump(plan, open(pf, "w"))
+            out = os.path.join(work, f"result{k}.json")
+            c = subprocess.Popen([coach, f"--load={pf}", f"--seconds={seconds}", f"--warmup={args.warmup}",
+                                  f"--out={out}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            children.append(c)
+            coach_procs.append((c, plan, out))
+
+        time.sleep(args.warmup)
+        cpu0 = [cpu_seconds(p.pid) for p in room_procs]
+        coach_cpu0 = [cpu_seconds(c.pid) for c, _, _ in coach_procs]
+        t0 = time.time()
+        time.sleep(seconds / 2)
+        mem = [memory_kb(p.pid) for p in room_procs]
+        alive = sum(1 for p in room_procs if p.poll() is None)
+        time.sleep(seconds / 2)
+        window = time.time() - t0
+        cpu1 = [cpu_seconds(p.pid) for p in room_procs]
+        coach_cpu1 = [cpu_seconds(c.pid) for c, _, _ in coach_procs]
+        for c, _, _ in coach_procs:
+            c.wait(timeout=seconds + 60)
+
+        # Per room: both coaches joined, at least 95 % of the expected frames, 99 % of the gaps
+        # within two frame periods.
+        per_room = {}
+        for c, plan, out in coach_procs:
+            results = json.load(open(out))
+            for entry, r in zip(plan, results):
+                per_room.setdefault(entry["room"], []).append(r)
+        expected = 20 * seconds
+        on_time = 0
+        frames = []
+        worst_p99 = []
+        for i in range(n):
+            rs = per_room.get(i, [])
+            ok = len(rs) == 2 and all(r["joined"] and not (r["failed"] and r["failed_at"] < args.warmup + seconds)
+                                      and r["frames"] >= 0.95 * expected and r["p99_gap"] <= 0.1 for r in rs)
+            on_time += 1 if ok else 0
+            for r in rs:
+                frames.append(r["frames"])
+                worst_p99.append(r["p99_gap"])
+        room_cpu = [(b - a) / window for a, b in zip(cpu0, cpu1)]
+        coach_cpu = sum(b - a for a, b in zip(coach_cpu0, coach_cpu1)) / window
+        frames.sort()
+        worst_p99.sort()
+        summary = {
+            "rooms": n,
+            "rooms_alive_mid_window": alive,
+            "rooms_on_time": on_time,
+            "window_s": round(window, 1),
+            "frames_per_coach_median": frames[len(frames) // 2] if frames else 0,
+            "frames_expected": expected,
+            "p99_gap_median_s": round(worst_p99[len(worst_p99) // 2], 4) if worst_p99 else 0,
+            "p99_gap_worst_s": round(worst_p99[-1], 4) if worst_p99 else 0,
+            "room_cpu_mean_percent": round(100 * sum(room_cpu) / max(1, n), 2),
+            "rooms_cpu_total_cores": round(sum(room_cpu), 2),
+            "coaches_cpu_total_cores": round(coach_cpu, 2),
+            "room_rss_mean_mb": round(sum(m[0] for m in mem) / max(1, n) / 1024, 1),
+            "room_pss_mean_mb": round(sum(m[1] for m in mem) / max(1, n) / 1024, 1),
+            "load_average": os.getloadavg(),
+        }
+        print(json.dumps(summary, indent=1))
+        if os.environ.get("VELKORA_LOAD_DETAIL"):
+            for i in range(n):
+                print(i, room_procs[i].poll(), per_room.get(i))
+    finally:
+        for p in children:
+            if p.poll() is None:
+                p.send_signal(signal.SIGKILL)
+        for p in children:
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+
+
+if __name__ == "__main__":
+    main()
