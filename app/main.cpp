@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "online/dedicated.h"
+#include "platform/render/render_view.h"
 #include "screens/home_menu.h"
 #include "shell/command_line.h"
 #include "shell/main.h"
+#include "shell/touch_match_screen.h"
+#include "view3d/arena.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
@@ -16,13 +19,16 @@ int main(int argc, char** argv) {
     // The room server: its own headless main loop, before anything of the game is built.
     if (switches.room_given) return velkora::Dedicated::run(argc, argv, switches.room_path, true);
 
+    velkora::render::configure_application(2);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkora Ravu"));
     velkora::Main::Options options;
     options.args = args;
     velkora::Main game(options);
     game.home_page_factory = &velkora::HomeMenu::create;
+    velkora::TouchMatchScreen::install(game);
     game.start();
     const int code = QApplication::exec();
+    velkora::Arena::release_shared_sky();
     return game.quit_requested() ? game.exit_code() : code;
 }

@@ -238,6 +238,11 @@ public:
     double start_timing_offset() const;
     Simulation* engine_sim() const;
     bool network_match() const;
+    void set_action(const std::string& kind);
+    bool field_click(const nlohmann::json& pos, Qt::MouseButton button = Qt::LeftButton, int target = -1);
+    bool start_place_click(int seat);
+    void activate_power(int slot);
+    bool apply_card_order(int slot, const nlohmann::json& order);
 
     // ---- Test modes ----
     void capture();

@@ -25,6 +25,7 @@ public:
     virtual void tutorial_before_frame() {}
     virtual bool has_tutorial() const { return false; }
     virtual bool warmup_active() const { return false; }
+    virtual void cancel_live_pointer() {}
     virtual void cancel_pending_tap() {} // the field overlay's pending tap
     virtual void cancel_cues() {} // point-end cue and warm-up cover, at each page change
 };
