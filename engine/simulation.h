@@ -294,6 +294,8 @@ private:
     };
     static constexpr std::size_t LINE_MEMO = 2048;
     mutable std::vector<LineMemo> line_memo_;
+    // The obstacle that blocked the last blocked line, tried first by the next one.
+    mutable int line_hint_ = -1;
     bool remembered(std::size_t slot, std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb,
                     bool& clear) const;
     bool line_clear_uncached(Vec2 a, double ha, Vec2 b, double hb) const;

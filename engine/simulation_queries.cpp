@@ -199,12 +199,22 @@ bool Simulation::walkable_segment(Vec2 a, Vec2 b) const {
 bool Simulation::line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb) const {
     const Vec3 p = at_height(a, ha), q = at_height(b, hb);
     const int count = static_cast<int>(modules.size());
+    // The answer does not depend on the order: the last blocker first, as it often blocks again.
+    const int hint = line_hint_;
+    if (hint >= 0 && hint < count && ((mask[hint >> 6] >> (hint & 63)) & 1ull)) {
+        const Obstacle& m = modules[hint];
+        if (Geo::may_touch(p, q, m) && Geo::bunker_hit(p, q, m) >= 0.0) return false;
+    }
     for (int w = 0; w < 2; ++w)
         for (std::uint64_t bits = mask[w]; bits; bits &= bits - 1) {
             const int k = w * 64 + __builtin_ctzll(bits);
             if (k >= count) return true;
+            if (k == hint) continue;
             const Obstacle& m = modules[k];
-            if (Geo::may_touch(p, q, m) && Geo::bunker_hit(p, q, m) >= 0.0) return false;
+            if (Geo::may_touch(p, q, m) && Geo::bunker_hit(p, q, m) >= 0.0) {
+                line_hint_ = k;
+                return false;
+            }
         }
     return true;
 }
