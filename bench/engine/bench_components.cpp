@@ -15,6 +15,7 @@
 #include "engine/data.h"
 #include "engine/dump.h"
 #include "engine/headless_match.h"
+#include "engine/match_sample.h"
 #include "engine/powers.h"
 #include "engine/simulation.h"
 
@@ -255,6 +256,33 @@ void BM_PeekSolve(benchmark::State& state) {
     state.counters["clear"] = solves ? static_cast<double>(clear) / static_cast<double>(solves) : 0.0;
 }
 BENCHMARK(BM_PeekSolve)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The balance of matches in which the coach gives no orders (120 matches, race to 4): even
+// squads, each squad boosted by 25, each computer level, and each level's tuning factors
+// played at level 1 (same plans and lanes). Shares are those of team 1 (the computer).
+void BM_NoOrderSample(benchmark::State& state) {
+    velkora::SampleSetup s;
+    s.matches = 120;
+    switch (state.range(0)) {
+    case 1: s.boost0 = 25; break;
+    case 2: s.boost1 = 25; break;
+    case 3: s.level = 0; break;
+    case 4: s.level = 2; break;
+    case 5: s.factors_of = 0; break;
+    case 6: s.factors_of = 2; break;
+    default: break;
+    }
+    velkora::SampleFigures f;
+    for (auto _ : state)
+        f = velkora::play_sample(data(), s);
+    state.counters["points1"] = f.point_share(1);
+    state.counters["elims1"] = f.elimination_share(1);
+    state.counters["matches1"] = f.match_share(1);
+    state.counters["points"] = f.points;
+    state.counters["no_stall"] = f.points ? static_cast<double>(f.points_with_elimination) / f.points : 0.0;
+    state.counters["clock_ends"] = f.matches ? static_cast<double>(f.clock_ends) / f.matches : 0.0;
+}
+BENCHMARK(BM_NoOrderSample)->DenseRange(0, 6)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
