@@ -1,5 +1,6 @@
 #include "shell/touch_match_screen.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
@@ -99,11 +100,18 @@ TouchMatchScreen::TouchMatchScreen(Main& game) : game_(game) {
     tap_button(
         page, QStringLiteral("MENU"), QRectF(372, 5, 72, 32), [&game] { game.pause_menu(); }, true);
     // Field.
-    view_ = new ArenaView(page);
+    // The offscreen platform has no OpenGL: there the arena's view stays a hidden window of its own
+    // (a GL child would break the page's drawing) and the overlay keeps the camera's projection.
+    detached_ = QGuiApplication::platformName() == QStringLiteral("offscreen");
+    view_ = new ArenaView(detached_ ? nullptr : page);
     view_->setObjectName(QStringLiteral("FieldViewport"));
-    Logical::place(view_, QRectF(0, HEADER, 450, FIELD_H));
+    if (detached_)
+        view_->resize(450, static_cast<int>(FIELD_H));
+    else
+        Logical::place(view_, QRectF(0, HEADER, 450, FIELD_H));
     if (s) view_->show_layout(game.data, game.selected_layout, true);
-    view_->show();
+    if (!detached_) view_->show();
+    view_->fit_camera();
     overlay_ = new FieldOverlay(game, view_->arena(), page);
     Logical::place(overlay_, QRectF(0, HEADER, 450, FIELD_H));
     overlay_->show();
@@ -141,7 +149,9 @@ TouchMatchScreen::TouchMatchScreen(Main& game) : game_(game) {
     reorder_cards();
 }
 
-TouchMatchScreen::~TouchMatchScreen() = default;
+TouchMatchScreen::~TouchMatchScreen() {
+    if (detached_ && view_) delete view_.data();
+}
 
 Simulation* TouchMatchScreen::engine() const {
     return game_.engine_sim();
@@ -390,6 +400,11 @@ void TouchMatchScreen::reorder_cards() {
 void TouchMatchScreen::overlay_redraw() {
     const double dt = std::max(0.0, game_.elapsed - last_elapsed_);
     last_elapsed_ = game_.elapsed;
+    if (detached_ && view_ && overlay_ && view_->size() != overlay_->size()) view_->resize(overlay_->size());
+    if (view_ && view_->size() != view_size_) {
+        view_size_ = view_->size();
+        view_->fit_camera();
+    }
     if (overlay_) overlay_->frame(dt);
     if (start_ && start_->isVisible()) refresh_start();
 }
@@ -409,8 +424,7 @@ void TouchMatchScreen::next_point() {
     if (!s) return;
     if (game_.modal) game_.close_modal();
     game_.menu_open = false;
-    if (s->phase != "point_end") return;
-    s->next_point();
+    if (s->phase == "point_end") s->next_point();
     if (game_.arena) game_.arena->reset_effects();
     game_.build_sidebar();
     game_.refresh_ui();
@@ -418,10 +432,12 @@ void TouchMatchScreen::next_point() {
 
 void TouchMatchScreen::show_result() {
     Simulation* s = engine();
-    if (!s || (s->phase != "point_end" && s->phase != "match_end")) return;
+    // A forfeited point is over when its towel cue ends, with the next point already in preparation.
+    if (!s || (s->phase != "point_end" && s->phase != "match_end" && s->phase != "prep")) return;
     const bool end = s->phase == "match_end";
+    const int point = s->phase == "prep" ? s->point_number - 1 : s->point_number;
     QString title = end ? (s->winner == 0 ? QStringLiteral("VICTOIRE") : QStringLiteral("DÉFAITE"))
-                        : QStringLiteral("POINT %1 TERMINÉ").arg(s->point_number);
+                        : QStringLiteral("POINT %1 TERMINÉ").arg(point);
     QWidget* panel = game_.modal_base(title, 420);
     if (!panel) return;
     panel->setObjectName(QStringLiteral("ResultModal"));
@@ -437,7 +453,12 @@ void TouchMatchScreen::show_result() {
     reason->setAlignment(Qt::AlignCenter);
     if (end) {
         game_.button(
-            panel, QStringLiteral("RETOUR"), QRectF(36, 250, 588, 70), [this] { game_.leave_match(); }, true);
+            panel, QStringLiteral("RETOUR"), QRectF(36, 250, 588, 70),
+            [this] {
+                Main* g = &game_;
+                g->defer([g] { g->leave_match(); });
+            },
+            true);
     } else {
         auto* next = game_.button(
             panel, QStringLiteral("POINT SUIVANT"), QRectF(36, 250, 588, 70), [this] { next_point(); }, true);

@@ -74,6 +74,8 @@ private:
     int start_point_ = -1;
     bool start_pending_ = false;
     double last_elapsed_ = 0;
+    QSize view_size_;
+    bool detached_ = false;
 };
 
 } // namespace velkora

@@ -1,0 +1,153 @@
+// A quick match played through the touch match screen with synthetic fingers only.
+#include "engine/simulation.h"
+#include "shell/touch_match_screen.h"
+#include "touch_fixture.h"
+
+namespace velkora::test {
+namespace {
+
+using json = nlohmann::json;
+
+class TouchMatch : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        make({"--qa=match"}, false);
+        TouchMatchScreen::install(*game);
+        game->start();
+        game->window()->resize(450, 900);
+        game->window()->show();
+        game->match_format = 2;
+        game->start_match(false);
+        pump();
+        frame(0.02);
+    }
+    Simulation& sim() { return *game->sim->simulation(); }
+    TouchMatchScreen& screen() { return static_cast<TouchMatchScreen&>(*game->touch_ui); }
+    FieldOverlay& overlay() { return *screen().overlay(); }
+    QPoint at(double x, double y, double h = 0.08) { return overlay().project(x, y, h).toPoint(); }
+    void press(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        // The press may rebuild the row that holds the button: the finger lifts on the window.
+        QWidget* win = w->window();
+        Finger(win).tap(w->mapTo(win, w->rect().center()));
+        pump();
+    }
+    // Frames until the phase is one of `phases`, at most `limit` frames.
+    void run_until(std::initializer_list<const char*> phases, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            for (const char* p : phases)
+                if (sim().phase == p) return;
+            frame(0.25);
+        }
+    }
+};
+
+TEST_F(TouchMatch, AQuickMatchPlayedByTouchToItsResult) {
+    ASSERT_NE(dynamic_cast<TouchMatchScreen*>(game->touch_ui.get()), nullptr);
+    Simulation& s = sim();
+    ASSERT_EQ(s.phase, "prep");
+    EXPECT_EQ(s.rules.score_victoire, 2);
+    // The projection lines the field up with the overlay: every player shows inside it.
+    for (const SimPlayer& p : s.players)
+        EXPECT_TRUE(overlay().rect().contains(at(p.pos.x, p.pos.y))) << p.id;
+
+    // Select the third card, tap an obstacle: his first obstacle is the cover spot behind it.
+    press(screen().card(2));
+    EXPECT_EQ(game->selected, 2);
+    int target = -1;
+    for (std::size_t i = 0; i < s.modules.size() && target < 0; ++i) {
+        const Obstacle& m = s.modules[i];
+        if (m.type != "start" && m.id.rfind("base-", 0) != 0 && m.y > 25 &&
+            overlay().visible_obstacle(at(m.x, m.y, m.h * 0.5)) == static_cast<int>(i))
+            target = static_cast<int>(i);
+    }
+    ASSERT_GE(target, 0);
+    Finger(&overlay()).tap(at(s.modules[target].x, s.modules[target].y, s.modules[target].h * 0.5));
+    EXPECT_TRUE(s.plan_set[2]);
+    EXPECT_FALSE(game->strategy_current["points"][2].is_null());
+
+    // A pre-bunk zone on open ground.
+    press(screen().button("lane"));
+    EXPECT_EQ(game->prep_edit, "lane");
+    Finger(&overlay()).tap(at(18.0, 20.0, 0.0));
+    EXPECT_GE(s.fire_plans[2].x, 0.0);
+    EXPECT_TRUE(game->strategy_current["run"][2].get<bool>());
+
+    // Start seats: the selected player takes seat 4.
+    press(screen().button("base"));
+    const auto seats = s.start_positions(0);
+    Finger(&overlay()).tap(at(seats[4].x, seats[4].y, 0.1));
+    EXPECT_EQ(s.start_order[4], 2);
+    EXPECT_EQ(game->strategy_current["seats"][4], 2);
+    game->frames()->tick();
+    // The deck follows the new seat order.
+    EXPECT_GT(screen().card(2)->x(), screen().card(0)->x());
+
+    // Ready, then the start-timing control during the countdown.
+    press(screen().button("ready"));
+    EXPECT_EQ(s.phase, "countdown");
+    for (int i = 0; i < 40 && s.phase_time > 0.15; ++i)
+        frame(0.1);
+    frame(0.02);
+    MenuButton* start = screen().button("start");
+    ASSERT_TRUE(start->isVisible());
+    press(start);
+    press(start); // one attempt per point
+    run_until({"live"}, 20);
+    ASSERT_EQ(s.phase, "live");
+    EXPECT_FALSE(s.start_results[0].empty());
+
+    // Live: move the first player by a tap, then hold to fire on an opponent and slide.
+    run_until({"point_end", "match_end"}, 14); // let the start-timing control go
+    ASSERT_EQ(s.phase, "live");
+    int me = 0;
+    while (me < 4 && !s.players[me].alive)
+        ++me;
+    ASSERT_TRUE(s.players[me].alive);
+    press(screen().card(me));
+    EXPECT_EQ(game->selected, me);
+    press(screen().button("move"));
+    EXPECT_EQ(game->action, "move");
+    const Vec2 p0 = s.players[me].pos;
+    Finger(&overlay()).tap(at(p0.x, p0.y - 5.0, 0.0));
+    EXPECT_TRUE(s.players[me].manual_route || s.players[me].path.size() > 0);
+    press(screen().button("fire"));
+    int enemy = -1;
+    for (const SimPlayer& p : s.players)
+        if (p.team == 1 && p.alive) enemy = p.id;
+    ASSERT_GE(enemy, 0);
+    const SimPlayer& e = s.players[enemy];
+    Finger hold(&overlay());
+    hold.down(at(e.pos.x, e.pos.y, 0.55 * e.height * Arena::MATCH_SCALE + e.lift));
+    EXPECT_TRUE(s.players[me].fire_order || !s.players[me].alive);
+    hold.move(at(e.pos.x + 1.0, e.pos.y + 1.0, 0.0));
+    frame(0.1);
+    hold.up(at(e.pos.x + 1.0, e.pos.y + 1.0, 0.0));
+
+    // Play on; a point that drags on is given up with ABANDONNER; every result goes on.
+    int guard = 0;
+    while (s.phase != "match_end" && guard++ < 40) {
+        run_until({"point_end", "match_end"}, 240);
+        if (s.phase == "live") press(screen().button("ready")); // ABANDONNER
+        run_until({"point_end", "match_end"}, 40);
+        for (int i = 0; i < 20 && !game->modal; ++i)
+            frame(0.25);
+        ASSERT_TRUE(game->modal) << s.phase;
+        if (s.phase == "match_end") break;
+        press(game->modal->findChild<MenuButton*>(QStringLiteral("NextPoint")));
+        EXPECT_FALSE(game->modal);
+        ASSERT_EQ(s.phase, "prep");
+        pump();
+        frame(0.02);
+        press(screen().button("ready"));
+        EXPECT_EQ(s.phase, "countdown");
+    }
+    ASSERT_EQ(s.phase, "match_end");
+    EXPECT_TRUE(s.score[0] == 2 || s.score[1] == 2);
+    EXPECT_NE(game->modal->findChild<QWidget*>(QStringLiteral("ResultModal")), nullptr);
+}
+
+} // namespace
+} // namespace velkora::test
