@@ -447,7 +447,7 @@ void TouchMatchScreen::show_result() {
                                     .arg(s->score[0])
                                     .arg(s->score[1])
                                     .arg(QString::fromStdString(s->team_names[1])),
-                                QRectF(36, 96, 588, 60), 34, Main::TEXT, true);
+                                QRectF(36, 96, 588, 60), 24, Main::TEXT, true);
     score->setAlignment(Qt::AlignCenter);
     QLabel* reason = game_.paragraph(panel, QString::fromStdString(s->reason), QRectF(36, 166, 588, 60), 22);
     reason->setAlignment(Qt::AlignCenter);

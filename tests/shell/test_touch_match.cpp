@@ -1,5 +1,6 @@
 // A quick match played through the touch match screen with synthetic fingers only.
 #include "engine/simulation.h"
+#include "platform/qt/capture.h"
 #include "shell/touch_match_screen.h"
 #include "touch_fixture.h"
 
@@ -33,6 +34,16 @@ protected:
         QWidget* win = w->window();
         Finger(win).tap(w->mapTo(win, w->rect().center()));
         pump();
+    }
+    // With VELKORA_MATCH_CAPTURES set (a folder), a picture of the window for a look by eye (run
+    // under xvfb with the xcb platform to see the 3D field under the overlay).
+    void snap(const char* name) {
+        const char* dir = std::getenv("VELKORA_MATCH_CAPTURES");
+        if (!dir) return;
+        pump();
+        frame(0.02);
+        pump();
+        Capture::save_png(Capture::grab(game->window()), QString::fromUtf8(dir) + "/" + name + ".png");
     }
     // Frames until the phase is one of `phases`, at most `limit` frames.
     void run_until(std::initializer_list<const char*> phases, int limit) {
@@ -81,6 +92,9 @@ TEST_F(TouchMatch, AQuickMatchPlayedByTouchToItsResult) {
     Finger(&overlay()).tap(at(seats[4].x, seats[4].y, 0.1));
     EXPECT_EQ(s.start_order[4], 2);
     EXPECT_EQ(game->strategy_current["seats"][4], 2);
+    snap("prep-seats");
+    press(screen().button("route"));
+    snap("prep-plan");
     game->frames()->tick();
     // The deck follows the new seat order.
     EXPECT_GT(screen().card(2)->x(), screen().card(0)->x());
@@ -124,6 +138,7 @@ TEST_F(TouchMatch, AQuickMatchPlayedByTouchToItsResult) {
     EXPECT_TRUE(s.players[me].fire_order || !s.players[me].alive);
     hold.move(at(e.pos.x + 1.0, e.pos.y + 1.0, 0.0));
     frame(0.1);
+    snap("live");
     hold.up(at(e.pos.x + 1.0, e.pos.y + 1.0, 0.0));
 
     // Play on; a point that drags on is given up with ABANDONNER; every result goes on.
@@ -147,6 +162,7 @@ TEST_F(TouchMatch, AQuickMatchPlayedByTouchToItsResult) {
     ASSERT_EQ(s.phase, "match_end");
     EXPECT_TRUE(s.score[0] == 2 || s.score[1] == 2);
     EXPECT_NE(game->modal->findChild<QWidget*>(QStringLiteral("ResultModal")), nullptr);
+    snap("result");
 }
 
 } // namespace
