@@ -62,25 +62,17 @@ public:
 private:
     void head(int major, std::uint64_t arg) {
         const auto m = static_cast<unsigned char>(major << 5);
+        char b[9];
+        int n = 0;
         if (arg < 24) {
-            out_.push_back(static_cast<char>(m | arg));
-        } else if (arg <= 0xFF) {
-            out_.push_back(static_cast<char>(m | 24));
-            out_.push_back(static_cast<char>(arg));
-        } else if (arg <= 0xFFFF) {
-            out_.push_back(static_cast<char>(m | 25));
-            be(arg, 2);
-        } else if (arg <= 0xFFFFFFFFULL) {
-            out_.push_back(static_cast<char>(m | 26));
-            be(arg, 4);
+            b[n++] = static_cast<char>(m | arg);
         } else {
-            out_.push_back(static_cast<char>(m | 27));
-            be(arg, 8);
+            const int bytes = arg <= 0xFF ? 1 : arg <= 0xFFFF ? 2 : arg <= 0xFFFFFFFFULL ? 4 : 8;
+            b[n++] = static_cast<char>(m | (bytes == 1 ? 24 : bytes == 2 ? 25 : bytes == 4 ? 26 : 27));
+            for (int i = bytes - 1; i >= 0; --i)
+                b[n++] = static_cast<char>((arg >> (8 * i)) & 0xFF);
         }
-    }
-    void be(std::uint64_t v, int n) {
-        for (int i = n - 1; i >= 0; --i)
-            out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        out_.append(b, static_cast<std::size_t>(n));
     }
     static void le(char* at, double d) {
         const std::uint64_t u = std::bit_cast<std::uint64_t>(d);

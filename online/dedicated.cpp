@@ -11,6 +11,9 @@
 namespace velkora {
 
 int Dedicated::run(int argc, char** argv, const std::string& room_path, bool path_given) {
+    // The plain Unix event loop: lighter per turn than GLib's, and all the room needs (timers and
+    // sockets).
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     json room;
     std::string error;

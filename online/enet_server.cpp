@@ -41,6 +41,9 @@ void EnetServer::poll() {
         case ENET_EVENT_TYPE_CONNECT: {
             const int id = next_id_++;
             ev.peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(id));
+            // Frames are small and steady: ENet's throttle would drop pieces of unreliable frames
+            // whenever the round trip wavers, and one lost piece loses the whole frame.
+            enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
             peers_[id] = ev.peer;
             if (on_peer_connected) on_peer_connected(id);
             break;

@@ -9,7 +9,8 @@ namespace velkora {
 
 FramePacker::FramePacker(int level) : z_(std::make_unique<z_stream_s>()) {
     *z_ = z_stream_s{};
-    ready_ = deflateInit2(z_.get(), level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    // memLevel 9: a larger hash table, a little faster on frames than the default 8.
+    ready_ = deflateInit2(z_.get(), level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
     compressed_.reserve(NetPiece::MAX_RAW + 4096);
     piece_.reserve(NetPiece::MAX_PACKET);
 }

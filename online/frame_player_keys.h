@@ -1,3 +1,4 @@
+// clang-format off
 #pragma once
 // The keys of a SimPlayer record in a state frame, in the engine's order (every key but
 // `stats`). FrameWriter writes the record from the struct with this list; a test checks it
@@ -26,3 +27,4 @@
 #define VELKORA_COUNT_KEY(k) +1
 constexpr int VELKORA_FRAME_PLAYER_KEY_COUNT = 0 VELKORA_FRAME_PLAYER_KEYS(VELKORA_COUNT_KEY);
 #undef VELKORA_COUNT_KEY
+// clang-format on

@@ -76,6 +76,8 @@ def main():
     ap.add_argument("--warmup", type=float, default=8)
     ap.add_argument("--coach-procs", type=int, default=8)
     ap.add_argument("--base-port", type=int, default=41000)
+    ap.add_argument("--room-cpus", default="", help="taskset list for the rooms, e.g. 0-7")
+    ap.add_argument("--coach-cpus", default="", help="taskset list for the coaches, e.g. 8-14")
     args = ap.parse_args()
     rooms = min(args.rooms, MAX_ROOMS)
     seconds = min(args.seconds, MAX_SECONDS)
@@ -105,7 +107,8 @@ def main():
                                        "outfit": {"kit": "21b9ab", "mask": "243d50", "marker": "243d50"}}})
             path = os.path.join(work, f"room{i}.json")
             json.dump({"layout": layout, "players": seats, "race_to": 4, "port": port}, open(path, "w"))
-            p = subprocess.Popen([exe, f"--room={path}"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            pin = ["taskset", "-c", args.room_cpus] if args.room_cpus else []
+            p = subprocess.Popen(pin + [exe, f"--room={path}"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                  env=env)
             children.append(p)
             pending.append((i, p, port, tickets))
@@ -135,7 +138,8 @@ def main():
             pf = os.path.join(work, f"plan{k}.json")
             json.dump(plan, open(pf, "w"))
             out = os.path.join(work, f"result{k}.json")
-            c = subprocess.Popen([coach, f"--load={pf}", f"--seconds={seconds}", f"--warmup={args.warmup}",
+            pin = ["taskset", "-c", args.coach_cpus] if args.coach_cpus else []
+            c = subprocess.Popen(pin + [coach, f"--load={pf}", f"--seconds={seconds}", f"--warmup={args.warmup}",
                                   f"--out={out}"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             children.append(c)
             coach_procs.append((c, plan, out))
@@ -163,28 +167,38 @@ def main():
                 per_room.setdefault(entry["room"], []).append(r)
         expected = 20 * seconds
         on_time = 0
+        playable = 0
         frames = []
         worst_p99 = []
+        p95s = []
         for i in range(n):
             rs = per_room.get(i, [])
             ok = len(rs) == 2 and all(r["joined"] and not (r["failed"] and r["failed_at"] < args.warmup + seconds)
                                       and r["frames"] >= 0.95 * expected and r["p99_gap"] <= 0.1 for r in rs)
             on_time += 1 if ok else 0
+            # Playable: every frame period covered, no hitch longer than 250 ms.
+            fine = len(rs) == 2 and all(r["joined"] and not (r["failed"] and r["failed_at"] < args.warmup + seconds)
+                                        and r["frames"] >= 0.95 * expected and r["gaps_over_250ms"] == 0 for r in rs)
+            playable += 1 if fine else 0
             for r in rs:
                 frames.append(r["frames"])
                 worst_p99.append(r["p99_gap"])
+                p95s.append(r["p95_gap"])
         room_cpu = [(b - a) / window for a, b in zip(cpu0, cpu1)]
         coach_cpu = sum(b - a for a, b in zip(coach_cpu0, coach_cpu1)) / window
         frames.sort()
         worst_p99.sort()
+        p95s.sort()
         summary = {
             "rooms": n,
             "rooms_alive_mid_window": alive,
             "rooms_on_time": on_time,
+            "rooms_playable": playable,
             "window_s": round(window, 1),
             "frames_per_coach_median": frames[len(frames) // 2] if frames else 0,
             "frames_expected": expected,
             "p99_gap_median_s": round(worst_p99[len(worst_p99) // 2], 4) if worst_p99 else 0,
+            "p95_gap_median_s": round(p95s[len(p95s) // 2], 4) if p95s else 0,
             "p99_gap_worst_s": round(worst_p99[-1], 4) if worst_p99 else 0,
             "room_cpu_mean_percent": round(100 * sum(room_cpu) / max(1, n), 2),
             "rooms_cpu_total_cores": round(sum(room_cpu), 2),

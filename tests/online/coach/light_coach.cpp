@@ -209,6 +209,10 @@ int run_load(int argc, char** argv) {
     for (auto& c : coaches) {
         std::sort(c.gaps.begin(), c.gaps.end());
         const double p99 = c.gaps.empty() ? 0.0 : c.gaps[c.gaps.size() * 99 / 100];
+        const double p95 = c.gaps.empty() ? 0.0 : c.gaps[c.gaps.size() * 95 / 100];
+        std::size_t over_250 = 0;
+        for (float g : c.gaps)
+            over_250 += g > 0.25f ? 1 : 0;
         out.push_back({{"joined", c.joined},
                        {"failed", c.failed},
                        {"failed_at", c.failed_at},
@@ -216,6 +220,8 @@ int run_load(int argc, char** argv) {
                        {"late", c.late},
                        {"max_gap", c.max_gap},
                        {"p99_gap", p99},
+                       {"p95_gap", p95},
+                       {"gaps_over_250ms", over_250},
                        {"seconds", seconds},
                        {"phase", c.phase},
                        {"point", c.point}});
