@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         args.emplace_back(argv[i]);
     const velkora::CommandLine switches = velkora::CommandLine::parse(args);
     // The room server: its own headless main loop, before anything of the game is built.
-    if (switches.room_given) return velkora::Dedicated::run(argc, argv, switches.room_path, true);
+    if (switches.room_given) return velkora::Dedicated::run(argc, argv, switches.room_path);
 
     velkora::render::configure_application(2);
     QApplication app(argc, argv);

@@ -10,17 +10,13 @@
 
 namespace velkora {
 
-int Dedicated::run(int argc, char** argv, const std::string& room_path, bool path_given) {
+int Dedicated::run(int argc, char** argv, const std::string& room_path) {
     // The plain Unix event loop: lighter per turn than GLib's, and all the room needs (timers and
     // sockets).
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     json room;
     std::string error;
-    if (!path_given) {
-        std::fprintf(stderr, "%s\n", "Fichier de salle absent : indique-le avec --room=FICHIER.");
-        return RoomConfig::EXIT_NO_FILE;
-    }
     if (const int code = RoomConfig::read_file(room_path, room, error); code != 0) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return code;

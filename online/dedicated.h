@@ -12,7 +12,7 @@ public:
     static constexpr double MAX_DT = 0.1;
 
     // Exit code: 2 (no or bad room file), 3 (the room cannot start), 0 (the room ended).
-    static int run(int argc, char** argv, const std::string& room_path, bool path_given);
+    static int run(int argc, char** argv, const std::string& room_path);
 };
 
 } // namespace velkora
