@@ -314,8 +314,11 @@ void TouchMatchScreen::refresh() {
             const bool set = (k == "route" && s->plan_set[sel]) || (k == "lane" && s->fire_plans[sel].x >= 0);
             box.fill = k == current ? QColor(0xff, 0x85, 0x0d) : set ? QColor(0x20, 0x5c, 0x4e) : Main::PANEL;
             box.border = k == current ? QColor(0xff, 0xad, 0x4d) : QColor(0x35, 0x51, 0x5b);
-            b->set_box(MenuButton::Normal, box);
-            b->set_font_color(MenuButton::Normal, k == current ? Main::BG : Main::TEXT);
+            for (MenuButton::State st :
+                 {MenuButton::Normal, MenuButton::Hover, MenuButton::Pressed, MenuButton::Focus}) {
+                b->set_box(st, box);
+                b->set_font_color(st, k == current ? Main::BG : Main::TEXT);
+            }
         }
     }
     if (MenuButton* plan = button("plan")) {
