@@ -165,5 +165,32 @@ TEST_F(TouchMatch, AQuickMatchPlayedByTouchToItsResult) {
     snap("result");
 }
 
+TEST_F(TouchMatch, SplashesSeatNoticesAndTapsOutsideTheirPhase) {
+    Simulation& s = sim();
+    // A ninth elimination drops the oldest splash; they fade in 0.42 s.
+    for (int i = 0; i < 9; ++i)
+        overlay().player_impact(json::array({18.0, 1.0, 20.0}));
+    EXPECT_EQ(overlay().splash_count(), 8);
+    overlay().player_impact(json::array({"x", 1.0, 20.0}));
+    EXPECT_EQ(overlay().splash_count(), 8);
+    frame(0.25);
+    frame(0.25);
+    EXPECT_EQ(overlay().splash_count(), 0);
+    // A seat tap 2 m or more away from every seat changes nothing and says why.
+    press(screen().button("base"));
+    const std::vector<int> order = s.start_order;
+    EXPECT_FALSE(game->field_click(json::array({18.0, 22.0})));
+    EXPECT_EQ(game->feed.front(), "Choisis une place autour de ta base de départ.");
+    EXPECT_EQ(s.start_order, order);
+    // Taps during the countdown do nothing.
+    press(screen().button("route"));
+    press(screen().button("ready"));
+    ASSERT_EQ(s.phase, "countdown");
+    const json plan = game->strategy_current;
+    Finger(&overlay()).tap(at(18.0, 30.0, 0.0));
+    EXPECT_EQ(game->strategy_current, plan);
+    EXPECT_FALSE(s.plan_set[0]);
+}
+
 } // namespace
 } // namespace velkora::test
