@@ -50,30 +50,30 @@ TEST(FieldCalls, CodesAndPlaces) {
     p.pos = {12.0, 20};
     p.cover = -1;
     EXPECT_EQ(sim.field_calls.announcement_at(sim, p), "dorito");
-    EXPECT_EQ(FieldCalls::code_at(sim, p), "dorito");
+    EXPECT_STREQ(FieldCalls::code_at(sim, p), "dorito");
     // His own cover (the box, 0.9 m away) stays his place although the dorito is nearer.
     p.pos = {28.1, 30};
     p.cover = 2;
-    EXPECT_EQ(FieldCalls::code_at(sim, p), "");
+    EXPECT_STREQ(FieldCalls::code_at(sim, p), "");
     p.cover = -1;
-    EXPECT_EQ(FieldCalls::code_at(sim, p), "dorito");
+    EXPECT_STREQ(FieldCalls::code_at(sim, p), "dorito");
     p.pos = {20, 20}; // nothing within 1.35 m
-    EXPECT_EQ(FieldCalls::code_at(sim, p), "");
+    EXPECT_STREQ(FieldCalls::code_at(sim, p), "");
     // The box at (5, 31.2) belongs to the snake side (its end touches the rail's), but a player
     // below it stands 2.5 m from the rail: no "snake" call there; beside the rail there is.
     EXPECT_STREQ(FieldCalls::family_at(sim.modules[4], sim.modules), "snake");
     p.pos = {5, 29.9};
-    EXPECT_EQ(FieldCalls::code_at(sim, p), "");
+    EXPECT_STREQ(FieldCalls::code_at(sim, p), "");
     p.pos = {5.9, 35};
-    EXPECT_EQ(FieldCalls::code_at(sim, p), "snake");
+    EXPECT_STREQ(FieldCalls::code_at(sim, p), "snake");
     // An authored code for the player's side replaces the family.
     sim.modules[0].calls_map = true;
     sim.modules[0].calls = {"", "dorito4"};
     p.pos = {12.0, 20};
-    EXPECT_EQ(FieldCalls::code_at(sim, p), "dorito4");
+    EXPECT_STREQ(FieldCalls::code_at(sim, p), "dorito4");
     sim.players[0].pos = p.pos;
     sim.players[0].cover = -1;
-    EXPECT_EQ(FieldCalls::code_at(sim, sim.players[0]), "dorito");
+    EXPECT_STREQ(FieldCalls::code_at(sim, sim.players[0]), "dorito");
 }
 
 TEST(FieldCalls, SightEndsOnTheTargetsSurface) {
