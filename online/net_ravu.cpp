@@ -6,7 +6,7 @@
 #include "engine/simulation.h"
 #include "ravu/gear_models.h"
 #include "ravu/player_style.h"
-#include "ravu/power_texts.h"
+#include "engine/powers.h"
 
 namespace velkora {
 
@@ -204,11 +204,11 @@ json NetRavu::resolve(const json& c, const json& catalogue, bool trusted) {
             }
             auto special = packet.find("special");
             if (special != packet.end() && special->is_object() && special->value("type", json()) == "double")
-                p["special"] = PowerTexts::double_definition();
+                p["special"] = Powers::double_definition();
         }
         if (auto s = p.find("special"); s != p.end() && s->is_object() && !s->empty()) {
             json power = *s;
-            power["description"] = PowerTexts::description(p);
+            power["description"] = Powers::description(p);
             p["special"] = std::move(power);
         }
         out.push_back(std::move(p));

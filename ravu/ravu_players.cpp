@@ -1,6 +1,6 @@
 // The effective player table: catalogue and market players, linked members, identities, training.
 #include "ravu/json_rules.h"
-#include "ravu/power_texts.h"
+#include "engine/powers.h"
 #include "ravu/ravu.h"
 
 namespace velkora {
@@ -62,9 +62,9 @@ void Ravu::apply_custom_names() {
         p["real_player"] = true;
         const auto& special = jr::at(row, "special");
         if (special.is_object() && jr::text(jr::at(special, "type")) == "double")
-            p["special"] = PowerTexts::double_definition();
+            p["special"] = Powers::double_definition();
         if (p["special"].is_object() && !p["special"].empty())
-            p["special"]["description"] = PowerTexts::description(p);
+            p["special"]["description"] = Powers::description(p);
         const std::string online = jr::text(jr::at(row, "player_id"));
         p["ravu_player_id"] = online;
         const auto found = availability.find(TeamRoster::player_id(source, online));

@@ -2,7 +2,7 @@
 #include "ravu_fixture.h"
 
 #include "ravu/json_rules.h"
-#include "ravu/power_texts.h"
+#include "engine/powers.h"
 #include "ravu/sha256.h"
 #include "ravu/text_integrity.h"
 
@@ -83,7 +83,7 @@ TEST_F(EffectivePlayers, IdentityRowsOverStarterAliases) {
     EXPECT_EQ(a["nom"], "Vrai Nom") << "the custom_names row wins over a member row under the same key";
     EXPECT_EQ(a["special"]["type"], (*r.catalogue_player(s[0]))["special"]["type"])
         << "sprint keeps the template power";
-    EXPECT_EQ(a["special"]["description"], PowerTexts::description(a));
+    EXPECT_EQ(a["special"]["description"], Powers::description(a));
     const json& b = r.players[s[1]];
     EXPECT_EQ(b["special"]["nom"], "Double impact");
     EXPECT_EQ(b["poste"], (*r.catalogue_player(s[1]))["poste"]) << "a row without poste keeps the player's";
