@@ -1,6 +1,6 @@
 #pragma once
 // Writes CBOR items straight into a byte buffer, in the forms NetCodec reads: definite lengths,
-// text keys, whole numbers, float64 reals, and 2D/3D vectors as tag 86 over little-endian float64.
+// text keys, whole numbers, float32/float64 reals, and 2D/3D vectors as tag 86 over little-endian float64.
 // The buffer keeps its capacity between messages, so writing allocates nothing once it is large
 // enough.
 #include <bit>
@@ -32,7 +32,19 @@ public:
         else
             head(1, static_cast<std::uint64_t>(-(v + 1)));
     }
+    // A real as a float32 when that keeps its exact value (as nlohmann's own encoder does), else
+    // as a float64: the decoded value is the same, and frames get smaller.
     void real(double d) {
+        const auto f = static_cast<float>(d);
+        if (static_cast<double>(f) == d) {
+            char b[5];
+            b[0] = static_cast<char>(0xFA);
+            const std::uint32_t u = std::bit_cast<std::uint32_t>(f);
+            for (int i = 0; i < 4; ++i)
+                b[1 + i] = static_cast<char>((u >> (8 * (3 - i))) & 0xFF);
+            out_.append(b, sizeof b);
+            return;
+        }
         char b[9];
         b[0] = static_cast<char>(0xFB);
         const std::uint64_t u = std::bit_cast<std::uint64_t>(d);
