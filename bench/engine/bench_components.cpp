@@ -114,7 +114,7 @@ struct ComponentCoach {
 
 struct MatchFigures {
     long long steps = 0;
-    double simulated = 0, worst_step_us = 0;
+    double simulated = 0, worst_step_us = 0, worst_live_us = 0; // worst_live: steps of a running point
     long long allocations = 0, live_steps = 0;
 };
 
@@ -134,12 +134,14 @@ void play(int layout, int level, std::int64_t seed, bool components, MatchFigure
     for (long long n = 0; n < 2000000; ++n) {
         velkora::coach_survivors(sim, next_order);
         if (components) coach.live(sim);
-        const bool live = sim.phase == "live" && sim.point_time > 1.0;
+        const bool was_live = sim.phase == "live";
+        const bool live = was_live && sim.point_time > 1.0;
         const long long before = g_allocations.load(std::memory_order_relaxed);
         const auto t0 = Clock::now();
         sim.step(1.0 / 60.0);
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
         f.worst_step_us = std::max(f.worst_step_us, us);
+        if (was_live && sim.phase == "live") f.worst_live_us = std::max(f.worst_live_us, us);
         // Steady state: the steps of a running point after its first second (the step that
         // ends a point records it).
         if (live && sim.phase == "live") {
@@ -174,6 +176,7 @@ void match_bench(benchmark::State& state, bool components) {
     state.counters["sim_s/wall_s"] = benchmark::Counter(f.simulated, benchmark::Counter::kIsRate);
     state.counters["steps/s"] = benchmark::Counter(static_cast<double>(f.steps), benchmark::Counter::kIsRate);
     state.counters["worst_step_us"] = f.worst_step_us;
+    state.counters["worst_live_step_us"] = f.worst_live_us;
     state.counters["live_allocs/step"] =
         f.live_steps ? static_cast<double>(f.allocations) / static_cast<double>(f.live_steps) : 0.0;
 }
