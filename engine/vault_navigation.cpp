@@ -1,4 +1,5 @@
 #include "engine/vault_navigation.h"
+#include "engine/search_heap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,34 +274,9 @@ void VaultNavigation::attach(const Simulation& sim, int slot, Vec2 p) {
         temp_mark_[id] |= bit;
 }
 
-void VaultNavigation::heap_push(Entry e) {
-    heap_.push_back(e);
-    std::size_t i = heap_.size() - 1;
-    while (i > 0) {
-        const std::size_t up = (i - 1) / 2;
-        if (!astar_after(heap_[up].f, heap_[up].id, heap_[i].f, heap_[i].id)) break;
-        std::swap(heap_[up], heap_[i]);
-        i = up;
-    }
-}
+void VaultNavigation::heap_push(Entry e) { velkora::heap_push<Entry, &Entry::id>(heap_, e); }
 
-VaultNavigation::Entry VaultNavigation::heap_pop() {
-    Entry top = heap_.front();
-    heap_.front() = heap_.back();
-    heap_.pop_back();
-    std::size_t i = 0;
-    const std::size_t n = heap_.size();
-    for (;;) {
-        const std::size_t l = 2 * i + 1, r = l + 1;
-        std::size_t m = i;
-        if (l < n && astar_after(heap_[m].f, heap_[m].id, heap_[l].f, heap_[l].id)) m = l;
-        if (r < n && astar_after(heap_[m].f, heap_[m].id, heap_[r].f, heap_[r].id)) m = r;
-        if (m == i) break;
-        std::swap(heap_[m], heap_[i]);
-        i = m;
-    }
-    return top;
-}
+VaultNavigation::Entry VaultNavigation::heap_pop() { return velkora::heap_pop<Entry, &Entry::id>(heap_); }
 
 bool VaultNavigation::search(int from, int to) {
     found_.clear();

@@ -2,45 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/search_heap.h"
 #include "engine/simulation.h"
 
 namespace velkora {
 
-namespace {
-// Min-heap order: lower key first, then the lower node id.
-bool after(double fa, int ia, double fb, int ib) {
-    return fa > fb || (fa == fb && ia > ib);
-}
-} // namespace
+void WalkFlood::push(Entry e) { heap_push<Entry, &Entry::id>(heap_, e); }
 
-void WalkFlood::push(Entry e) {
-    heap_.push_back(e);
-    std::size_t i = heap_.size() - 1;
-    while (i > 0) {
-        const std::size_t up = (i - 1) / 2;
-        if (!after(heap_[up].f, heap_[up].id, heap_[i].f, heap_[i].id)) break;
-        std::swap(heap_[up], heap_[i]);
-        i = up;
-    }
-}
-
-WalkFlood::Entry WalkFlood::pop() {
-    const Entry top = heap_.front();
-    heap_.front() = heap_.back();
-    heap_.pop_back();
-    std::size_t i = 0;
-    const std::size_t n = heap_.size();
-    for (;;) {
-        const std::size_t l = 2 * i + 1, r = l + 1;
-        std::size_t m = i;
-        if (l < n && after(heap_[m].f, heap_[m].id, heap_[l].f, heap_[l].id)) m = l;
-        if (r < n && after(heap_[m].f, heap_[m].id, heap_[r].f, heap_[r].id)) m = r;
-        if (m == i) break;
-        std::swap(heap_[m], heap_[i]);
-        i = m;
-    }
-    return top;
-}
+WalkFlood::Entry WalkFlood::pop() { return heap_pop<Entry, &Entry::id>(heap_); }
 
 // The links a query point gets in the walk graph: its ground neighbours and the portals within
 // 4 m, shared with the graph's own attachment cache.

@@ -20,34 +20,9 @@ void WalkGrid::build(int columns, int row_count, double cell_step, std::vector<s
     gen_ = 0;
 }
 
-void WalkGrid::push(Entry e) {
-    heap_.push_back(e);
-    std::size_t i = heap_.size() - 1;
-    while (i > 0) {
-        const std::size_t parent = (i - 1) / 2;
-        if (!astar_after(heap_[parent].f, heap_[parent].cell, heap_[i].f, heap_[i].cell)) break;
-        std::swap(heap_[parent], heap_[i]);
-        i = parent;
-    }
-}
+void WalkGrid::push(Entry e) { heap_push<Entry, &Entry::cell>(heap_, e); }
 
-WalkGrid::Entry WalkGrid::pop() {
-    Entry top = heap_.front();
-    heap_.front() = heap_.back();
-    heap_.pop_back();
-    std::size_t i = 0;
-    const std::size_t n = heap_.size();
-    for (;;) {
-        const std::size_t l = 2 * i + 1, r = l + 1;
-        std::size_t m = i;
-        if (l < n && astar_after(heap_[m].f, heap_[m].cell, heap_[l].f, heap_[l].cell)) m = l;
-        if (r < n && astar_after(heap_[m].f, heap_[m].cell, heap_[r].f, heap_[r].cell)) m = r;
-        if (m == i) break;
-        std::swap(heap_[m], heap_[i]);
-        i = m;
-    }
-    return top;
-}
+WalkGrid::Entry WalkGrid::pop() { return heap_pop<Entry, &Entry::cell>(heap_); }
 
 bool WalkGrid::find(int ai, int aj, int bi, int bj, std::vector<int>& cells) {
     cells.clear();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/search_heap.h"
 #include "engine/vec.h"
 
 namespace velkora {
@@ -40,10 +41,5 @@ private:
     std::vector<Entry> heap_;
     std::uint32_t gen_ = 0;
 };
-
-// Min-heap order of A* entries: lower f first, then lower node index.
-inline bool astar_after(double fa, int ia, double fb, int ib) {
-    return fa > fb || (fa == fb && ia > ib);
-}
 
 } // namespace velkora
