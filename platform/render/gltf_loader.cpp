@@ -338,29 +338,29 @@ std::shared_ptr<SkinnedModel> GltfLoader::parse(const std::string& path, std::st
     std::map<int, std::shared_ptr<Texture>> textures;
     std::map<int, std::shared_ptr<Material>> materials;
     for (std::size_t i = 0; i < m.meshes.size(); ++i) {
-        SkinnedModel::MeshSpec spec;
-        spec.name = m.meshes[i].name;
+        SkinnedModel::MeshSpec entry;
+        entry.name = m.meshes[i].name;
         for (const auto& prim : m.meshes[i].primitives) {
             MeshData d;
             if (!make_surface(m, prim, d)) continue;
             auto& mat = materials[prim.material];
             if (!mat) mat = make_material(m, prim.material, textures);
-            spec.surfaces.push_back({std::make_shared<Mesh>(std::move(d)), mat});
+            entry.surfaces.push_back({std::make_shared<Mesh>(std::move(d)), mat});
         }
-        model->meshes.push_back(std::move(spec));
+        model->meshes.push_back(std::move(entry));
     }
 
     model->nodes.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const tinygltf::Node& n = m.nodes[i];
-        auto& spec = model->nodes[i];
-        spec.name = n.name.empty() ? "node_" + std::to_string(i) : n.name;
-        spec.transform = node_pose(n);
-        spec.mesh = n.mesh;
-        spec.skin = n.skin;
-        spec.bone = bone_of[i];
+        auto& entry = model->nodes[i];
+        entry.name = n.name.empty() ? "node_" + std::to_string(i) : n.name;
+        entry.transform = node_pose(n);
+        entry.mesh = n.mesh;
+        entry.skin = n.skin;
+        entry.bone = bone_of[i];
         for (int c : n.children)
-            if (c >= 0 && std::size_t(c) < count) spec.children.push_back(c);
+            if (c >= 0 && std::size_t(c) < count) entry.children.push_back(c);
     }
     if (!m.scenes.empty()) {
         const auto& scene = m.scenes[std::size_t(std::clamp(m.defaultScene, 0, int(m.scenes.size()) - 1))];

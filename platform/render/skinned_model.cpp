@@ -27,37 +27,37 @@ std::unique_ptr<Node> SkinnedModel::instantiate() const {
     std::map<int, BoneAttachment*> attachments;
 
     std::function<void(int, Node*)> build = [&](int i, Node* parent) {
-        const NodeSpec& spec = nodes[std::size_t(i)];
-        if (spec.bone >= 0) {
-            for (int c : spec.children) {
+        const NodeSpec& entry = nodes[std::size_t(i)];
+        if (entry.bone >= 0) {
+            for (int c : entry.children) {
                 if (nodes[std::size_t(c)].bone >= 0 || !skeleton) {
                     build(c, parent);
                     continue;
                 }
-                BoneAttachment*& holder = attachments[spec.bone];
-                if (!holder) holder = skeleton->add_new<BoneAttachment>(skeleton, spec.bone, spec.name);
+                BoneAttachment*& holder = attachments[entry.bone];
+                if (!holder) holder = skeleton->add_new<BoneAttachment>(skeleton, entry.bone, entry.name);
                 build(c, holder);
             }
             return;
         }
         Node* n = nullptr;
         if (i == skeleton_node) {
-            auto* s = parent->add_new<Skeleton>(spec.name);
+            auto* s = parent->add_new<Skeleton>(entry.name);
             fill_bones(*s);
             n = s;
         } else {
-            n = parent->add_new<Node>(spec.name);
+            n = parent->add_new<Node>(entry.name);
         }
-        n->position = spec.transform.position;
-        n->rotation = spec.transform.rotation;
-        n->scale = spec.transform.scale;
-        if (spec.mesh >= 0 && std::size_t(spec.mesh) < meshes.size()) {
-            const MeshSpec& m = meshes[std::size_t(spec.mesh)];
+        n->position = entry.transform.position;
+        n->rotation = entry.transform.rotation;
+        n->scale = entry.transform.scale;
+        if (entry.mesh >= 0 && std::size_t(entry.mesh) < meshes.size()) {
+            const MeshSpec& m = meshes[std::size_t(entry.mesh)];
             for (std::size_t s = 0; s < m.surfaces.size(); ++s)
                 n->add_new<MeshSurface>(m.surfaces[s].mesh, m.surfaces[s].material, int(s));
-            if (spec.skin >= 0) pending.push_back({n, spec.skin});
+            if (entry.skin >= 0) pending.push_back({n, entry.skin});
         }
-        for (int c : spec.children) build(c, n);
+        for (int c : entry.children) build(c, n);
     };
     for (int r : roots) build(r, root.get());
 
