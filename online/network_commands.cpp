@@ -155,7 +155,7 @@ bool Network::apply_command(const json& m, int team) {
     }
     if (kind == "run") return s.toggle_move_fire(slot, team);
     if (kind == "shoot") return s.toggle_shoot(slot, team);
-    if (kind == "power") return Powers::activate(s, slot + 5 * team);
+    if (kind == "power") return Powers::activate(s, slot + 5 * team, team);
     if (kind == "order") {
         if (!value.is_object()) return false;
         const std::string order_kind = text_key(value, "kind");
