@@ -7,8 +7,8 @@ namespace velkora {
 
 class Dedicated {
 public:
-    // The main loop wakes this often to tick the room (milliseconds): five turns a frame.
-    static constexpr int TURN_MS = 10;
+    // The main loop wakes this often to tick the room (milliseconds): two turns a frame.
+    static constexpr int TURN_MS = 25;
     static constexpr double MAX_DT = 0.1;
 
     // Exit code: 2 (no or bad room file), 3 (the room cannot start), 0 (the room ended).

@@ -393,7 +393,7 @@ void RoomServer::tick(double dt) {
 
     step_match(dt);
     frame_timer_ += dt;
-    if (frame_timer_ >= FRAME_S) {
+    if (frame_timer_ >= FRAME_S - FRAME_EARLY_S) {
         frame_timer_ = std::min(frame_timer_ - FRAME_S, FRAME_S);
         send_frames();
         if (!active) return;

@@ -29,6 +29,9 @@ public:
     static constexpr double STEP_S = 1.0 / 60.0;
     static constexpr double MAX_ACCUMULATED_S = 0.25;
     static constexpr double FRAME_S = 0.05;
+    // A frame may go this much early, so that a timer firing a hair early does not push it to
+    // the turn after; the remainder carries over, so the rate stays 20 a second.
+    static constexpr double FRAME_EARLY_S = 0.005;
     static constexpr std::size_t MAX_BUNDLES_PER_SENDER = 4;
 
     static const char* const TEXT_UPDATE_PREFIX;
