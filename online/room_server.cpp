@@ -201,14 +201,13 @@ json RoomServer::client_message(int sender, std::string_view packet) {
     return incoming_fragments.take(sender, packet, elapsed);
 }
 
-bool RoomServer::seated_message(int sender, std::string_view packet, bool& heartbeat, json& message) {
+bool RoomServer::seated_message(std::string_view packet, bool& heartbeat, json& message) {
     heartbeat = false;
     PieceReader::Piece piece;
     // A seated coach sends only one-piece messages of at most 4,096 bytes.
     if (!PieceReader::read(packet, piece) || piece.index != 0 || piece.count != 1 || piece.raw_size < 1 ||
         piece.raw_size > 4096 || piece.chunk.empty() || piece.chunk.size() > NetPiece::CHUNK)
         return false;
-    (void)sender;
     std::string_view raw;
     if (!reader_.inflate(piece.chunk, static_cast<std::size_t>(piece.raw_size), raw)) return false;
     if (raw == heartbeat_raw_) {
@@ -295,7 +294,7 @@ void RoomServer::read_packets() {
         if (auto seat = peers_seated.find(sender); seat != peers_seated.end()) {
             bool heartbeat = false;
             json message;
-            if (!seated_message(sender, packet_.data, heartbeat, message)) continue;
+            if (!seated_message(packet_.data, heartbeat, message)) continue;
             if (heartbeat) {
                 received_at[static_cast<std::size_t>(seat->second)] = elapsed;
                 continue;

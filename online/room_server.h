@@ -51,7 +51,7 @@ public:
     // A room packet put together into a message (a discarded value until one completes).
     json client_message(int sender, std::string_view packet);
     // A seated coach's one-piece message; heartbeats are recognised without decoding.
-    bool seated_message(int sender, std::string_view packet, bool& heartbeat, json& message);
+    bool seated_message(std::string_view packet, bool& heartbeat, json& message);
     void send_initial(int id, int team);
 
     // Constant-time comparison of two hex digests.
