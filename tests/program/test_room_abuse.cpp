@@ -146,16 +146,24 @@ TEST(RoomAbuse, AdmissionAndAbuseLeaveTheMatchGoing) {
     noisy.message({{"type", "command"}, {"seq", 1}, {"kind", "ready"}}); // not seated
     noisy.pump();
 
+    // Two more links make eight: a ninth is turned away at once.
+    std::vector<std::unique_ptr<RawClient>> extra;
+    for (int i = 0; i < 2; ++i) {
+        extra.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(extra.back()->connect(port));
+    }
+    RawClient ninth;
+    const bool linked = ninth.connect(port);
+    EXPECT_TRUE(!linked || ninth.wait_gone(2.0)) << "ninth client kept";
+    extra.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
     // The coaches still join and play.
     Child c0, c1;
     start_coach(c0, file, 0, dir, "odd", false, user);
     start_coach(c1, file, 1, dir, "even", false, user);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-
-    // Eight clients are connected: a ninth is turned away at once.
-    RawClient ninth;
-    const bool linked = ninth.connect(port);
-    EXPECT_TRUE(!linked || ninth.wait_gone(2.0)) << "ninth client kept";
+    ASSERT_TRUE(wait_for_output(c0, "connected", 20)) << c0.output();
+    ASSERT_TRUE(wait_for_output(c1, "connected", 20)) << c1.output();
 
     // Two junk clients leave; a hello with another fingerprint, then a used ticket.
     junk.pop_back();

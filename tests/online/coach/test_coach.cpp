@@ -75,6 +75,7 @@ int run_script(int argc, char** argv) {
     double over_at = 0.0;
     std::int64_t frames = 0;
     std::int64_t last_seq = -1;
+    bool said_connected = false;
 
     QElapsedTimer clock;
     clock.start();
@@ -93,6 +94,12 @@ int run_script(int argc, char** argv) {
         for (const std::string& n : net.notices)
             notices.push_back(n);
         net.notices.clear();
+        if (net.connected && !said_connected) {
+            // Tests wait for this line to know the coach holds its seat.
+            std::printf("connected\n");
+            std::fflush(stdout);
+            said_connected = true;
+        }
         if (net.connected && net.sim) {
             Simulation& s = *net.sim;
             for (const SimEvent& e : s.events)
