@@ -173,6 +173,23 @@ TEST(RoomServer, TimeLimits) {
         EXPECT_FALSE(r.server.active);
     }
     {
+        // A room lives an hour at most (big turns: the match time they carry is capped anyway).
+        Room r;
+        r.join(1, 0);
+        r.join(2, 1);
+        for (int i = 0; i < 719 && r.server.active; ++i) {
+            r.heartbeat(1);
+            r.heartbeat(2);
+            r.server.tick(5.0);
+        }
+        EXPECT_TRUE(r.server.active);
+        EXPECT_LE(r.server.room_age, 3600.0);
+        r.heartbeat(1);
+        r.heartbeat(2);
+        r.server.tick(5.0);
+        EXPECT_FALSE(r.server.active);
+    }
+    {
         // A seated coach that leaves ends the room.
         Room r;
         r.join(1, 0);
