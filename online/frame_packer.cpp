@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 #include "online/cbor_writer.h"
 #include "online/net_piece.h"
 
@@ -31,23 +33,45 @@ void FramePacker::write_piece(std::string& out, std::int64_t seq, std::size_t in
     w.bytes(chunk);
 }
 
-bool FramePacker::send(NetTransport& transport, int target, std::int64_t seq, std::string_view raw,
-                       bool reliable) {
-    if (!ready_ || raw.empty() || deflateReset(z_.get()) != Z_OK) return false;
-    const std::size_t bound = deflateBound(z_.get(), static_cast<uLong>(raw.size()));
+// Deflates `raw` with a fresh stream into compressed_ from byte `at`; compressed_size_ ends after it.
+bool FramePacker::deflate_into(std::string_view raw, int flush, std::size_t at) {
+    if (deflateReset(z_.get()) != Z_OK) return false;
+    const std::size_t bound = at + deflateBound(z_.get(), static_cast<uLong>(raw.size())) + 16;
     if (compressed_.size() < bound) compressed_.resize(bound);
     z_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
     z_->avail_in = static_cast<uInt>(raw.size());
-    z_->next_out = reinterpret_cast<Bytef*>(compressed_.data());
-    z_->avail_out = static_cast<uInt>(compressed_.size());
-    if (deflate(z_.get(), Z_FINISH) != Z_STREAM_END) return false;
-    compressed_size_ = z_->total_out;
+    z_->next_out = reinterpret_cast<Bytef*>(compressed_.data() + at);
+    z_->avail_out = static_cast<uInt>(compressed_.size() - at);
+    const int rc = deflate(z_.get(), flush);
+    if (flush == Z_FINISH ? rc != Z_STREAM_END : (rc != Z_OK || z_->avail_in != 0)) return false;
+    compressed_size_ = at + z_->total_out;
+    return true;
+}
+
+bool FramePacker::send(NetTransport& transport, int target, std::int64_t seq, std::string_view raw,
+                       bool reliable, Prefix* prefix, std::size_t prefix_size, std::uint64_t version) {
+    if (!ready_ || raw.empty()) return false;
+    std::size_t at = 0;
+    if (prefix && prefix_size > 0 && prefix_size < raw.size()) {
+        if (prefix->version != version || prefix->raw_size != prefix_size) {
+            if (!deflate_into(raw.substr(0, prefix_size), Z_FULL_FLUSH, 0)) return false;
+            prefix->compressed.assign(compressed_.data(), compressed_size_);
+            prefix->version = version;
+            prefix->raw_size = prefix_size;
+        }
+        if (compressed_.size() < prefix->compressed.size()) compressed_.resize(prefix->compressed.size());
+        std::copy(prefix->compressed.begin(), prefix->compressed.end(), compressed_.begin());
+        at = prefix->compressed.size();
+        raw = raw.substr(prefix_size);
+    }
+    if (!deflate_into(raw, Z_FINISH, at)) return false;
+    const std::size_t raw_size = raw.size() + (at > 0 ? prefix_size : 0);
     const std::string_view packed(compressed_.data(), compressed_size_);
     const std::size_t count = (packed.size() + NetPiece::CHUNK - 1) / NetPiece::CHUNK;
     pieces_ = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (transport.reliable_only() && !transport.can_send(target)) return false;
-        write_piece(piece_, seq, i, count, raw.size(), packed.substr(i * NetPiece::CHUNK, NetPiece::CHUNK));
+        write_piece(piece_, seq, i, count, raw_size, packed.substr(i * NetPiece::CHUNK, NetPiece::CHUNK));
         if (!transport.send(target, piece_, reliable)) return false;
         ++pieces_;
     }

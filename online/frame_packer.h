@@ -20,9 +20,20 @@ public:
     FramePacker(const FramePacker&) = delete;
     FramePacker& operator=(const FramePacker&) = delete;
 
+    // A message's first bytes, deflated once while they stay the same: their DEFLATE blocks end on
+    // a full flush, so the rest of each message, deflated by a fresh stream, follows them into one
+    // valid stream.
+    struct Prefix {
+        std::uint64_t version = ~std::uint64_t{0};
+        std::size_t raw_size = 0;
+        std::string compressed;
+    };
+
     // Deflates the raw message and sends its pieces, numbered `seq`, to `target`; false when
-    // compression fails or a piece cannot go (the rest is then not sent).
-    bool send(NetTransport& transport, int target, std::int64_t seq, std::string_view raw, bool reliable);
+    // compression fails or a piece cannot go (the rest is then not sent). With a prefix, the
+    // first `prefix_size` bytes are taken from it (deflated again when `version` changed).
+    bool send(NetTransport& transport, int target, std::int64_t seq, std::string_view raw, bool reliable,
+              Prefix* prefix = nullptr, std::size_t prefix_size = 0, std::uint64_t version = 0);
 
     std::size_t last_compressed() const { return compressed_size_; }
     std::size_t last_pieces() const { return pieces_; }
@@ -37,6 +48,9 @@ private:
     std::string compressed_;
     std::string piece_;
     std::size_t compressed_size_ = 0;
+
+    bool deflate_into(std::string_view raw, int flush, std::size_t at);
+
     std::size_t pieces_ = 0;
 };
 

@@ -156,6 +156,7 @@ void FrameWriter::refresh_caches(const Simulation& sim) {
             club_name_[t] == sim.team_names[t] && club_outfit_[t] == sim.outfits[t])
             continue;
         NetCodec::encode(NetRavu::of_team(sim, static_cast<int>(t)), club_bytes_[t]);
+        ++prefix_version_;
         club_squad_[t] = sim.squads[t];
         club_name_[t] = sim.team_names[t];
         club_outfit_[t] = sim.outfits[t];
@@ -173,6 +174,7 @@ void FrameWriter::refresh_caches(const Simulation& sim) {
         const json h = history_to_json(sim.point_history);
         NetCodec::encode(h, history_bytes_[0]);
         NetCodec::encode(PointReport::mirror(h), history_bytes_[1]);
+        ++prefix_version_;
     }
 }
 
@@ -208,6 +210,15 @@ void FrameWriter::write_once(const Simulation& sim, std::int64_t seq, int team,
     w.text("frame");
     w.text("state");
     w.map(30);
+    // The parts that change rarely come first: with the headers before them they form a prefix
+    // that the room deflates once (see constant_prefix).
+    w.text("point_history");
+    w.raw(history_bytes_[own]);
+    w.text("clubs");
+    w.array(2);
+    w.raw(club_bytes_[own]);
+    w.raw(club_bytes_[other]);
+    prefix_size_ = buf_.size();
     w.text("seq");
     w.integer(seq);
     w.text("phase");
@@ -242,8 +253,6 @@ void FrameWriter::write_once(const Simulation& sim, std::int64_t seq, int team,
     w.text(sim.start_results[other]);
     w.text("start_until");
     real_pair(w, sim.start_until[own], sim.start_until[other]);
-    w.text("point_history");
-    w.raw(history_bytes_[own]);
     w.text("ready");
     w.array(2);
     w.boolean(ready[own]);
@@ -271,10 +280,6 @@ void FrameWriter::write_once(const Simulation& sim, std::int64_t seq, int team,
     points(w, turn ? sim.enemy_plans : sim.plans, turn);
     w.text("fire_plans");
     points(w, turn ? sim.enemy_fire_plans : sim.fire_plans, turn);
-    w.text("clubs");
-    w.array(2);
-    w.raw(club_bytes_[own]);
-    w.raw(club_bytes_[other]);
     w.text("bench_stats");
     w.array(2);
     for (std::size_t side : {own, other}) {

@@ -32,6 +32,10 @@ public:
     // Delivery of the last message written: reliable when an event other than shot or impact rides.
     bool reliable() const { return reliable_; }
     std::size_t balls_left_out() const { return left_out_; }
+    // The first bytes of the last message that stay the same from frame to frame for its team
+    // (headers, point history, clubs) and a number that changes whenever they do.
+    std::size_t constant_prefix() const { return prefix_size_; }
+    std::uint64_t prefix_version() const { return prefix_version_; }
     const std::string& bytes() const { return buf_; }
 
 private:
@@ -45,6 +49,8 @@ private:
     std::string buf_;
     bool reliable_ = false;
     std::size_t left_out_ = 0;
+    std::size_t prefix_size_ = 0;
+    std::uint64_t prefix_version_ = 0;
 
     // Encoded clubs by team and the point history by perspective, with what they were made from.
     std::array<std::string, 2> club_bytes_;

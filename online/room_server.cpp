@@ -328,11 +328,20 @@ void RoomServer::step_match(double dt) {
 void RoomServer::send_frames() {
     Simulation& s = *sim;
     for (int team = 0; team < 2 && active; ++team) {
-        const int id = seats[static_cast<std::size_t>(team)];
+        const auto t = static_cast<std::size_t>(team);
+        const int id = seats[t];
         const std::string& raw = writer_.write(s, ++frame_seq, team, ready, next_ready);
         balls_left_out += static_cast<std::int64_t>(writer_.balls_left_out());
         frame_bytes_max = std::max<std::int64_t>(frame_bytes_max, static_cast<std::int64_t>(raw.size()));
-        send_raw(raw, writer_.reliable(), id);
+        if (!peer->has_peer(id)) continue;
+        if (raw.size() > MAX_PACKET) {
+            fail(TEXT_TOO_LARGE);
+            return;
+        }
+        ++packet_seq;
+        // The point history and clubs at the front are deflated once while they stay the same.
+        packer_.send(*peer, id, packet_seq, raw, writer_.reliable(), &prefixes_[t], writer_.constant_prefix(),
+                     writer_.prefix_version());
         ++frames_sent;
     }
     s.events.clear();

@@ -100,6 +100,7 @@ private:
     bool end_requested_ = false;
     FrameWriter writer_;
     FramePacker packer_;
+    std::array<FramePacker::Prefix, 2> prefixes_; // by team
     PieceReader reader_;
     std::string heartbeat_raw_;
     NetPacket packet_;

@@ -125,7 +125,8 @@ void BM_RoomSimulatedSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomSimulatedSecond)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
-// One frame of a busy live point for one coach: written, deflated at a level, cut and handed over.
+// One frame of a busy live point for one coach: written, deflated at a level (the point history and
+// clubs deflated once, as the room does), cut and handed over.
 void BM_RoomFrame(benchmark::State& state) {
     LiveRoom room;
     for (int i = 0; i < 60 && !(room.server.sim->phase == "live" && room.server.sim->bullets.size() >= 12);
@@ -134,6 +135,7 @@ void BM_RoomFrame(benchmark::State& state) {
     Simulation& s = *room.server.sim;
     FrameWriter writer;
     FramePacker packer(static_cast<int>(state.range(0)));
+    FramePacker::Prefix prefixes[2];
     FakeTransport sink;
     sink.keep_sent = false;
     sink.connect(1);
@@ -142,7 +144,8 @@ void BM_RoomFrame(benchmark::State& state) {
         ++seq;
         const std::string& raw =
             writer.write(s, seq, static_cast<int>(seq % 2), {false, false}, {false, false});
-        packer.send(sink, 1, seq, raw, false);
+        packer.send(sink, 1, seq, raw, false, &prefixes[seq % 2], writer.constant_prefix(),
+                    writer.prefix_version());
     }
     state.counters["raw_bytes"] = static_cast<double>(writer.bytes().size());
     state.counters["compressed_bytes"] = static_cast<double>(packer.last_compressed());

@@ -6,7 +6,9 @@
 
 #include "engine/headless_match.h"
 #include "engine/simulation.h"
+#include "fake_transport.h"
 #include "match_records.h"
+#include "online/frame_packer.h"
 #include "online/frame_player_keys.h"
 #include "online/frame_writer.h"
 #include "online/net_codec.h"
@@ -428,4 +430,35 @@ TEST(FrameWriter, LeavesOutTheOldestBallsPastTheCap) {
     EXPECT_EQ(balls.size() + writer.balls_left_out(), 1500u);
     EXPECT_EQ(balls.back()["speed"], 1499.0);
     EXPECT_EQ(balls.front()["speed"], static_cast<double>(writer.balls_left_out()));
+}
+
+// A message whose first bytes were deflated once still inflates to the whole message, frame
+// after frame, and again after those bytes change.
+TEST(FramePacker, ReusedPrefixGivesTheWholeMessage) {
+    Fixture f;
+    f.busy();
+    FrameWriter writer;
+    FramePacker packer;
+    FramePacker::Prefix prefixes[2]; // by team, as the room keeps them
+    FakeTransport sink;
+    sink.connect(1);
+    for (int i = 0; i < 6; ++i) {
+        if (i == 3) f.sim.team_names[1] = "Autres"; // the clubs change: a new prefix
+        f.sim.step(1.0 / 60.0);
+        const std::string raw = writer.write(f.sim, i + 1, i % 2, {}, {});
+        ASSERT_GT(writer.constant_prefix(), 1000u);
+        sink.sent.clear();
+        ASSERT_TRUE(packer.send(sink, 1, i + 1, raw, true, &prefixes[i % 2], writer.constant_prefix(),
+                                writer.prefix_version()));
+        PieceAssembler a;
+        json got;
+        for (const auto& s : sink.sent)
+            got = a.take(0, s.data, 0.0);
+        ASSERT_TRUE(got.is_object()) << i;
+        const json expected = NetCodec::decode(raw);
+        std::string where;
+        EXPECT_TRUE(near_equal(got, expected, &where)) << i << ": " << where;
+        const std::size_t other = i % 2 == 0 ? 1 : 0;
+        EXPECT_EQ(got["state"]["clubs"][other]["name"], i >= 3 ? "Autres" : "Rouges") << i;
+    }
 }
