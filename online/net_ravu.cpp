@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/powers.h"
 #include "engine/simulation.h"
 #include "ravu/gear_models.h"
 #include "ravu/player_style.h"
-#include "engine/powers.h"
 
 namespace velkora {
 
