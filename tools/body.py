@@ -45,18 +45,18 @@ def carry(p_neutral, w):
     return out
 
 
-def ring_weights(spec, t):
-    """spec: list of (t, {bone: w}) knots; linear between knots."""
-    for i in range(len(spec) - 1):
-        t0, w0 = spec[i]
-        t1, w1 = spec[i + 1]
+def ring_weights(knots, t):
+    """knots: list of (t, {bone: w}) knots; linear between knots."""
+    for i in range(len(knots) - 1):
+        t0, w0 = knots[i]
+        t1, w1 = knots[i + 1]
         if t0 <= t <= t1:
             a = (t - t0) / max(1e-9, t1 - t0)
             w = {}
             for b in set(w0) | set(w1):
                 w[b] = w0.get(b, 0.0) * (1 - a) + w1.get(b, 0.0) * a
             return {b: x for b, x in w.items() if x > 1e-4}
-    return dict(spec[0][1] if t < spec[0][0] else spec[-1][1])
+    return dict(knots[0][1] if t < knots[0][0] else knots[-1][1])
 
 
 def loft(part, rings, nseg, cap0=True, cap1=True, neutral=True, u0=0.0):

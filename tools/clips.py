@@ -149,10 +149,10 @@ def build(p, articulated=False, rest=None):
     hands = p.get("hands", {})
     rear_side = "l" if left else "r"
     for side in "lr":
-        spec = hands.get(side, {})
-        role = spec.get("role", "rear" if side == rear_side else "front")
-        preset = spec.get("fingers", "trigger" if role == "rear" else "fist")
-        q.update(finger_q(side, preset, spec.get("fingers_to"), spec.get("fingers_t", 0.0)))
+        hand_rule = hands.get(side, {})
+        role = hand_rule.get("role", "rear" if side == rear_side else "front")
+        preset = hand_rule.get("fingers", "trigger" if role == "rear" else "fist")
+        q.update(finger_q(side, preset, hand_rule.get("fingers_to"), hand_rule.get("fingers_t", 0.0)))
     pose = fk(SK, q, root_offset=p["hip"])
     # head follows the look direction; the neck takes part of the turn
     Dh = p["look_D"] if "look_D" in p else ypr(*p["look"])
@@ -196,23 +196,23 @@ def build(p, articulated=False, rest=None):
     rear_side, front_side = ("l", "r") if left else ("r", "l")
     targets = {}
     for side in "lr":
-        spec = hands.get(side, {})
-        role = spec.get("role", "rear" if side == rear_side else "front")
+        hand_rule = hands.get(side, {})
+        role = hand_rule.get("role", "rear" if side == rear_side else "front")
         if role in ("rear", "front"):
             place = REAR if role == "rear" else FRONT
             natural = "r" if role == "rear" else "l"
             targets[side] = place_rel(place, Dm, Pm, side != natural)
         elif role == "blend":
-            a, b, t = spec["a"], spec["b"], spec["t"]
+            a, b, t = hand_rule["a"], hand_rule["b"], hand_rule["t"]
             pa = place_rel(REAR if a[0] == "rear" else FRONT, Dm, Pm, a[1])
             pb = place_rel(REAR if b[0] == "rear" else FRONT, Dm, Pm, b[1])
             targets[side] = blend_place(pa, pb, t)
         elif role == "free":
-            targets[side] = spec["place"]
+            targets[side] = hand_rule["place"]
         elif role == "pod":
-            targets[side] = hand_from_pod(spec["pod"][0], spec["pod"][1], side)
+            targets[side] = hand_from_pod(hand_rule["pod"][0], hand_rule["pod"][1], side)
         elif role == "between":
-            a, b, t = spec["a"], spec["b"], spec["t"]
+            a, b, t = hand_rule["a"], hand_rule["b"], hand_rule["t"]
             targets[side] = blend_place(a, b, t)
     for side in "lr":
         W, F, N = targets[side]

@@ -40,13 +40,13 @@ def args():
     return o
 
 
-def material(name, colour, rough=0.45, spec=0.5, coat=0.0, emit=0.0):
+def material(name, colour, rough=0.45, specular=0.5, coat=0.0, emit=0.0):
     m = bpy.data.materials.new(name)
     m.use_nodes = True
     p = m.node_tree.nodes["Principled BSDF"]
     p.inputs["Base Color"].default_value = (*colour, 1)
     p.inputs["Roughness"].default_value = rough
-    p.inputs["Specular"].default_value = spec
+    p.inputs["Specular"].default_value = specular
     p.inputs["Clearcoat"].default_value = coat
     if emit > 0:
         p.inputs["Emission"].default_value = (*colour, 1)
@@ -204,7 +204,7 @@ def netting():
     nt.links.new(clear.outputs[0], mix.inputs[1])
     nt.links.new(p.outputs[0], mix.inputs[2])
     nt.links.new(mix.outputs[0], out.inputs["Surface"])
-    pole = material("pole", (0.12, 0.13, 0.14), rough=0.4, spec=0.6)
+    pole = material("pole", (0.12, 0.13, 0.14), rough=0.4, specular=0.6)
     for (cx, cy, length, turn) in ((0, 47, 44, 0), (-20, 22, 54, 90), (20, 22, 54, 90)):
         bpy.ops.mesh.primitive_plane_add(size=1, location=(cx, cy, 2.6),
                                          rotation=(math.radians(90), 0, math.radians(turn)))

@@ -244,31 +244,31 @@ struct LoadedModel {
 class AthleteModel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        spec = new nlohmann::json(contract());
+        contract_json = new nlohmann::json(contract());
         athlete = new LoadedModel;
-        loaded = athlete->load(SOURCE + "/" + (*spec)["model"].get<std::string>());
+        loaded = athlete->load(SOURCE + "/" + (*contract_json)["model"].get<std::string>());
     }
     static void TearDownTestSuite() {
         delete athlete;
-        delete spec;
+        delete contract_json;
     }
     void SetUp() override {
-        ASSERT_FALSE(spec->is_discarded()) << "tools/athlete_contract.json does not parse";
+        ASSERT_FALSE(contract_json->is_discarded()) << "tools/athlete_contract.json does not parse";
         ASSERT_TRUE(loaded) << athlete->error;
     }
-    static nlohmann::json* spec;
+    static nlohmann::json* contract_json;
     static LoadedModel* athlete;
     static bool loaded;
 };
-nlohmann::json* AthleteModel::spec = nullptr;
+nlohmann::json* AthleteModel::contract_json = nullptr;
 LoadedModel* AthleteModel::athlete = nullptr;
 bool AthleteModel::loaded = false;
 
 TEST_F(AthleteModel, SkeletonHasEveryBoneTheGameNames) {
-    for (const auto& b : (*spec)["bones"])
+    for (const auto& b : (*contract_json)["bones"])
         EXPECT_TRUE(athlete->joints.count(b.get<std::string>())) << "missing bone " << b;
     // at least one finger bone of each kind on each side, and a headband tail
-    for (const auto& prefix : (*spec)["bone_prefixes"]["fingers"])
+    for (const auto& prefix : (*contract_json)["bone_prefixes"]["fingers"])
         for (const char* side : {"_l", "_r"}) {
             bool found = false;
             for (const std::string& j : athlete->joints)
@@ -285,7 +285,7 @@ TEST_F(AthleteModel, MarkerBoneHangsOffTheTrunkNotAnArm) {
         for (int c : athlete->model.nodes[i].children)
             parent[c] = int(i);
     std::set<std::string> forbidden;
-    for (const auto& b : (*spec)["marker_forbidden_ancestors"])
+    for (const auto& b : (*contract_json)["marker_forbidden_ancestors"])
         forbidden.insert(b.get<std::string>());
     int n = athlete->node_by_name.at("marker");
     std::vector<std::string> chain;
@@ -303,7 +303,7 @@ TEST_F(AthleteModel, MarkerBoneHangsOffTheTrunkNotAnArm) {
 
 TEST_F(AthleteModel, EveryClipIsPresentAndPlays) {
     const std::set<std::string> arm_prefixes = {"clavicle_", "upperarm_", "lowerarm_", "hand_"};
-    for (const auto& [name, rule] : (*spec)["clips"].items()) {
+    for (const auto& [name, rule] : (*contract_json)["clips"].items()) {
         const tinygltf::Animation* a = athlete->clip(name);
         ASSERT_NE(a, nullptr) << "missing clip " << name;
         const double len = athlete->clip_length(*a);
@@ -324,7 +324,7 @@ TEST_F(AthleteModel, EveryClipIsPresentAndPlays) {
 }
 
 TEST_F(AthleteModel, LoopingClipsEndWhereTheyStart) {
-    for (const auto& [name, rule] : (*spec)["clips"].items()) {
+    for (const auto& [name, rule] : (*contract_json)["clips"].items()) {
         if (rule != "loop") continue;
         const tinygltf::Animation* a = athlete->clip(name);
         ASSERT_NE(a, nullptr) << name;
@@ -346,16 +346,16 @@ TEST_F(AthleteModel, SurfacesCarryTheMaterialNamesGearAndPaintLookFor) {
     std::set<std::string> names;
     for (const tinygltf::Material& m : athlete->model.materials)
         names.insert(m.name);
-    for (const auto& [label, name] : (*spec)["materials"].items())
+    for (const auto& [label, name] : (*contract_json)["materials"].items())
         EXPECT_TRUE(names.count(name.get<std::string>())) << "missing material " << name;
-    for (const auto& [label, pattern] : (*spec)["material_patterns"].items()) {
+    for (const auto& [label, pattern] : (*contract_json)["material_patterns"].items()) {
         bool found = false;
         for (const std::string& n : names)
             found = found || n.find(pattern.get<std::string>()) != std::string::npos;
         EXPECT_TRUE(found) << "no material containing " << pattern;
     }
     for (const tinygltf::Material& m : athlete->model.materials)
-        if (m.name == (*spec)["materials"]["jersey"]) {
+        if (m.name == (*contract_json)["materials"]["jersey"]) {
             EXPECT_GE(m.pbrMetallicRoughness.baseColorTexture.index, 0)
                 << "the jersey needs its garment texture";
         }
@@ -363,13 +363,13 @@ TEST_F(AthleteModel, SurfacesCarryTheMaterialNamesGearAndPaintLookFor) {
     std::set<std::string> used;
     for (const Vertex& v : athlete->vertices)
         used.insert(v.material);
-    for (const auto& [label, name] : (*spec)["materials"].items())
+    for (const auto& [label, name] : (*contract_json)["materials"].items())
         EXPECT_TRUE(used.count(name.get<std::string>())) << "no surface uses " << name;
 }
 
 TEST_F(AthleteModel, RestPoseStandsInTheGearFrame) {
-    const auto& p = (*spec)["proportions"];
-    const std::string jersey = (*spec)["materials"]["jersey"];
+    const auto& p = (*contract_json)["proportions"];
+    const std::string jersey = (*contract_json)["materials"]["jersey"];
     // the mesh sits in the model frame itself
     const Mat4& g = athlete->globals[athlete->mesh_node];
     for (int i = 0; i < 16; ++i)
@@ -417,10 +417,10 @@ TEST_F(AthleteModel, RestPoseStandsInTheGearFrame) {
 }
 
 TEST_F(AthleteModel, HeadFitsInsideCapAndMask) {
-    const auto& p = (*spec)["proportions"];
+    const auto& p = (*contract_json)["proportions"];
     const Vec3 c = vec(p["cap_ellipsoid"]["centre"]);
     const Vec3 ax = vec(p["cap_ellipsoid"]["semi_axes"]);
-    const std::string jersey = (*spec)["materials"]["jersey"];
+    const std::string jersey = (*contract_json)["materials"]["jersey"];
     const double lens_w = p["lens_band"]["half_width"], depth = p["lens_band"]["depth"],
                  reach = p["lens_band"]["reach"];
     int checked = 0;
@@ -456,8 +456,8 @@ TEST_F(AthleteModel, HeadFitsInsideCapAndMask) {
 }
 
 TEST_F(AthleteModel, PackAndBackPanelAreWhereTheMasksLook) {
-    const auto& p = (*spec)["proportions"];
-    const std::string jersey = (*spec)["materials"]["jersey"];
+    const auto& p = (*contract_json)["proportions"];
+    const std::string jersey = (*contract_json)["materials"]["jersey"];
     int pack = 0, panel = 0;
     for (const Vertex& v : athlete->vertices) {
         if (v.weight(p["pack"]["bone"]) > 0.8 && v.pos[2] < p["pack"]["z_below"].get<double>() &&
@@ -474,20 +474,20 @@ TEST_F(AthleteModel, PackAndBackPanelAreWhereTheMasksLook) {
 }
 
 TEST(RefereeModel, HasTheBonesClipsAndStripedJersey) {
-    const nlohmann::json spec = contract();
-    ASSERT_FALSE(spec.is_discarded());
+    const nlohmann::json contract_json = contract();
+    ASSERT_FALSE(contract_json.is_discarded());
     LoadedModel ref;
-    ASSERT_TRUE(ref.load(SOURCE + "/" + spec["referee_model"].get<std::string>())) << ref.error;
-    for (const auto& b : spec["referee_bones"])
+    ASSERT_TRUE(ref.load(SOURCE + "/" + contract_json["referee_model"].get<std::string>())) << ref.error;
+    for (const auto& b : contract_json["referee_bones"])
         EXPECT_TRUE(ref.joints.count(b.get<std::string>())) << "missing bone " << b;
-    for (const auto& c : spec["referee_clips"]) {
+    for (const auto& c : contract_json["referee_clips"]) {
         const tinygltf::Animation* a = ref.clip(c.get<std::string>());
         ASSERT_NE(a, nullptr) << "missing clip " << c;
         EXPECT_GT(ref.clip_length(*a), 0.15) << c; // the referees hold the frame at 0.15 s
     }
     bool jersey = false;
     for (const tinygltf::Material& m : ref.model.materials)
-        for (const auto& n : spec["referee_jersey_names"])
+        for (const auto& n : contract_json["referee_jersey_names"])
             if (m.name == n.get<std::string>())
                 jersey = jersey || m.pbrMetallicRoughness.baseColorTexture.index >= 0;
     EXPECT_TRUE(jersey) << "no textured jersey surface for the stripes";
@@ -498,25 +498,25 @@ TEST(RefereeModel, HasTheBonesClipsAndStripedJersey) {
 }
 
 TEST(ArmArticulation, ReworksArmTracksOfExistingClips) {
-    const nlohmann::json spec = contract();
-    ASSERT_FALSE(spec.is_discarded());
-    std::ifstream in(SOURCE + "/" + spec["arm_articulation"].get<std::string>());
+    const nlohmann::json contract_json = contract();
+    ASSERT_FALSE(contract_json.is_discarded());
+    std::ifstream in(SOURCE + "/" + contract_json["arm_articulation"].get<std::string>());
     ASSERT_TRUE(in.good());
     const nlohmann::json lib = nlohmann::json::parse(in, nullptr, false);
     ASSERT_FALSE(lib.is_discarded()) << "arm-articulation.res is not JSON";
     EXPECT_EQ(lib.value("format", ""), "velkora-clip-library");
     EXPECT_EQ(lib.value("version", 0), 1);
     LoadedModel athlete;
-    ASSERT_TRUE(athlete.load(SOURCE + "/" + spec["model"].get<std::string>())) << athlete.error;
+    ASSERT_TRUE(athlete.load(SOURCE + "/" + contract_json["model"].get<std::string>())) << athlete.error;
     ASSERT_TRUE(lib["clips"].is_array());
     EXPECT_FALSE(lib["clips"].empty());
     for (const auto& clip : lib["clips"]) {
         const std::string name = clip.value("name", "");
-        ASSERT_TRUE(spec["clips"].contains(name)) << "articulation of an unknown clip " << name;
+        ASSERT_TRUE(contract_json["clips"].contains(name)) << "articulation of an unknown clip " << name;
         const tinygltf::Animation* a = athlete.clip(name);
         ASSERT_NE(a, nullptr);
         EXPECT_NEAR(clip["length"].get<double>(), athlete.clip_length(*a), 1e-3) << name;
-        EXPECT_EQ(clip["loop"].get<bool>(), spec["clips"][name] == "loop") << name;
+        EXPECT_EQ(clip["loop"].get<bool>(), contract_json["clips"][name] == "loop") << name;
         const std::set<std::string> animated = athlete.clip_bones(*a, "rotation");
         for (const auto& t : clip["tracks"]) {
             const std::string path = t["path"];
@@ -543,8 +543,8 @@ TEST(ArmArticulation, ReworksArmTracksOfExistingClips) {
 }
 
 TEST(JerseyOcclusion, IsAPngImage) {
-    const nlohmann::json spec = contract();
-    std::ifstream in(SOURCE + "/" + spec["jersey_occlusion"].get<std::string>(), std::ios::binary);
+    const nlohmann::json contract_json = contract();
+    std::ifstream in(SOURCE + "/" + contract_json["jersey_occlusion"].get<std::string>(), std::ios::binary);
     ASSERT_TRUE(in.good());
     std::string head(24, '\0');
     in.read(head.data(), 24);
