@@ -12,41 +12,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "alloc_count.h"
+
 #include "engine/data.h"
 #include "engine/dump.h"
 #include "engine/headless_match.h"
 #include "engine/match_sample.h"
 #include "engine/powers.h"
 #include "engine/simulation.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -136,7 +109,7 @@ void play(int layout, int level, std::int64_t seed, bool components, MatchFigure
         if (components) coach.live(sim);
         const bool was_live = sim.phase == "live";
         const bool live = was_live && sim.point_time > 1.0;
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = velkora::bench::allocations();
         const auto t0 = Clock::now();
         sim.step(1.0 / 60.0);
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
@@ -145,7 +118,7 @@ void play(int layout, int level, std::int64_t seed, bool components, MatchFigure
         // Steady state: the steps of a running point after its first second (the step that
         // ends a point records it).
         if (live && sim.phase == "live") {
-            f.allocations += g_allocations.load(std::memory_order_relaxed) - before;
+            f.allocations += velkora::bench::allocations() - before;
             ++f.live_steps;
         }
         ++f.steps;

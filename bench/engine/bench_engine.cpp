@@ -8,39 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "alloc_count.h"
+
 #include "engine/data.h"
 #include "engine/headless_match.h"
 #include "engine/simulation.h"
 #include "tests/engine/match_invariants.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -84,13 +57,13 @@ void BM_StepLivePoint(benchmark::State& state) {
             state.ResumeTiming();
         }
         velkora::coach_survivors(sim, next_order);
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = velkora::bench::allocations();
         sim.step(1.0 / 60.0);
         sim.events.clear();
         // The first second of a point warms the caches (cover spots, walk cache), and the step
         // that ends a point records it: count the steps of a running point after that second.
         if (sim.point_time > 1.0 && sim.phase == "live") {
-            allocs += g_allocations.load(std::memory_order_relaxed) - before;
+            allocs += velkora::bench::allocations() - before;
             ++measured;
         }
         ++steps;
@@ -149,9 +122,9 @@ void BM_WholeMatch(benchmark::State& state) {
     double simulated = 0;
     long long matches = 0, steps = 0, allocs = 0;
     for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = velkora::bench::allocations();
         const auto r = velkora::play_headless_match(data(), layout, static_cast<int>(seed % 3), seed, 4);
-        allocs += g_allocations.load(std::memory_order_relaxed) - before;
+        allocs += velkora::bench::allocations() - before;
         ++seed;
         simulated += r.simulated_s;
         steps += r.steps;
