@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QPointer>
 
+#include "engine/ammunition.h"
+#include "engine/simulation.h"
 #include "platform/qt/logical.h"
 #include "shell/main.h"
 
@@ -33,6 +35,23 @@ QCheckBox* AmmoUi::option(Main& game, QWidget* parent, const QRectF& rect) {
     });
     box->show();
     return box;
+}
+
+void AmmoUi::cycle(Main& game) {
+    const Simulation* s = game.engine_sim();
+    if (!s || game.selected < 0 || game.selected >= static_cast<int>(s->players.size())) return;
+    const auto& mode = s->players[game.selected].ammo_mode;
+    const char* next = mode == "max" ? "eco" : mode == "eco" ? "pause" : "max";
+    game.give_order(game.selected, std::string("ammo_") + next);
+}
+
+QString AmmoUi::caption(const Simulation& sim, const SimPlayer& p) {
+    if (!Ammo::counted(sim)) return {};
+    if (p.ammo_mode == "pause") return QStringLiteral("BILLES · PAUSE");
+    if (Ammo::low(sim, p)) return QStringLiteral("%1 BILLES · TIRS PAR DEUX").arg(p.ammo);
+    QString text = QStringLiteral("BILLES · ") + (p.ammo_mode == "eco" ? QStringLiteral("ÉCO") : QStringLiteral("MAX"));
+    if (p.pods <= 0) text += QStringLiteral(" · DERNIER POT");
+    return text;
 }
 
 } // namespace velkora

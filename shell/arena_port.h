@@ -11,6 +11,12 @@ public:
     virtual void impact(const nlohmann::json& pos, int team, int bunker, const nlohmann::json& incoming) = 0;
     virtual void power_trace(const nlohmann::json& from, const nlohmann::json& to) = 0;
     virtual void reset_effects() = 0;
+    // The match warm-up: bind every animation once, show every effect once, then clear them.
+    virtual void prepare_animation_bindings() {}
+    virtual void show_warmup_effects() {}
+    virtual void finish_warmup() {}
+    // False once the arena's view is gone.
+    virtual bool alive() const { return true; }
 };
 
 } // namespace velkora

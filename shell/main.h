@@ -94,6 +94,8 @@ public:
     std::unique_ptr<ArenaPort> arena;
     std::unique_ptr<MatchScreenPort> touch_ui;
     std::vector<QPointer<QWidget>> cards;
+    // The buttons acting on the selected player ("shoot", "dump", "power"), filled by the match screen.
+    std::map<std::string, QPointer<MenuButton>> selected_controls;
     bool help_mode = false;
     int selected = 0;
     std::string action = "fire";
@@ -243,6 +245,19 @@ public:
     bool start_place_click(int seat);
     void activate_power(int slot);
     bool apply_card_order(int slot, const nlohmann::json& order);
+    // The enabled states of the selected player's dump and power buttons and the power's tooltip.
+    void refresh_selected_controls();
+    // The card reorderer of the match page, created once per page.
+    void install_card_reorder();
+    // Border styles of a deck card from its chosen flag.
+    void style_selected_card(MenuButton* card, bool chosen);
+    // The plan picker modal (preparation only).
+    void show_strategy_picker();
+    // The cancel mark beside a plan button ("route" for OBSTACLE, "lane" for PRÉ-BUNK); slot −1
+    // stands for the selected player.
+    MenuButton* add_plan_cancel(QWidget* parent, MenuButton* button, int slot, const std::string& kind,
+                                const QPointF& at, const QSizeF& dimensions);
+    void refresh_plan_action(MenuButton* button, int slot, const std::string& kind);
 
     // ---- Test modes ----
     void capture();

@@ -123,4 +123,6 @@ bool Main::apply_card_order(int slot, const json& order) {
     return true;
 }
 
+void Main::refresh_selected_controls() {}
+
 } // namespace velkora

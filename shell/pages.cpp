@@ -136,7 +136,11 @@ void Main::leave_layout_picker() {
 }
 
 void Main::show_result() {
-    if (touch_ui) touch_ui->show_result();
+    // The result modal of the menu screens when installed, else the match screen's own.
+    if (auto fn = ActionTag::get(this, QStringLiteral("result")))
+        fn();
+    else if (touch_ui)
+        touch_ui->show_result();
 }
 
 void Main::pause_menu() {

@@ -9,8 +9,10 @@
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
 #include "shell/action_tag.h"
+#include "shell/arena_bridge.h"
 #include "shell/field_overlay.h"
 #include "shell/kit_panel.h"
+#include "shell/match_deck.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
 #include "view3d/arena_view.h"
@@ -20,25 +22,6 @@ namespace velkora {
 using json = nlohmann::json;
 
 namespace {
-// The 3D arena of the match as the frame loop drives it.
-class ArenaBridge : public ArenaPort {
-public:
-    ArenaBridge(Main& game, ArenaView* view) : game_(game), view_(view) {}
-    void sync(int selected, double dt) override {
-        Simulation* s = game_.engine_sim();
-        if (!s || !view_) return;
-        view_->arena().sync(*s, selected, dt);
-        view_->update();
-    }
-    void impact(const json&, int, int, const json&) override {}
-    void power_trace(const json&, const json&) override {}
-    void reset_effects() override {}
-
-private:
-    Main& game_;
-    QPointer<ArenaView> view_;
-};
-
 QString name_of(const SimPlayer& p) {
     return p.stats.is_object() && p.stats.contains("nom") && p.stats["nom"].is_string()
                ? QString::fromStdString(p.stats["nom"].get<std::string>())
@@ -136,17 +119,12 @@ TouchMatchScreen::TouchMatchScreen(Main& game) : game_(game) {
                                       "pendant 2 s ; timing raté : −10 % "
                                       "pendant 2 s ; départ franchement anticipé : un joueur OUT."));
     start_->hide();
-    // Deck.
-    game.panel(page, QRectF(0, 794, 450, 106), QColor(0x0c, 0x1a, 0x22), Qt::transparent);
-    game.cards.clear();
-    for (int i = 0; i < 5; ++i) {
-        MenuButton* c = tap_button(page, QString(), QRectF(12 + 86 * i, 798, 82, 98),
-                                   [this, i] { game_.select_player(i); });
-        c->setObjectName(QStringLiteral("Card%1").arg(i));
-        cards_[i] = c;
-        game.cards.push_back(c);
-    }
+    deck_ = std::make_unique<MatchDeck>(game, page);
     reorder_cards();
+}
+
+MenuButton* TouchMatchScreen::card(int slot) const {
+    return deck_ ? deck_->card(slot) : nullptr;
 }
 
 TouchMatchScreen::~TouchMatchScreen() {
@@ -270,23 +248,6 @@ QString TouchMatchScreen::status_text() const {
     return name + QStringLiteral(" · DÉPLACER · touche un obstacle");
 }
 
-void TouchMatchScreen::style_card(MenuButton* card, bool chosen) {
-    StyleBox b;
-    b.fill = QColor(0x1d, 0x3c, 0x53);
-    b.radius = 8;
-    b.border = chosen ? QColor(0xff, 0x9b, 0x25) : QColor(0x68, 0x8a, 0x99);
-    const double w = chosen ? 5 : 2;
-    b.border_width = QMarginsF(w, w, w, w);
-    b.margins = QMarginsF(4, 0, 4, 0);
-    b.shadow = QColor(0x05, 0x0e, 0x17, 0xaa);
-    b.shadow_size = 3;
-    b.shadow_offset = QPointF(0, 3);
-    for (MenuButton::State st :
-         {MenuButton::Normal, MenuButton::Hover, MenuButton::Pressed, MenuButton::Focus})
-        card->set_box(st, b);
-    card->update();
-}
-
 void TouchMatchScreen::refresh() {
     Simulation* s = engine();
     if (!s || !page_ || s->players.size() < 10) return;
@@ -341,23 +302,7 @@ void TouchMatchScreen::refresh() {
         ready_->setEnabled(ph == "prep" || ph == "live");
         ready_->setText(ph == "live" ? QStringLiteral("ABANDONNER") : QStringLiteral("PRÊT · LANCER"));
     }
-    // Cards.
-    for (int i = 0; i < 5; ++i) {
-        MenuButton* c = cards_[i];
-        if (!c) continue;
-        const SimPlayer& p = s->players[i];
-        QString line = name_of(p);
-        if (!p.alive)
-            line += QStringLiteral("\nOUT");
-        else if (p.reload > 0)
-            line += QStringLiteral("\nRECHARGE");
-        else if (p.suppressed > 0)
-            line += QStringLiteral("\nPRESSION");
-        else
-            line += QStringLiteral("\n%1 TOUCHE(S)").arg(s->match_stats[i].hits);
-        c->setText(line);
-        style_card(c, i == sel);
-    }
+    deck_->refresh();
     refresh_start();
 }
 
@@ -392,12 +337,7 @@ void TouchMatchScreen::refresh_start() {
 }
 
 void TouchMatchScreen::reorder_cards() {
-    Simulation* s = engine();
-    if (!s || s->start_order.size() != 5) return;
-    for (int r = 0; r < 5; ++r) {
-        const int slot = s->start_order[r];
-        if (slot >= 0 && slot < 5 && cards_[slot]) Logical::move(cards_[slot], QPointF(12 + 86 * r, 798));
-    }
+    if (deck_) deck_->layout(0, 900 - MatchDeck::HEIGHT, 450);
 }
 
 void TouchMatchScreen::overlay_redraw() {
@@ -409,6 +349,7 @@ void TouchMatchScreen::overlay_redraw() {
         view_->fit_camera();
     }
     if (overlay_) overlay_->frame(dt);
+    if (deck_) deck_->frame(dt);
     if (start_ && start_->isVisible()) refresh_start();
 }
 

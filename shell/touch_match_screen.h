@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "shell/field_overlay.h"
@@ -20,6 +21,7 @@ namespace velkora {
 
 class Main;
 class Simulation;
+class MatchDeck;
 
 class TouchMatchScreen : public MatchScreenPort {
 public:
@@ -47,7 +49,7 @@ public:
     FieldOverlay* overlay() const { return overlay_; }
     ArenaView* view() const { return view_; }
     MenuButton* button(const std::string& name) const;
-    MenuButton* card(int slot) const { return slot >= 0 && slot < 5 ? cards_[slot].data() : nullptr; }
+    MenuButton* card(int slot) const;
     // The status line text of the selected player.
     QString status_text() const;
     // Where the field lies on the page (logical pixels).
@@ -60,7 +62,6 @@ private:
     void submit_start();
     void refresh_start();
     void next_point();
-    void style_card(MenuButton* card, bool chosen);
 
     Main& game_;
     QPointer<QWidget> page_, controls_;
@@ -69,7 +70,7 @@ private:
     QPointer<QLabel> hint_, score_, clock_, status_;
     QPointer<MenuButton> ready_, start_, plan_, base_;
     std::map<std::string, QPointer<MenuButton>> buttons_;
-    std::array<QPointer<MenuButton>, 5> cards_;
+    std::unique_ptr<MatchDeck> deck_;
     std::string row_phase_;
     int start_point_ = -1;
     bool start_pending_ = false;
