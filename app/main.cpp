@@ -5,6 +5,7 @@
 
 #include "online/dedicated.h"
 #include "platform/render/render_view.h"
+#include "screens/experience_ui.h"
 #include "screens/home_menu.h"
 #include "shell/command_line.h"
 #include "shell/main.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     velkora::Main game(options);
     game.home_page_factory = &velkora::HomeMenu::create;
     velkora::TouchMatchScreen::install(game);
+    velkora::ExperienceUi::install(game);
     game.start();
     const int code = QApplication::exec();
     velkora::Arena::release_shared_sky();

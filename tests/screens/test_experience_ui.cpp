@@ -1,0 +1,211 @@
+#include <QLabel>
+#include <fstream>
+
+#include "engine/simulation.h"
+#include "ravu/progression.h"
+#include "screens/experience_ui.h"
+#include "screens_fixture.h"
+#include "shell/action_tag.h"
+
+namespace velkora::test {
+namespace {
+
+class ExperienceModals : public ScreensTest {
+protected:
+    Simulation* begin() {
+        shown();
+        ExperienceUi::install(*game);
+        frame(0);
+        game->start_match(false);
+        frames(2);
+        Simulation* s = game->engine_sim();
+        EXPECT_NE(s, nullptr);
+        return s;
+    }
+    // Ends the running point for `winner` and lets the frame loop hand over to the result.
+    void end_point(Simulation* s, int winner, bool match = false) {
+        if (s->phase == "prep") s->begin_point();
+        if (match) s->score = {s->rules.score_victoire - 1, 0};
+        s->end_point(winner, "Dernier joueur éliminé");
+        frames(2);
+    }
+    bool titled(const char* text) { return game->modal && find_label(game->modal, QString::fromUtf8(text)); }
+    json profile_file() {
+        std::ifstream in(folder / "profil.json");
+        return json::parse(in, nullptr, false);
+    }
+};
+
+TEST_F(ExperienceModals, PointEndsAndTheNextPointsPreparation) {
+    Simulation* s = begin();
+    ASSERT_NE(s, nullptr);
+    end_point(s, -1);
+    ASSERT_EQ(s->phase, "point_end");
+    ASSERT_TRUE(titled("NO POINT"));
+    EXPECT_NE(find_label(game->modal, "Score inchangé. On joue le point suivant."), nullptr);
+    ASSERT_NE(button("AJUSTER · POINT SUIVANT"), nullptr);
+    EXPECT_EQ(game->network_next_button, button("AJUSTER · POINT SUIVANT"));
+    EXPECT_NE(button("RETOUR AU MATCH AMICAL"), nullptr);
+    EXPECT_TRUE(game->profile == json({{"matches", 0}, {"wins", 0}, {"best_hits", 0}}));
+
+    ASSERT_TRUE(tap("AJUSTER · POINT SUIVANT"));
+    frames(2);
+    EXPECT_EQ(game->modal, nullptr);
+    EXPECT_FALSE(game->menu_open);
+    EXPECT_EQ(s->phase, "prep");
+    EXPECT_EQ(s->point_number, 2);
+
+    // A won point.
+    end_point(s, 0);
+    EXPECT_TRUE(titled("POINT TERMINÉ"));
+    EXPECT_NE(find_label(game->modal, "VICTOIRE !"), nullptr);
+    EXPECT_NE(button("AJUSTER · POINT SUIVANT"), nullptr);
+    // Back leaves the match for the friendly set-up.
+    game->navigate_back();
+    frames(2);
+    EXPECT_EQ(game->sim, nullptr);
+}
+
+TEST_F(ExperienceModals, MatchEndPaysItsRewardOnce) {
+    Simulation* s = begin();
+    ASSERT_NE(s, nullptr);
+    const int credits = game->ravu.state["credits"].get<int>();
+    const int xp = game->ravu.state["xp"].get<int>();
+    s->match_stats[1].hits = 3;
+    end_point(s, 0, true);
+    ASSERT_EQ(s->phase, "match_end");
+    ASSERT_TRUE(titled("FIN DU MATCH"));
+    EXPECT_NE(button("LA REVANCHE"), nullptr);
+    EXPECT_NE(button("RETOUR AU MATCH AMICAL"), nullptr);
+    EXPECT_NE(find_label(game->modal, "+1 CRÉDIT · +50 XP POUR LE RAVU"), nullptr);
+    const json once = {{"matches", 1}, {"wins", 1}, {"best_hits", 3}};
+    EXPECT_EQ(game->profile, once);
+    EXPECT_TRUE(game->match_saved);
+    EXPECT_EQ(profile_file()["profile"], once);
+    EXPECT_EQ(game->ravu.state["credits"].get<int>(), credits + 1);
+    EXPECT_EQ(game->ravu.state["xp"].get<int>(), xp + 50);
+
+    // Reopened by the shell, after the details, after closing: nothing is paid again.
+    game->show_result();
+    ASSERT_TRUE(tap("BILAN DES JOUEURS"));
+    frames(2);
+    EXPECT_TRUE(titled("BILAN DU MATCH"));
+    ASSERT_TRUE(tap("RETOUR AU RÉSULTAT"));
+    frames(2);
+    EXPECT_TRUE(titled("FIN DU MATCH"));
+    game->close_modal();
+    frames(2);
+    EXPECT_TRUE(titled("FIN DU MATCH"));
+    EXPECT_EQ(game->profile, once);
+    EXPECT_EQ(game->ravu.state["credits"].get<int>(), credits + 1);
+    EXPECT_EQ(game->ravu.state["xp"].get<int>(), xp + 50);
+
+    // The rematch: a new match under the loading overlay.
+    const std::string id = s->match_id;
+    ASSERT_TRUE(tap("LA REVANCHE"));
+    frames(12);
+    ASSERT_NE(game->engine_sim(), nullptr);
+    EXPECT_NE(game->engine_sim()->match_id, id);
+    EXPECT_EQ(game->engine_sim()->phase, "prep");
+    EXPECT_EQ(game->modal, nullptr);
+}
+
+TEST_F(ExperienceModals, NoRewardInATestModeOrOnAFailedSave) {
+    Simulation* s = begin();
+    ASSERT_NE(s, nullptr);
+    const json before = game->ravu.state;
+    game->qa_mode = "match";
+    end_point(s, 0, true);
+    ASSERT_TRUE(titled("FIN DU MATCH"));
+    EXPECT_EQ(game->profile["matches"], 0);
+    EXPECT_EQ(game->ravu.state["xp"], before["xp"]);
+    EXPECT_FALSE(game->match_saved);
+
+    // Outside test modes, a club that cannot save: nothing counted, the modal as usual.
+    game->qa_mode.clear();
+    const std::string kept = game->ravu.path;
+    game->ravu.path = (folder / "absent" / "ravu.json").string();
+    game->show_result();
+    ASSERT_TRUE(titled("FIN DU MATCH"));
+    EXPECT_NE(button("LA REVANCHE"), nullptr);
+    EXPECT_EQ(game->profile["matches"], 0);
+    EXPECT_EQ(game->ravu.state["xp"], before["xp"]);
+    EXPECT_EQ(game->ravu.state["credits"], before["credits"]);
+    // The next opening tries again.
+    game->ravu.path = kept;
+    game->show_result();
+    EXPECT_EQ(game->profile["matches"], 1);
+    EXPECT_EQ(game->ravu.state["xp"].get<int>(), before["xp"].get<int>() + 50);
+}
+
+TEST_F(ExperienceModals, CareerMatchOffersTheSeasonSummaryAfterItsLastMatch) {
+    for (const int played : {10, 19}) {
+        SCOPED_TRACE(played);
+        Simulation* s = begin();
+        ASSERT_NE(s, nullptr);
+        json results = json::array();
+        for (int i = 0; i < played; ++i)
+            results.push_back({{"id", "m" + std::to_string(i)}, {"winner", 0}, {"score", {4, 1}}});
+        game->ravu.state["career"] = Progression::blank(0, 1);
+        game->ravu.state["career"]["results"] = results;
+        game->career_context = {
+            {"team", game->ravu.active_team}, {"league", 0}, {"season", 1}, {"index", played}};
+        json opened = nullptr;
+        game->openers["season_end"] = [&](const json&) { opened = true; };
+        end_point(s, 0, true);
+        ASSERT_TRUE(titled("FIN DU MATCH"));
+        EXPECT_EQ(Progression::results_of(game->ravu.state["career"]), played + 1);
+        EXPECT_NE(button("RETOUR À LA LIGUE"), nullptr);
+        if (played == 19) {
+            ASSERT_TRUE(tap("BILAN DE SAISON"));
+            frames(2);
+            EXPECT_EQ(opened, true);
+        } else {
+            EXPECT_EQ(button("BILAN DE SAISON"), nullptr);
+            EXPECT_NE(button("MATCH SUIVANT"), nullptr);
+        }
+        game.reset();
+    }
+}
+
+TEST_F(ExperienceModals, PauseAndHelpFollowTheBackKey) {
+    Simulation* s = begin();
+    ASSERT_NE(s, nullptr);
+    s->begin_point();
+    frames(1);
+    ASSERT_EQ(s->phase, "live");
+    game->navigate_back();
+    ASSERT_TRUE(titled("PAUSE"));
+    EXPECT_NE(find_label(game->modal, "Le match est suspendu pendant ce menu."), nullptr);
+    for (const char* b : {"REPRENDRE LE MATCH", "RÉGLAGES", "AIDE", "QUITTER CE MATCH"})
+        EXPECT_NE(button(QString::fromUtf8(b)), nullptr) << b;
+    // The match stands still under the modal.
+    const double t = s->point_time;
+    frames(10);
+    EXPECT_EQ(s->point_time, t);
+    game->navigate_back();
+    EXPECT_EQ(game->modal, nullptr);
+    EXPECT_FALSE(game->menu_open);
+
+    game->pause_menu();
+    ASSERT_TRUE(tap("AIDE"));
+    frames(2);
+    ASSERT_TRUE(titled("TU ES LE COACH"));
+    for (const char* title : {"PRÉPARER LE DÉPART", "BOOST AU BUZZER", "DÉPLACER OU TIRER", "DUMP ET POUVOIR",
+                              "RECHARGER", "PROGRESSER"})
+        EXPECT_NE(find_label(game->modal, QString::fromUtf8(title)), nullptr) << title;
+    game->navigate_back();
+    EXPECT_TRUE(titled("PAUSE"));
+    ASSERT_TRUE(tap("AIDE"));
+    frames(2);
+    ASSERT_TRUE(tap("C’EST PARTI"));
+    frames(2);
+    EXPECT_TRUE(titled("PAUSE"));
+    ASSERT_TRUE(tap("REPRENDRE LE MATCH"));
+    frames(2);
+    EXPECT_EQ(game->modal, nullptr);
+    EXPECT_EQ(s->phase, "live");
+}
+
+} // namespace
+} // namespace velkora::test
