@@ -1,12 +1,14 @@
 #include "shell/ammo_ui.h"
 
 #include <QCheckBox>
+#include <QPainter>
 #include <QPointer>
 
 #include "engine/ammunition.h"
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
 #include "shell/main.h"
+#include "shell/player_card.h"
 
 namespace velkora {
 
@@ -52,6 +54,35 @@ QString AmmoUi::caption(const Simulation& sim, const SimPlayer& p) {
     QString text = QStringLiteral("BILLES · ") + (p.ammo_mode == "eco" ? QStringLiteral("ÉCO") : QStringLiteral("MAX"));
     if (p.pods <= 0) text += QStringLiteral(" · DERNIER POT");
     return text;
+}
+
+void AmmoUi::card(const PlayerCard& card, QPainter& p) {
+    const Simulation* s = card.simulation();
+    const SimPlayer* pl = card.player();
+    if (!card.game() || !s || !pl || card.slot() < 0 || !Ammo::counted(*s) || !pl->alive) return;
+    const QSizeF size = card.logical_size();
+    const double w = size.width(), h = size.height();
+    const bool last = pl->pods <= 0;
+    const QColor ink = Ammo::low(*s, *pl) ? QColor(0xff, 0x8a, 0x1f)
+                       : last              ? QColor(0xff, 0xe0, 0x4a)
+                                           : QColor(0xff, 0xff, 0xff);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF plate(4, h - 46, w - 8, 20);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x0b, 0x17, 0x1e, 225));
+    p.drawRoundedRect(plate, 4, 4);
+    QFont f = card.game()->bold;
+    f.setPixelSize(13);
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(plate, Qt::AlignCenter, QStringLiteral("%1 · %2P").arg(pl->ammo).arg(pl->pods));
+    if (last) {
+        p.setPen(QPen(ink, 3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(3.5, 3.5, w - 7, h - 7), 6, 6);
+    }
+    p.restore();
 }
 
 } // namespace velkora

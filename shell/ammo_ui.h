@@ -1,16 +1,19 @@
 #pragma once
 // The screen side of counted paint: the "GESTION DES BILLES" switch of the match set-up screens
 // (on when the next matches use counted paint; toggling it saves the preferences at once), the
-// ammunition mode cycle of the match screen's ammo button and that button's caption.
+// ammunition mode cycle of the match screen's ammo button, that button's caption and the
+// ammunition plate of a deck card.
 #include <QRectF>
 #include <QString>
 
 class QCheckBox;
+class QPainter;
 class QWidget;
 
 namespace velkora {
 
 class Main;
+class PlayerCard;
 class Simulation;
 struct SimPlayer;
 
@@ -21,6 +24,9 @@ public:
     static void cycle(Main& game);
     // The ammo button's caption for `p`; empty with counted paint off.
     static QString caption(const Simulation& sim, const SimPlayer& p);
+    // The balls-and-pods plate of a living player's deck card (counted paint on), drawn in the
+    // card's logical pixels.
+    static void card(const PlayerCard& card, QPainter& painter);
 };
 
 } // namespace velkora

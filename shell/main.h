@@ -39,6 +39,7 @@ class QWidget;
 namespace velkora {
 
 class Canvas;
+class CardReorder;
 class Simulation;
 class KitPanel;
 class LoadingStatus;
@@ -94,6 +95,7 @@ public:
     std::unique_ptr<ArenaPort> arena;
     std::unique_ptr<MatchScreenPort> touch_ui;
     std::vector<QPointer<QWidget>> cards;
+    QPointer<CardReorder> card_reorder; // the match page's card reorderer
     // The buttons acting on the selected player ("shoot", "dump", "power"), filled by the match screen.
     std::map<std::string, QPointer<MenuButton>> selected_controls;
     bool help_mode = false;

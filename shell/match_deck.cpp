@@ -4,30 +4,21 @@
 
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
+#include "shell/card_reorder.h"
 #include "shell/kit_panel.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
 
 namespace velkora {
 
-namespace {
-QString name_of(const SimPlayer& p) {
-    return p.stats.is_object() && p.stats.contains("nom") && p.stats["nom"].is_string()
-               ? QString::fromStdString(p.stats["nom"].get<std::string>())
-               : QStringLiteral("Joueur %1").arg(p.slot + 1);
-}
-} // namespace
-
 MatchDeck::MatchDeck(Main& game, QWidget* page) : game_(game) {
     backdrop_ = game.panel(page, QRectF(0, top_, 450, HEIGHT), QColor(0x0c, 0x1a, 0x22), Qt::transparent);
     game.cards.clear();
     for (int i = 0; i < 5; ++i) {
-        MenuButton* c = game.button(page, QString(), QRectF(12 + 86 * i, top_ + 4, CARD_W, CARD_H),
-                                    [this, i] { game_.select_player(i); });
-        Logical::set_font_size(c, 12);
-        c->setFocusPolicy(Qt::NoFocus);
-        c->setProperty("native_touch_owned", true);
-        c->setObjectName(QStringLiteral("Card%1").arg(i));
+        auto* c = new PlayerCard(game, i, page);
+        Logical::place(c, QRectF(12 + 86 * i, top_ + 4, CARD_W, CARD_H));
+        game.style_selected_card(c, i == game.selected);
+        c->show();
         cards_[i] = c;
         game.cards.push_back(c);
     }
@@ -39,17 +30,9 @@ void MatchDeck::refresh() {
     if (!s || s->players.size() < 5) return;
     const int sel = std::clamp(game_.selected, 0, 4);
     for (int i = 0; i < 5; ++i) {
-        MenuButton* c = cards_[i];
+        PlayerCard* c = cards_[i];
         if (!c) continue;
-        const SimPlayer& p = s->players[i];
-        QString line = name_of(p);
-        if (!p.alive)
-            line += QStringLiteral("\nOUT");
-        else if (p.reload > 0)
-            line += QStringLiteral("\nRECHARGE");
-        else if (p.suppressed > 0)
-            line += QStringLiteral("\nPRESSION");
-        c->setText(line);
+        c->set_chosen(i == sel);
         game_.style_selected_card(c, i == sel);
     }
 }
@@ -60,13 +43,18 @@ void MatchDeck::layout(double dx, double top, double width) {
     if (backdrop_) Logical::place(backdrop_, QRectF(0, top, width, HEIGHT));
     Simulation* s = game_.engine_sim();
     if (!s || s->start_order.size() != 5) return;
+    if (game_.card_reorder && game_.card_reorder->dragging()) return;
     for (int r = 0; r < 5; ++r) {
         const int slot = s->start_order[r];
         if (slot >= 0 && slot < 5 && cards_[slot]) Logical::move(cards_[slot], QPointF(12 + dx + 86 * r, top + 4));
     }
 }
 
-void MatchDeck::frame(double) {}
+void MatchDeck::frame(double dt) {
+    for (PlayerCard* c : cards_)
+        if (c) c->frame(dt);
+    if (game_.card_reorder) game_.card_reorder->frame(dt);
+}
 
 void Main::style_selected_card(MenuButton* card, bool chosen) {
     if (!card) return;
@@ -85,6 +73,15 @@ void Main::style_selected_card(MenuButton* card, bool chosen) {
     card->update();
 }
 
-void Main::install_card_reorder() {}
+void Main::install_card_reorder() {
+    QWidget* parent = !cards.empty() && cards.front() ? cards.front()->parentWidget() : scene_ui.data();
+    if (!parent) return;
+    if (card_reorder && card_reorder->parentWidget() == parent) return;
+    if (card_reorder) {
+        card_reorder->cancel();
+        card_reorder->deleteLater();
+    }
+    card_reorder = new CardReorder(*this, parent);
+}
 
 } // namespace velkora

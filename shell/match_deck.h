@@ -4,12 +4,13 @@
 #include <QPointer>
 #include <array>
 
+#include "shell/player_card.h"
+
 class QWidget;
 
 namespace velkora {
 
 class Main;
-class MenuButton;
 
 class MatchDeck {
 public:
@@ -19,16 +20,17 @@ public:
     MatchDeck(Main& game, QWidget* page);
     // Every card takes its player and chosen flag from the simulation and redraws.
     void refresh();
-    // Backdrop across `width` at `top`; cards by start order in the column shifted by `dx`.
+    // Backdrop across `width` at `top`; cards by start order in the column shifted by `dx` (the
+    // cards stay where they are while the card reorderer drags one).
     void layout(double dx, double top, double width);
-    // Per-frame work of the cards (reload holds, redraws).
+    // Per-frame work of the cards (reload holds, redraws) and of the card reorderer (glide).
     void frame(double dt);
-    MenuButton* card(int slot) const { return slot >= 0 && slot < 5 ? cards_[slot].data() : nullptr; }
+    PlayerCard* card(int slot) const { return slot >= 0 && slot < 5 ? cards_[slot].data() : nullptr; }
 
 private:
     Main& game_;
     QPointer<QWidget> backdrop_;
-    std::array<QPointer<MenuButton>, 5> cards_;
+    std::array<QPointer<PlayerCard>, 5> cards_;
     double dx_ = 0, top_ = 776;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
 #include "shell/action_tag.h"
+#include "shell/card_reorder.h"
 #include "shell/loading_status.h"
 #include "shell/main.h"
 
@@ -19,6 +20,7 @@ void drop(QWidget* w) {
 
 void Main::clear_scene() {
     // 1-3. The match view, the card reorderer, the cues and the tutorial.
+    if (card_reorder) card_reorder->cancel();
     if (touch_ui) touch_ui->cancel_cues();
     help_mode = false;
     simulation_accumulator = 0;
