@@ -260,6 +260,52 @@ def draw_torso(ctx, p):
     ctx.show_text(txt)
 
 
+def strands(ctx, p, colour, kind, count):
+    """Fine hair texture inside the current clip (photo faces only)."""
+    if p.illustrated:
+        return
+    rng = random.Random(int(p.seed * 1e7) + count)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    for _ in range(count):
+        k = rng.uniform(0.6, 1.45)
+        rgb(ctx, shade(colour, k), rng.uniform(0.12, 0.3))
+        ctx.set_line_width(rng.uniform(0.012, 0.03))
+        if kind == "curls":
+            x, y = rng.uniform(-1.5, 1.5), rng.uniform(-2.0, 2.0)
+            r = rng.uniform(0.04, 0.09)
+            a = rng.uniform(0, 2 * math.pi)
+            ctx.arc(x, y, r, a, a + rng.uniform(2.5, 4.5))
+        elif kind == "down":
+            x = rng.uniform(-1.5, 1.5)
+            y = rng.uniform(-0.6, 0.6)
+            ctx.move_to(x, y)
+            ctx.curve_to(x + rng.uniform(-0.1, 0.1), y + 0.6, x + rng.uniform(-0.15, 0.15), y + 1.1,
+                         x + rng.uniform(-0.2, 0.2), y + 1.6)
+        else:  # from the crown outwards
+            a = rng.uniform(-math.pi, 0)
+            r0 = rng.uniform(0.0, 0.4)
+            r1 = r0 + rng.uniform(0.5, 1.2)
+            cx, cy = 0.15, -1.1
+            bend = rng.uniform(-0.25, 0.25)
+            ctx.move_to(cx + math.cos(a) * r0, cy + math.sin(a) * r0 * 0.6)
+            ctx.curve_to(cx + math.cos(a + bend) * (r0 + r1) / 2, cy + math.sin(a + bend) * (r0 + r1) / 2 * 0.8,
+                         cx + math.cos(a) * r1 * 1.1, cy - math.sin(a) * -r1 * 0.9,
+                         cx + math.cos(a) * r1 * 1.2, cy + max(0.2, -math.sin(a) * r1))
+        ctx.stroke()
+    ctx.new_path()
+
+
+def textured(ctx, p, colour, kind, count):
+    """Fills the current path already drawn, then textures inside it."""
+    if p.illustrated:
+        ctx.new_path()
+        return
+    ctx.save()
+    ctx.clip()
+    strands(ctx, p, colour, kind, count)
+    ctx.restore()
+
+
 def hair_back(ctx, p):
     """Hair behind the head and neck."""
     rgb(ctx, shade(p.hair, 0.8))
@@ -273,6 +319,7 @@ def hair_back(ctx, p):
         ctx.close_path()
         ctx.fill_preserve()
         outline(ctx, p)
+        textured(ctx, p, p.hair, "curls" if st == "curly_long" else "down", 160)
     elif st == "bob":
         ctx.move_to(-1.22, -0.3)
         ctx.curve_to(-1.3, 0.4, -1.25, 0.8, -1.05, 0.95)
@@ -281,6 +328,7 @@ def hair_back(ctx, p):
         ctx.close_path()
         ctx.fill_preserve()
         outline(ctx, p)
+        textured(ctx, p, p.hair, "down", 100)
     elif st == "ponytail":
         ctx.move_to(0.7, -0.9)
         ctx.curve_to(1.7, -0.9, 1.6, 0.6, 1.25, 1.3)
@@ -288,6 +336,7 @@ def hair_back(ctx, p):
         ctx.close_path()
         ctx.fill_preserve()
         outline(ctx, p)
+        textured(ctx, p, p.hair, "down", 60)
     elif st == "bun":
         ctx.arc(0.1, -1.35, 0.42, 0, 2 * math.pi)
         ctx.fill_preserve()
@@ -296,6 +345,7 @@ def hair_back(ctx, p):
         ctx.arc(0, -0.55, 1.42, 0, 2 * math.pi)
         ctx.fill_preserve()
         outline(ctx, p)
+        textured(ctx, p, p.hair, "curls", 260)
     ctx.new_path()
 
 
@@ -321,8 +371,9 @@ def hair_front(ctx, p):
         ctx.curve_to(0.5, -1.45, 1.1, -1.2, 1.05, -0.2)
         ctx.curve_to(0.8, -0.75, 0.3, -0.72, 0, -0.75)
         ctx.curve_to(-0.3, -0.72, -0.8, -0.75, -1.05, -0.2)
-        ctx.set_source(g)
-        ctx.fill()
+        rgb(ctx, shade(col, 0.8))
+        ctx.fill_preserve()
+        textured(ctx, p, col, "curls", 120)
         return
     # a cap of hair over the top of the head, its lower edge shaped by the style
     ctx.move_to(-1.08, 0.05 if st not in ("crop", "short", "quiff", "curly") else -0.25)
@@ -349,6 +400,7 @@ def hair_front(ctx, p):
     ctx.set_source(g)
     ctx.fill_preserve()
     outline(ctx, p, 0.06)
+    textured(ctx, p, col, "curls" if st in ("curly", "curly_long") else "crown", 170)
     ctx.new_path()
     if st == "quiff":
         ctx.move_to(-0.5, -1.25)
@@ -356,7 +408,7 @@ def hair_front(ctx, p):
         ctx.curve_to(0.3, -1.35, -0.1, -1.35, -0.5, -1.25)
         ctx.set_source(g)
         ctx.fill()
-    if st == "curly" or st == "curly_long":
+    if (st == "curly" or st == "curly_long") and p.illustrated:
         rng = random.Random(int(p.seed * 1e5))
         rgb(ctx, shade(col, 1.3), 0.5)
         ctx.set_line_width(0.05)
@@ -365,7 +417,7 @@ def hair_front(ctx, p):
             ctx.arc(x, y, 0.09, 0, 1.6 * math.pi)
             ctx.stroke()
     # strands
-    rgb(ctx, shade(col, 1.4), 0.25)
+    rgb(ctx, shade(col, 1.4), 0.25 if p.illustrated else 0.0)
     ctx.set_line_width(0.035)
     for k in range(-3, 4):
         ctx.move_to(k * 0.22, -1.3)
@@ -420,8 +472,23 @@ def draw_face(ctx, p):
         ctx.line_to(1.1, 1.6)
         ctx.line_to(-1.1, 1.6)
         ctx.close_path()
-        rgb(ctx, shade(p.hair, 0.9), 0.8 if p.beard else 0.2)
+        if p.beard:  # the lips stay clear
+            ctx.new_sub_path()
+            ctx.save()
+            ctx.translate(0, 0.74)
+            ctx.scale(0.3, 0.1)
+            ctx.arc(0, 0, 1, 0, 2 * math.pi)
+            ctx.restore()
+            ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+        if p.beard:
+            rgb(ctx, mix(p.hair, (0.15, 0.1, 0.08), 0.35), 0.8)
+        else:  # stubble fades in towards the jaw
+            g = cairo.LinearGradient(0, 0.35, 0, 1.0)
+            g.add_color_stop_rgba(0, *mix(p.hair, (0.15, 0.1, 0.08), 0.35), 0.0)
+            g.add_color_stop_rgba(1, *mix(p.hair, (0.15, 0.1, 0.08), 0.35), 0.2)
+            ctx.set_source(g)
         ctx.fill()
+        ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
         ctx.restore()
     # eyes
     ey = 0.08
@@ -469,12 +536,39 @@ def draw_face(ctx, p):
         ctx.stroke()
     # nose
     ctx.new_path()
-    ctx.move_to(-0.02, 0.15)
-    ctx.curve_to(-0.06, 0.3, -0.14, 0.38, -0.1, 0.44)
-    ctx.curve_to(-0.05, 0.47, 0.05, 0.47, 0.11, 0.43)
-    rgb(ctx, shade(p.skin, 0.62), 0.8)
-    ctx.set_line_width(0.045)
-    ctx.stroke()
+    if not p.illustrated:
+        g = cairo.LinearGradient(0.02, 0, 0.16, 0)  # shadow side of the bridge
+        g.add_color_stop_rgba(0, *shade(p.skin, 0.6), 0.0)
+        g.add_color_stop_rgba(0.4, *shade(p.skin, 0.6), 0.35)
+        g.add_color_stop_rgba(1, *shade(p.skin, 0.6), 0.0)
+        ctx.set_source(g)
+        ctx.move_to(0.02, 0.1)
+        ctx.curve_to(0.08, 0.2, 0.12, 0.3, 0.16, 0.42)
+        ctx.line_to(0.02, 0.44)
+        ctx.close_path()
+        ctx.fill()
+        for side in (-1, 1):  # nostrils
+            ctx.save()
+            ctx.translate(side * 0.075, 0.45)
+            ctx.scale(0.05, 0.025)
+            ctx.arc(0, 0, 1, 0, 2 * math.pi)
+            ctx.restore()
+            rgb(ctx, shade(p.skin, 0.45), 0.6)
+            ctx.fill()
+        g = cairo.RadialGradient(0, 0.44, 0, 0, 0.44, 0.16)  # under-nose shade
+        g.add_color_stop_rgba(0, *shade(p.skin, 0.6), 0.0)
+        g.add_color_stop_rgba(0.6, *shade(p.skin, 0.6), 0.25)
+        g.add_color_stop_rgba(1, *shade(p.skin, 0.6), 0.0)
+        ctx.set_source(g)
+        ctx.rectangle(-0.2, 0.44, 0.4, 0.12)
+        ctx.fill()
+    else:
+        ctx.move_to(-0.02, 0.15)
+        ctx.curve_to(-0.06, 0.3, -0.14, 0.38, -0.1, 0.44)
+        ctx.curve_to(-0.05, 0.47, 0.05, 0.47, 0.11, 0.43)
+        rgb(ctx, shade(p.skin, 0.62), 0.8)
+        ctx.set_line_width(0.045)
+        ctx.stroke()
     g = cairo.RadialGradient(0.0, 0.3, 0.02, 0.0, 0.3, 0.2)
     g.add_color_stop_rgba(0, 1, 1, 1, 0.18)
     g.add_color_stop_rgba(1, 1, 1, 1, 0)
