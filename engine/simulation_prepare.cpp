@@ -7,6 +7,7 @@
 
 #include "engine/ammunition.h"
 #include "engine/dump.h"
+#include "engine/emotes.h"
 #include "engine/powers.h"
 #include "engine/simulation.h"
 #include "engine/snake_cover.h"
@@ -339,7 +340,7 @@ bool Simulation::set_fire_plan(int slot, Vec2 pos, int team) {
 
 bool Simulation::send_emote(int team, const std::string& code) {
     if (phase != "prep" || (team != 0 && team != 1)) return false;
-    if (code != "ready" && code != "gg" && code != "challenge" && code != "wink") return false;
+    if (!Emotes::known(code)) return false;
     const double now = std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count() /

@@ -7,6 +7,7 @@
 
 #include "platform/qt/canvas.h"
 #include "shell/main.h"
+#include "shell/match_emotes.h"
 
 namespace velkora {
 
@@ -106,7 +107,7 @@ void Main::dispatch_event(const json& e) {
         if (audio) audio->sound(name, gain);
     };
     if (type == "emote") {
-        if (touch_ui) touch_ui->receive_emote(e);
+        MatchEmotes::receive(*this, e);
     } else if (type == "voice_reset") {
         if (audio) audio->reset_callouts();
         start_buzzer_point = -1;
