@@ -171,14 +171,20 @@ def draw_backdrop(ctx, p, w, h):
                 ctx.fill()
 
 
+def torso_path(ctx, s):
+    ctx.move_to(-s - 0.4, 3.6)
+    ctx.curve_to(-s - 0.35, 2.5, -s - 0.1, 2.0, -s + 0.45, 1.82)
+    ctx.curve_to(-1.3, 1.62, -0.8, 1.5, -0.55, 1.32)
+    ctx.line_to(0.55, 1.32)
+    ctx.curve_to(0.8, 1.5, 1.3, 1.62, s - 0.45, 1.82)
+    ctx.curve_to(s + 0.1, 2.0, s + 0.35, 2.5, s + 0.4, 3.6)
+    ctx.close_path()
+
+
 def draw_torso(ctx, p):
     s = p.shoulder
     ctx.new_path()
-    ctx.move_to(-s - 0.4, 3.6)
-    ctx.curve_to(-s - 0.3, 2.2, -s + 0.1, 1.75, -0.9, 1.55)
-    ctx.line_to(0.9, 1.55)
-    ctx.curve_to(s - 0.1, 1.75, s + 0.3, 2.2, s + 0.4, 3.6)
-    ctx.close_path()
+    torso_path(ctx, s)
     g = cairo.LinearGradient(-s, 0, s, 0)
     g.add_color_stop_rgb(0, *shade(p.jersey, 0.72))
     g.add_color_stop_rgb(0.45, *shade(p.jersey, 1.06))
@@ -189,11 +195,7 @@ def draw_torso(ctx, p):
     ctx.new_path()
     # shoulder panels in the trim colour
     ctx.save()
-    ctx.move_to(-s - 0.4, 3.6)
-    ctx.curve_to(-s - 0.3, 2.2, -s + 0.1, 1.75, -0.9, 1.55)
-    ctx.line_to(0.9, 1.55)
-    ctx.curve_to(s - 0.1, 1.75, s + 0.3, 2.2, s + 0.4, 3.6)
-    ctx.close_path()
+    torso_path(ctx, s)
     ctx.clip()
     rgb(ctx, p.trim, 0.9)
     for side in (-1, 1):
@@ -207,10 +209,11 @@ def draw_torso(ctx, p):
     ctx.restore()
     # neck
     ctx.new_path()
-    ctx.move_to(-0.42, 0.7)
-    ctx.line_to(-0.46, 1.75)
-    ctx.curve_to(-0.2, 1.95, 0.2, 1.95, 0.46, 1.75)
-    ctx.line_to(0.42, 0.7)
+    nw = 0.4 if p.female else 0.5
+    ctx.move_to(-nw, 0.7)
+    ctx.curve_to(-nw, 1.2, -nw - 0.05, 1.4, -nw - 0.12, 1.62)
+    ctx.curve_to(-0.2, 1.95, 0.2, 1.95, nw + 0.12, 1.62)
+    ctx.curve_to(nw + 0.05, 1.4, nw, 1.2, nw, 0.7)
     ctx.close_path()
     g = cairo.LinearGradient(-0.5, 0, 0.5, 0)
     g.add_color_stop_rgb(0, *shade(p.skin, 0.72))
@@ -255,7 +258,7 @@ def draw_torso(ctx, p):
     ctx.set_font_size(0.55 if p.illustrated else 0.42)
     txt = str(p.number)
     ext = ctx.text_extents(txt)
-    ctx.move_to(s * 0.45 - ext.width / 2, 2.95 if p.illustrated else 2.5)
+    ctx.move_to(s * 0.45 - ext.width / 2, 2.75 if p.illustrated else 2.5)
     rgb(ctx, p.trim, 0.85)
     ctx.show_text(txt)
 
@@ -376,9 +379,12 @@ def hair_front(ctx, p):
         textured(ctx, p, col, "curls", 120)
         return
     # a cap of hair over the top of the head, its lower edge shaped by the style
-    ctx.move_to(-1.08, 0.05 if st not in ("crop", "short", "quiff", "curly") else -0.25)
-    ctx.curve_to(-1.15, -0.95, -0.65, -1.42, 0, -1.42)
-    ctx.curve_to(0.65, -1.42, 1.15, -0.95, 1.08, 0.05 if st not in ("crop", "short", "quiff", "curly") else -0.25)
+    close_cut = st in ("crop", "short")
+    side = 0.05 if st not in ("quiff", "curly") else -0.25
+    top = -1.34 if st == "crop" else -1.42
+    ctx.move_to(-1.08, side)
+    ctx.curve_to(-1.15, -0.95, -0.65, top, 0, top)
+    ctx.curve_to(0.65, top, 1.15, -0.95, 1.08, side)
     if st in ("long", "curly_long", "braids", "bob", "long_m"):
         # side-parted fringe
         ctx.curve_to(0.95, -0.4, 0.75, -0.7, 0.35, -0.78)
@@ -389,6 +395,13 @@ def hair_front(ctx, p):
     elif st == "quiff":
         ctx.curve_to(0.9, -0.7, 0.6, -0.8, 0.2, -0.8)
         ctx.curve_to(-0.3, -0.85, -0.8, -0.7, -1.0, -0.35)
+    elif close_cut:
+        # sideburns, temples, a hairline a little back from the brow
+        ctx.line_to(0.97, 0.05)
+        ctx.curve_to(0.92, -0.25, 0.9, -0.45, 0.82, -0.58)
+        ctx.curve_to(0.6, -0.7, 0.3, -0.78, 0.0, -0.8)
+        ctx.curve_to(-0.3, -0.78, -0.6, -0.7, -0.82, -0.58)
+        ctx.curve_to(-0.9, -0.45, -0.92, -0.25, -0.97, 0.05)
     elif st == "curly":
         for k in range(8, -1, -1):
             x = -1.0 + k * 0.25
