@@ -183,7 +183,7 @@ void ExperienceUi::pause(Main& game) {
         p, QStringLiteral("REPRENDRE LE MATCH"), QRectF(18, 160, 390, 78),
         [g] { later(*g, [g] { g->close_modal(); }); }, true);
     Logical::set_font_size(resume, 21);
-    game.button(p, QStringLiteral("RÉGLAGES"), QRectF(18, 254, 390, 64), [g] {
+    MenuButton* settings = game.button(p, QStringLiteral("RÉGLAGES"), QRectF(18, 254, 390, 64), [g] {
         later(*g, [g] {
             const QWidget* before = g->modal;
             g->show_settings();
@@ -193,10 +193,12 @@ void ExperienceUi::pause(Main& game) {
                 ActionTag::set(g->modal, QStringLiteral("back_action"), [g] { g->pause_menu(); });
         });
     });
-    game.button(p, QStringLiteral("AIDE"), QRectF(18, 330, 390, 64),
-                [g] { later(*g, [g] { g->show_help(); }); });
-    game.button(p, QStringLiteral("QUITTER CE MATCH"), QRectF(18, 792, 390, 64),
-                [g] { later(*g, [g] { g->leave_match(); }); });
+    MenuButton* help = game.button(p, QStringLiteral("AIDE"), QRectF(18, 330, 390, 64),
+                                   [g] { later(*g, [g] { g->show_help(); }); });
+    MenuButton* quit = game.button(p, QStringLiteral("QUITTER CE MATCH"), QRectF(18, 792, 390, 64),
+                                   [g] { later(*g, [g] { g->leave_match(); }); });
+    for (MenuButton* b : {settings, help, quit})
+        Logical::set_font_size(b, 18);
 }
 
 void ExperienceUi::help(Main& game) {

@@ -1,5 +1,6 @@
 #include "shell/match_report.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QVariant>
 #include <algorithm>
@@ -43,6 +44,21 @@ QLabel* centred(QLabel* l) {
 }
 
 } // namespace
+
+void MatchReport::fit(QLabel* label, double min_size) {
+    if (!label) return;
+    const QRectF box = Logical::rect(label);
+    const bool wrap = label->wordWrap();
+    for (double size = Logical::font_size(label); size > min_size; size -= 1) {
+        QFont f = label->font();
+        f.setPixelSize(std::max(1, static_cast<int>(size)));
+        const QFontMetricsF m(f);
+        const QRectF need = m.boundingRect(QRectF(0, 0, box.width(), 10000),
+                                           wrap ? Qt::TextWordWrap : Qt::TextSingleLine, label->text());
+        if (need.width() <= box.width() && need.height() <= box.height() + 1) return;
+        Logical::set_font_size(label, size - 1);
+    }
+}
 
 json MatchReport::meta(const Main& game, const char* name) {
     const QVariant v = game.property(name);
@@ -171,6 +187,7 @@ void MatchReport::summary(Main& game, QWidget* panel, bool over) {
             centred(game.label(tile, QString::fromStdString(s->team_names[static_cast<std::size_t>(t.side)]),
                                QRectF(12, 91, 165, 24), 17, Main::TEXT, true));
         name->setTextFormat(Qt::PlainText);
+        fit(name, 11);
     }
 
     // Reason.
@@ -179,6 +196,7 @@ void MatchReport::summary(Main& game, QWidget* panel, bool over) {
     QLabel* why = game.paragraph(panel, reason, QRectF(18, 266, 390, 46), 18, Main::MUTED);
     why->setObjectName(QStringLiteral("ReportReason"));
     why->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    fit(why, 12);
 
     // Team statistics.
     const struct {
@@ -205,6 +223,7 @@ void MatchReport::summary(Main& game, QWidget* panel, bool over) {
                    QRectF(14, 36, 362, 32), 22, Main::TEXT, true);
     who->setObjectName(QStringLiteral("ReportPlayer"));
     who->setTextFormat(Qt::PlainText);
+    fit(who, 14);
 
     // Credit and XP, or paint and survivors.
     QLabel* line = nullptr;
@@ -219,6 +238,7 @@ void MatchReport::summary(Main& game, QWidget* panel, bool over) {
                           QRectF(18, 528, 390, 29), 20, Main::TEAL, true);
     }
     line->setObjectName(QStringLiteral("ReportLine"));
+    fit(line, 13);
     line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     // Challenges reached.

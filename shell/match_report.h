@@ -11,6 +11,7 @@
 
 #include "engine/point_report.h"
 
+class QLabel;
 class QWidget;
 
 namespace velkora {
@@ -40,6 +41,9 @@ public:
     static int player_in_view(const std::vector<PointPlayerRow>& rows);
     // The match's challenge labels and credits from the cache ({"unlocked", "credits"}).
     static nlohmann::json match_totals(const Main& game);
+
+    // Lowers a label's font size (not below `min_size`) until its text fits its logical box.
+    static void fit(QLabel* label, double min_size);
 
     static nlohmann::json meta(const Main& game, const char* name);
     static void set_meta(Main& game, const char* name, const nlohmann::json& value);

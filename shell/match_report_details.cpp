@@ -67,12 +67,15 @@ void MatchReport::details(Main& game, bool over) {
         QLabel* name =
             game.label(c, QString::fromStdString(r.name), QRectF(14, 10, 362, 30), 24, Main::TEXT, true);
         name->setTextFormat(Qt::PlainText);
-        game.label(c,
-                   QStringLiteral("%1 éliminations · %2 m · %3 buzzer")
-                       .arg(r.hits)
-                       .arg(QString::asprintf("%.0f", static_cast<double>(r.distance_cm) / 100.0))
-                       .arg(r.buzzers),
-                   QRectF(14, 49, 362, 28), 20, Main::TEAL, true);
+        MatchReport::fit(name, 14);
+        QLabel* line =
+            game.label(c,
+                       QStringLiteral("%1 éliminations · %2 m · %3 buzzer")
+                           .arg(r.hits)
+                           .arg(QString::asprintf("%.0f", static_cast<double>(r.distance_cm) / 100.0))
+                           .arg(r.buzzers),
+                       QRectF(14, 49, 362, 28), 20, Main::TEAL, true);
+        MatchReport::fit(line, 13);
         game.label(c,
                    QStringLiteral("Snake %1 · Dorito %2 · Percées %3")
                        .arg(r.snake_hits)
@@ -82,10 +85,12 @@ void MatchReport::details(Main& game, bool over) {
         bar(game, c, 124, r.hits / most);
         list->add(c, 143);
     }
-    game.paragraph(p,
-                   QStringLiteral("Percée : arrivée à couvert, puis élimination dans les 6 secondes. Les "
-                                  "compétences évoluent dans l’entraînement."),
-                   QRectF(18, 757, 390, 48), 16, Main::MUTED);
+    QLabel* note =
+        game.paragraph(p,
+                       QStringLiteral("Percée : arrivée à couvert, puis élimination dans les 6 secondes. Les "
+                                      "compétences évoluent dans l’entraînement."),
+                       QRectF(18, 757, 390, 48), 16, Main::MUTED);
+    MatchReport::fit(note, 11);
     game.button(p, QStringLiteral("RETOUR AU RÉSULTAT"), QRectF(18, 814, 390, 54),
                 [g] { g->defer([g] { g->show_result(); }); });
 }

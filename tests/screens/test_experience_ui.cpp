@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/simulation.h"
@@ -29,6 +30,13 @@ protected:
         s->end_point(winner, "Dernier joueur éliminé");
         frames(2);
     }
+    // With VELKORA_RESULT_CAPTURES=DIR the window is saved as DIR/<name>.png.
+    void capture(const char* name) {
+        const char* dir = std::getenv("VELKORA_RESULT_CAPTURES");
+        if (!dir || !*dir) return;
+        frames(1);
+        game->window()->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+    }
     bool titled(const char* text) { return game->modal && find_label(game->modal, QString::fromUtf8(text)); }
     json profile_file() {
         std::ifstream in(folder / "profil.json");
@@ -44,6 +52,7 @@ TEST_F(ExperienceModals, PointEndsAndTheNextPointsPreparation) {
     ASSERT_TRUE(titled("NO POINT"));
     EXPECT_NE(find_label(game->modal, "Score inchangé. On joue le point suivant."), nullptr);
     ASSERT_NE(button("AJUSTER · POINT SUIVANT"), nullptr);
+    capture("result-no-point");
     EXPECT_EQ(game->network_next_button, button("AJUSTER · POINT SUIVANT"));
     EXPECT_NE(button("RETOUR AU MATCH AMICAL"), nullptr);
     EXPECT_TRUE(game->profile == json({{"matches", 0}, {"wins", 0}, {"best_hits", 0}}));
@@ -59,6 +68,7 @@ TEST_F(ExperienceModals, PointEndsAndTheNextPointsPreparation) {
     end_point(s, 0);
     EXPECT_TRUE(titled("POINT TERMINÉ"));
     EXPECT_NE(find_label(game->modal, "VICTOIRE !"), nullptr);
+    capture("result-point");
     EXPECT_NE(button("AJUSTER · POINT SUIVANT"), nullptr);
     // Back leaves the match for the friendly set-up.
     game->navigate_back();
@@ -78,6 +88,7 @@ TEST_F(ExperienceModals, MatchEndPaysItsRewardOnce) {
     EXPECT_NE(button("LA REVANCHE"), nullptr);
     EXPECT_NE(button("RETOUR AU MATCH AMICAL"), nullptr);
     EXPECT_NE(find_label(game->modal, "+1 CRÉDIT · +50 XP POUR LE RAVU"), nullptr);
+    capture("result-match");
     const json once = {{"matches", 1}, {"wins", 1}, {"best_hits", 3}};
     EXPECT_EQ(game->profile, once);
     EXPECT_TRUE(game->match_saved);
@@ -90,6 +101,7 @@ TEST_F(ExperienceModals, MatchEndPaysItsRewardOnce) {
     ASSERT_TRUE(tap("BILAN DES JOUEURS"));
     frames(2);
     EXPECT_TRUE(titled("BILAN DU MATCH"));
+    capture("result-details");
     ASSERT_TRUE(tap("RETOUR AU RÉSULTAT"));
     frames(2);
     EXPECT_TRUE(titled("FIN DU MATCH"));
@@ -177,6 +189,7 @@ TEST_F(ExperienceModals, PauseAndHelpFollowTheBackKey) {
     game->navigate_back();
     ASSERT_TRUE(titled("PAUSE"));
     EXPECT_NE(find_label(game->modal, "Le match est suspendu pendant ce menu."), nullptr);
+    capture("pause");
     for (const char* b : {"REPRENDRE LE MATCH", "RÉGLAGES", "AIDE", "QUITTER CE MATCH"})
         EXPECT_NE(button(QString::fromUtf8(b)), nullptr) << b;
     // The match stands still under the modal.
@@ -194,6 +207,7 @@ TEST_F(ExperienceModals, PauseAndHelpFollowTheBackKey) {
     for (const char* title : {"PRÉPARER LE DÉPART", "BOOST AU BUZZER", "DÉPLACER OU TIRER", "DUMP ET POUVOIR",
                               "RECHARGER", "PROGRESSER"})
         EXPECT_NE(find_label(game->modal, QString::fromUtf8(title)), nullptr) << title;
+    capture("help");
     game->navigate_back();
     EXPECT_TRUE(titled("PAUSE"));
     ASSERT_TRUE(tap("AIDE"));
