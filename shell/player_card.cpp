@@ -381,7 +381,13 @@ void PlayerCard::draw_reload(QPainter& p, const SimPlayer& pl, double w, double 
         p.setPen(Qt::NoPen);
         p.setBrush(PLATE);
         p.drawRoundedRect(plate, 4, 4);
-        p.setFont(sized(game_->bold, 12));
+        QFont label = sized(game_->bold, 12);
+        label.setWeight(QFont::DemiBold);
+        const QFontMetricsF fm(label);
+        // Narrowed when the word would touch the plate's ends.
+        const double room = plate.width() - 8, wide = fm.horizontalAdvance(QStringLiteral("RECHARGE"));
+        if (wide > room) label.setStretch(std::max(60, int(100 * room / wide)));
+        p.setFont(label);
         p.setPen(AMBER);
         p.drawText(plate, Qt::AlignCenter, QStringLiteral("RECHARGE"));
     }

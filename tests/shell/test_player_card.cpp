@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "engine/simulation.h"
+#include "platform/qt/capture.h"
 #include "platform/qt/logical.h"
 #include "shell/card_reorder.h"
 #include "shell/player_card.h"
@@ -52,6 +53,13 @@ protected:
         p.reload_attempted = false;
         p.reload_result = "";
     }
+    // With VELKORA_MATCH_CAPTURES set (a folder), a picture of the window for a look by eye.
+    void snap(const char* name) {
+        const char* dir = std::getenv("VELKORA_MATCH_CAPTURES");
+        if (!dir) return;
+        pump();
+        Capture::save_png(Capture::grab(game->window()), QString::fromUtf8(dir) + "/" + name + ".png");
+    }
     // Drags the card of `slot` from its centre by `by` (logical) and lifts there.
     void drag(int slot, QPointF by) {
         Finger f(win());
@@ -74,6 +82,15 @@ TEST_F(DeckTest, ReloadHoldSendsOneAttemptOnceHeldLongEnough) {
     ASSERT_NE(c, nullptr);
     start_reload(me);
     Finger f(c);
+    if (std::getenv("VELKORA_MATCH_CAPTURES")) {
+        // The window, the ammo plate on every card and the last pod on another.
+        s.rules.billes_comptees = true;
+        const int other = (me + 1) % 5;
+        s.players[other].pods = 0;
+        s.players[other].ammo = 24;
+        snap("deck-reload");
+        s.rules.billes_comptees = false;
+    }
     // Too short: nothing goes out.
     f.down(centre(c));
     EXPECT_EQ(game->selected, me);
@@ -144,6 +161,7 @@ TEST_F(DeckTest, SlopAndDragPastTheEnd) {
     f.move(at(from + QPointF(6, 0)));
     EXPECT_TRUE(reorder().dragging());
     f.move(at(from + QPointF(600, 0)));
+    snap("deck-drag");
     EXPECT_NEAR(Logical::rect(card(first)).x(), last_home.x(), 0.01);
     EXPECT_EQ(reorder().target(), 4);
     frame(0.02); // the deck's layout leaves the dragged card alone; the others glide
