@@ -1,10 +1,24 @@
 #pragma once
 // The program's sound: effects, match voice callouts and the menu music mixer.
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 namespace velkora {
+
+// A player of one sound at a time, for a component that plays a sound itself (the towel cue).
+// The base class plays nothing.
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    // Loads a sound by name, played at `rate`; false when there is no such sound.
+    virtual bool load(const std::string& /*name*/, double /*rate*/) { return true; }
+    virtual void play(double /*volume_db*/) {}
+    virtual void set_volume_db(double /*volume_db*/) {}
+    virtual void stop() {}
+    virtual bool playing() const { return false; }
+};
 
 class AudioPort {
 public:
@@ -20,6 +34,10 @@ public:
                             double volume) = 0;
     // Unpause, stop and drop every stream (exit).
     virtual void release() = 0;
+    // Length in seconds of a named sound at rate 1 (0 when unknown).
+    virtual double length(const std::string& /*name*/) const { return 0.0; }
+    // A player of its own.
+    virtual std::unique_ptr<SoundPlayer> player() { return std::make_unique<SoundPlayer>(); }
 };
 
 } // namespace velkora

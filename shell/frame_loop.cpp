@@ -7,6 +7,7 @@
 
 #include "platform/qt/canvas.h"
 #include "shell/main.h"
+#include "shell/point_end_cue.h"
 #include "shell/match_emotes.h"
 
 namespace velkora {
@@ -146,7 +147,7 @@ void Main::dispatch_event(const json& e) {
                                                                    : " · dernier pot : 5 billes/s"));
         }
     } else if (type == "start") {
-        if (touch_ui) touch_ui->cancel_cues();
+        if (point_end_cue) point_end_cue->cancel();
         start_buzzer_point = sim ? sim->point_number() : -1;
         start_buzzer_usec = monotonic_usec();
         if (audio) audio->reset_callouts();
@@ -169,7 +170,7 @@ void Main::dispatch_event(const json& e) {
     } else if (type == "point_end" || type == "match_end") {
         if (e.value("towel", false)) {
             if (audio) audio->reset_callouts();
-            if (touch_ui) touch_ui->start_point_end_cue(true); // it shows the result when it ends
+            if (point_end_cue) point_end_cue->start(true); // it shows the result when it ends
         } else {
             sound(e.value("winner", -1) == 0 ? "victoire" : "buzzer", 1.0);
             if (sim && match_over(sim->phase())) show_result();

@@ -20,6 +20,8 @@
 #include "shell/command_line.h"
 #include "shell/diagnostics.h"
 #include "shell/match_stand_in.h"
+#include "shell/match_warmup.h"
+#include "shell/point_end_cue.h"
 #include "shell/silent_audio.h"
 
 // Resources of a static library are registered by hand.
@@ -75,6 +77,13 @@ Main::Main(Options options) : options_(std::move(options)) {
     connect(canvas_, &Canvas::rescaled, this, [this](double) { apply_theme(); });
     connect(frames_, &FrameDriver::frame, this, &Main::on_frame);
     match_screen_factory = &MatchStandIn::build;
+    point_end_cue = std::make_unique<PointEndCue>();
+    point_end_cue->setup(*this);
+    match_warmup = std::make_unique<MatchWarmup>();
+}
+
+bool Main::warmup_active() const {
+    return match_warmup && match_warmup->active;
 }
 
 Main::~Main() {

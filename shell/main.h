@@ -43,7 +43,9 @@ class CardReorder;
 class Simulation;
 class KitPanel;
 class LoadingStatus;
+class MatchWarmup;
 class MenuButton;
+class PointEndCue;
 class TouchScroller;
 
 class Main : public QObject, public PreferenceState {
@@ -122,6 +124,9 @@ public:
     bool match_saved = false;
     QFont font, bold;
     std::unique_ptr<AudioPort> audio;
+    // The towel cue and the match warm-up, created with the main object.
+    std::unique_ptr<PointEndCue> point_end_cue;
+    std::unique_ptr<MatchWarmup> match_warmup;
     std::string qa_mode;
     std::string capture_path;
     bool captured = false;
@@ -221,7 +226,7 @@ public:
     void dispatch_event(const nlohmann::json& event);
     bool processing() const { return processing_; }
     void set_processing(bool on) { processing_ = on; }
-    bool warmup_active() const { return touch_ui && touch_ui->warmup_active(); }
+    bool warmup_active() const;
 
     // ---- Preferences, keys, back ----
     std::filesystem::path profile_path() const;

@@ -11,6 +11,7 @@
 #include "shell/career_shell.h"
 #include "shell/diagnostics.h"
 #include "shell/main.h"
+#include "shell/match_warmup.h"
 #include "shell/simulation_port.h"
 
 namespace velkora {
@@ -99,6 +100,7 @@ void Main::start_match(bool tutorial, bool online) {
     // 13.
     QPointer<QWidget> page = scene_ui;
     if (!match_screen_factory || !match_screen_factory(*this) || scene_ui != page) return;
+    if (match_warmup) match_warmup->begin(*this);
     // The plans of step 12 reach the simulation through the match screen, which exists now.
     if (sim->phase() == "prep" && strategy_point != sim->point_number()) load_strategy(strategy_index);
     // 14.

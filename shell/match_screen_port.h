@@ -23,6 +23,7 @@ public:
     virtual void check_reload_cues() {}
     virtual void receive_emote(const nlohmann::json& /*event*/) {}
     virtual void tutorial_before_frame() {}
+    virtual void tutorial_point_ended() {}
     virtual bool has_tutorial() const { return false; }
     virtual bool warmup_active() const { return false; }
     virtual void cancel_live_pointer() {}

@@ -52,7 +52,7 @@ bool at_end(const SimPort* sim) {
 } // namespace
 
 QWidget* Main::modal_base(const QString& title, double height) {
-    if (touch_ui) touch_ui->cancel_cues();
+    if (touch_ui) touch_ui->cancel_live_pointer(); // the field overlay's gesture ends
     if (modal) canvas_->free_layer(modal);
     modal = nullptr;
     menu_open = true; // before anything is built: the modal takes the light look

@@ -7,6 +7,8 @@
 #include "shell/card_reorder.h"
 #include "shell/loading_status.h"
 #include "shell/main.h"
+#include "shell/match_warmup.h"
+#include "shell/point_end_cue.h"
 
 namespace velkora {
 
@@ -22,6 +24,8 @@ void Main::clear_scene() {
     // 1-3. The match view, the card reorderer, the cues and the tutorial.
     if (card_reorder) card_reorder->cancel();
     if (touch_ui) touch_ui->cancel_cues();
+    if (point_end_cue) point_end_cue->cancel();
+    if (match_warmup) match_warmup->cancel();
     help_mode = false;
     simulation_accumulator = 0;
     if (audio) audio->reset_callouts();
@@ -138,6 +142,12 @@ void Main::leave_layout_picker() {
 }
 
 void Main::show_result() {
+    // The towel cue calls back when it ends.
+    if (point_end_cue && point_end_cue->active && point_end_cue->present_result) return;
+    if (help_mode && touch_ui && touch_ui->has_tutorial()) {
+        touch_ui->tutorial_point_ended();
+        return;
+    }
     // The result modal of the menu screens when installed, else the match screen's own.
     if (auto fn = ActionTag::get(this, QStringLiteral("result")))
         fn();

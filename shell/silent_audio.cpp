@@ -2,6 +2,39 @@
 
 namespace velkora {
 
+namespace {
+class SilentPlayer : public SoundPlayer {
+public:
+    explicit SilentPlayer(SilentAudio& audio) : audio_(audio) {}
+    bool load(const std::string& name, double) override {
+        name_ = name;
+        return true;
+    }
+    void play(double) override {
+        playing_ = true;
+        audio_.played.push_back("player:" + name_);
+    }
+    void stop() override {
+        if (playing_) audio_.played.push_back("player_stop");
+        playing_ = false;
+    }
+    bool playing() const override { return playing_; }
+
+private:
+    SilentAudio& audio_;
+    std::string name_;
+    bool playing_ = false;
+};
+} // namespace
+
+double SilentAudio::length(const std::string& name) const {
+    return name.rfind("voice_", 0) == 0 ? 1.2 : 0.4;
+}
+
+std::unique_ptr<SoundPlayer> SilentAudio::player() {
+    return std::make_unique<SilentPlayer>(*this);
+}
+
 void SilentAudio::sound(const std::string& name, double) {
     played.push_back(name);
 }

@@ -17,6 +17,10 @@ public:
     bool voice_playing() const override { return false; }
     void music_tick(double dt, const std::string& context, bool paused, bool enabled, double volume) override;
     void release() override { released = true; }
+    // Voice lines last 1.2 s, other sounds 0.4 s.
+    double length(const std::string& name) const override;
+    // Its plays go into `played` as "player:NAME", its stops as "player_stop".
+    std::unique_ptr<SoundPlayer> player() override;
 
     std::vector<std::string> played; // effect names and voice keys, in order
     std::string music_context;

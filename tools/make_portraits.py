@@ -101,6 +101,8 @@ class Person:
         self.shoulder = rng.uniform(2.4, 2.8) * (0.92 if female else 1.0)
         self.number = rng.randint(1, 99)
         self.seed = rng.random()
+        self.outdoor = (not illustrated) and rng.random() < 0.4
+        self.pattern = rng.choice(["stripes", "chevrons", "plain", "splash"])
 
 
 # --- shapes, in head units: head centre (0, 0), head half-width 1, y down -------------------------
@@ -146,7 +148,34 @@ def draw_backdrop(ctx, p, w, h):
     halo.add_color_stop_rgba(1, 1, 1, 1, 0)
     ctx.set_source(halo)
     ctx.paint()
-    if not p.illustrated:
+    if p.outdoor:  # a field out of focus behind: sky, netting, bunkers, turf
+        g = cairo.LinearGradient(0, 0, 0, h)
+        g.add_color_stop_rgb(0, 0.56, 0.68, 0.8)
+        g.add_color_stop_rgb(0.42, 0.78, 0.83, 0.86)
+        g.add_color_stop_rgb(0.52, 0.42, 0.56, 0.36)
+        g.add_color_stop_rgb(1, 0.26, 0.4, 0.24)
+        ctx.set_source(g)
+        ctx.paint()
+        rng = random.Random(int(p.seed * 1e6) + 7)
+        rgb(ctx, (0.2, 0.22, 0.24), 0.12)
+        ctx.set_line_width(w * 0.01)
+        for k in range(5):
+            x = rng.uniform(0, w)
+            ctx.move_to(x, 0)
+            ctx.line_to(x, h * 0.5)
+            ctx.stroke()
+        for _ in range(5):
+            x, y = rng.uniform(0, w), h * rng.uniform(0.42, 0.55)
+            r = w * rng.uniform(0.06, 0.12)
+            c = rng.choice([(0.2, 0.45, 0.85), (0.85, 0.25, 0.25), (0.95, 0.75, 0.2), (0.9, 0.9, 0.92)])
+            g = cairo.RadialGradient(x, y, 0, x, y, r)
+            g.add_color_stop_rgba(0, *c, 0.55)
+            g.add_color_stop_rgba(0.6, *c, 0.35)
+            g.add_color_stop_rgba(1, *c, 0)
+            ctx.set_source(g)
+            ctx.arc(x, y, r, 0, 2 * math.pi)
+            ctx.fill()
+    elif not p.illustrated:
         rng = random.Random(int(p.seed * 1e6))
         for _ in range(6):  # out-of-focus lights behind
             x, y, r = rng.uniform(0, 1) * w, rng.uniform(0, 0.6) * h, rng.uniform(0.06, 0.16) * w
@@ -181,6 +210,40 @@ def torso_path(ctx, s):
     ctx.close_path()
 
 
+def jersey_pattern(ctx, p):
+    """Sublimated print and a few folds, inside the torso clip."""
+    rng = random.Random(int(p.seed * 1e6) + 3)
+    rgb(ctx, p.trim, 0.16)
+    ctx.set_line_width(0.16)
+    if p.pattern == "stripes":
+        for k in range(-6, 7):
+            ctx.move_to(k * 0.55 - 1.5, 3.8)
+            ctx.line_to(k * 0.55 + 1.0, 1.2)
+            ctx.stroke()
+    elif p.pattern == "chevrons":
+        for k in range(4):
+            y = 2.1 + k * 0.35
+            ctx.move_to(-3.5, y - 0.8)
+            ctx.line_to(0, y)
+            ctx.line_to(3.5, y - 0.8)
+            ctx.stroke()
+    elif p.pattern == "splash":
+        for _ in range(9):
+            x, y, r = rng.uniform(-2.6, 2.6), rng.uniform(1.8, 3.6), rng.uniform(0.08, 0.3)
+            ctx.arc(x, y, r, 0, 2 * math.pi)
+            ctx.fill()
+    for side in (-1, 1):  # folds towards the arms
+        g = cairo.LinearGradient(side * 1.0, 2.4, side * 1.9, 2.2)
+        g.add_color_stop_rgba(0, 0, 0, 0, 0)
+        g.add_color_stop_rgba(0.5, 0, 0, 0, 0.14)
+        g.add_color_stop_rgba(1, 0, 0, 0, 0)
+        ctx.set_source(g)
+        ctx.set_line_width(0.12)
+        ctx.move_to(side * 1.1, 3.6)
+        ctx.curve_to(side * 1.3, 2.9, side * 1.5, 2.5, side * 1.9, 2.15)
+        ctx.stroke()
+
+
 def draw_torso(ctx, p):
     s = p.shoulder
     ctx.new_path()
@@ -206,6 +269,7 @@ def draw_torso(ctx, p):
         ctx.curve_to(side * (s - 0.3), 2.8, side * (s - 0.6), 2.1, side * (s - 0.75), 1.68)
         ctx.close_path()
         ctx.fill()
+    jersey_pattern(ctx, p)
     ctx.restore()
     # neck
     ctx.new_path()
@@ -306,6 +370,11 @@ def textured(ctx, p, colour, kind, count):
     ctx.save()
     ctx.clip()
     strands(ctx, p, colour, kind, count)
+    g = cairo.RadialGradient(-0.35, -1.1, 0.02, -0.35, -1.1, 0.7)
+    g.add_color_stop_rgba(0, 1, 0.97, 0.9, 0.22)
+    g.add_color_stop_rgba(1, 1, 0.97, 0.9, 0)
+    ctx.set_source(g)
+    ctx.paint()
     ctx.restore()
 
 
@@ -519,10 +588,23 @@ def draw_face(ctx, p):
         ctx.fill_preserve()
         ctx.save()
         ctx.clip()
-        ir = eh * (1.0 if p.illustrated else 0.95)
-        rgb(ctx, p.eye)
+        ir = eh * (1.0 if p.illustrated else 1.12)
+        if p.illustrated:
+            rgb(ctx, p.eye)
+        else:
+            gi = cairo.RadialGradient(0.01 * side, 0, ir * 0.3, 0.01 * side, 0, ir)
+            gi.add_color_stop_rgb(0, *shade(p.eye, 1.5))
+            gi.add_color_stop_rgb(0.75, *p.eye)
+            gi.add_color_stop_rgb(1, *shade(p.eye, 0.45))
+            ctx.set_source(gi)
         ctx.arc(0.01 * side, 0.0, ir, 0, 2 * math.pi)
         ctx.fill()
+        if not p.illustrated:  # the lid's shadow on the eyeball
+            gl = cairo.LinearGradient(0, -eh * 1.2, 0, 0)
+            gl.add_color_stop_rgba(0, 0, 0, 0, 0.35)
+            gl.add_color_stop_rgba(1, 0, 0, 0, 0)
+            ctx.set_source(gl)
+            ctx.paint()
         rgb(ctx, (0.04, 0.03, 0.03))
         ctx.arc(0.01 * side, 0.0, ir * 0.5, 0, 2 * math.pi)
         ctx.fill()
@@ -537,6 +619,16 @@ def draw_face(ctx, p):
         rgb(ctx, (0.1, 0.07, 0.06))
         ctx.set_line_width(0.06 if p.illustrated or p.female else 0.045)
         ctx.stroke()
+        if not p.illustrated:
+            rgb(ctx, shade(p.skin, 0.6), 0.45)  # crease
+            ctx.set_line_width(0.025)
+            ctx.move_to(-ew * 0.9, -eh * 1.25)
+            ctx.curve_to(-ew * 0.4, -eh * 2.2, ew * 0.4, -eh * 2.2, ew * 0.95, -eh * 1.1)
+            ctx.stroke()
+            rgb(ctx, shade(p.skin, 0.65), 0.4)  # lower lid
+            ctx.move_to(-ew * 0.85, eh * 0.55)
+            ctx.curve_to(-ew * 0.4, eh * 1.05, ew * 0.4, eh * 1.05, ew * 0.9, eh * 0.45)
+            ctx.stroke()
         ctx.restore()
         # brow
         ctx.new_path()
@@ -769,7 +861,13 @@ def draw_person(ctx, p, w, h, scale, cx, cy):
     hair_front(ctx, p)
     draw_gear(ctx, p)
     ctx.restore()
-    if not p.illustrated:  # soft light falloff like a studio photo
+    if not p.illustrated:  # key light from the left, soft falloff like a photo
+        g = cairo.LinearGradient(0, 0, w, h * 0.3)
+        g.add_color_stop_rgba(0, 1, 0.97, 0.9, 0.07)
+        g.add_color_stop_rgba(0.5, 1, 1, 1, 0)
+        g.add_color_stop_rgba(1, 0, 0, 0.05, 0.16)
+        ctx.set_source(g)
+        ctx.paint()
         g = cairo.RadialGradient(w * 0.5, h * 0.45, w * 0.3, w * 0.5, h * 0.5, w * 0.85)
         g.add_color_stop_rgba(0, 0, 0, 0, 0)
         g.add_color_stop_rgba(1, 0, 0, 0, 0.35)

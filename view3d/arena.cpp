@@ -149,6 +149,8 @@ void Arena::begin_setup(const MatchData& data, int layout_index) {
             ? data.layouts[std::size_t(layout_index)]
             : json::object();
     frame_layout();
+    visual_rng.seed_with(42);
+    effects.forget(); // their nodes go with the children
     clear_children();
     actors.clear();
     ground_pods.clear();
@@ -214,6 +216,7 @@ void Arena::finish_setup() {
         register_now(node);
     pending_surfaces_.clear();
     phase_ = Phase::Done;
+    prepare_effects();
 }
 
 std::shared_ptr<render::Material> Arena::mat(const std::string& color, double roughness, double emission) {

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/data.h"
+#include "engine/rng.h"
 #include "platform/render/camera.h"
 #include "platform/render/environment.h"
 #include "platform/render/node.h"
@@ -23,6 +24,7 @@
 #include "view3d/athlete_actor.h"
 #include "view3d/characters.h"
 #include "view3d/inflatables.h"
+#include "view3d/paint_effects.h"
 #include "view3d/referees.h"
 
 namespace velkora {
@@ -65,6 +67,8 @@ public:
     };
     std::vector<GroundPod> ground_pods;
     Characters shapes;
+    Rng visual_rng{42}; // effect shapes and scatter, seeded 42 by each build
+    PaintEffects effects{*this};
     render::Environment environment;
     render::RayWorld physics;
 
@@ -88,8 +92,20 @@ public:
     void sync(const Simulation& sim, int selected, double dt);
     // An emptied pod thrown from player `id`'s hand (or from 1.2 m up when no figure has that id).
     void drop_pod(Vec2 pos, int id);
-    // Turf kicked up by a landing or a slide (the particle effects fill it in).
+    // Turf kicked up by a landing or a slide.
     void turf_contact(Vec2 pos, Vec2 direction, int count);
+
+    // Paint effects: pools filled at the end of the build, impacts and power arcs fed by the
+    // simulation's events, cleared between points.
+    void prepare_effects();
+    void impact(Vec3 pos, int team, int bunker = -1, Vec3 incoming = {0, 0, -1});
+    void power_trace(Vec3 from, Vec3 to);
+    // Frees the dropped pods and the arcs, hides the particles and the splats.
+    void reset_effects();
+    // The match warm-up: every clip bound once, every effect shown once, then all hidden again.
+    void prepare_animation_bindings();
+    void show_warmup_effects();
+    void finish_warmup();
 
     // Dressing.
     void build_ground();

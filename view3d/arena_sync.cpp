@@ -33,8 +33,8 @@ QQuaternion pod_turn(double turn_x, int id) {
 
 } // namespace
 
-void Arena::turf_contact(Vec2 /*pos*/, Vec2 /*direction*/, int /*count*/) {
-    // The turf flecks come from the particle pool of the paint effects.
+void Arena::turf_contact(Vec2 pos, Vec2 direction, int count) {
+    effects.turf_contact(pos, direction, count);
 }
 
 void Arena::drop_pod(Vec2 pos, int id) {
@@ -85,6 +85,7 @@ void Arena::sync(const Simulation& sim, int selected, double dt) {
         const float target = waiting ? 0.14f : 0.0f;
         ground_material->set("grid_opacity", now + (target - now) * float(std::min(1.0, 7 * dt)));
     }
+    effects.age_traces(dt);
 
     const QVector3D unsqueeze(1.0f / std::max(1e-6f, stage->scale.x()),
                               1.0f / std::max(1e-6f, stage->scale.y()),
@@ -200,6 +201,7 @@ void Arena::sync(const Simulation& sim, int selected, double dt) {
         }
         mm.visible_count = int(n);
     }
+    effects.step_particles(dt);
 }
 
 } // namespace velkora

@@ -107,9 +107,12 @@ TEST_F(FrameLoop, EventsAreDispatchedOnceAndCleared) {
     const auto& played = audio().played;
     EXPECT_EQ(std::count(played.begin(), played.end(), "bip"), 1);
     EXPECT_NE(std::find(played.begin(), played.end(), "three_seconds"), played.end());
-    // A towel point end plays no result sound itself and hands over to the point-end cue.
+    // A towel point end plays no result sound itself and hands over to the point-end cue, which
+    // the "start" after it cancels.
     EXPECT_EQ(std::find(played.begin(), played.end(), "victoire"), played.end());
-    EXPECT_EQ(screen->cues, 1);
+    EXPECT_NE(std::find(played.begin(), played.end(), "player:voice_towel"), played.end());
+    EXPECT_NE(std::find(played.begin(), played.end(), "player_stop"), played.end());
+    EXPECT_EQ(std::find(played.begin(), played.end(), "buzzer"), played.end());
     EXPECT_EQ(screen->results, 0);
     EXPECT_EQ(game->start_buzzer_point, 1);
 }

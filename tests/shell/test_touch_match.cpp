@@ -149,6 +149,10 @@ TEST_F(TouchMatch, AQuickMatchPlayedByTouchToItsResult) {
         run_until({"point_end", "match_end"}, 40);
         for (int i = 0; i < 20 && !game->modal; ++i)
             frame(0.25);
+        if (!game->modal && s.phase == "prep") { // a point given up: no result, the next one is prepared
+            press(screen().button("ready"));
+            continue;
+        }
         ASSERT_TRUE(game->modal) << s.phase;
         if (s.phase == "match_end") break;
         press(game->modal->findChild<MenuButton*>(QStringLiteral("NextPoint")));
