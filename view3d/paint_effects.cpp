@@ -45,8 +45,8 @@ void PaintEffects::ensure_meshes() {
     if (!droplet_) {
         droplet_ = render::Mesh::cached("paint-droplet", [] { return render::shapes::sphere(1, 2, 12, 8); });
         fleck_ = render::Mesh::cached("paint-fleck", [] { return render::shapes::box({1, 1, 1}); });
-        arc_segment_ =
-            render::Mesh::cached("power-arc-segment", [] { return render::shapes::cylinder(0.05f, 0.05f, 1, 8); });
+        arc_segment_ = render::Mesh::cached("power-arc-segment",
+                                            [] { return render::shapes::cylinder(0.05f, 0.05f, 1, 8); });
     }
     if (!looks_[0]) {
         looks_[0] = arena_.mat(TEAM_PAINT[0], 0.4);

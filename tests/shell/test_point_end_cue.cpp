@@ -34,7 +34,8 @@ protected:
     PointEndCue& cue() { return *game->point_end_cue; }
     // The simulation's own end of a point given up, dispatched by the next frame.
     void towel(const std::string& type = "point_end") {
-        sim->events_.push_back({{"type", type}, {"winner", 1}, {"towel", true}, {"reason", "Abandon du point"}});
+        sim->events_.push_back(
+            {{"type", type}, {"winner", 1}, {"towel", true}, {"reason", "Abandon du point"}});
         frame(0.001);
     }
     long count(const std::string& name) {
