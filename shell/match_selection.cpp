@@ -4,9 +4,12 @@
 
 #include <QWidget>
 
+#include "engine/dump.h"
+#include "engine/powers.h"
 #include "engine/simulation.h"
 #include "shell/audio_port.h"
 #include "shell/main.h"
+#include "shell/menu_button.h"
 
 namespace velkora {
 
@@ -123,6 +126,38 @@ bool Main::apply_card_order(int slot, const json& order) {
     return true;
 }
 
-void Main::refresh_selected_controls() {}
+void Main::refresh_selected_controls() {
+    const Simulation* s = engine_sim();
+    if (!s || selected_controls.empty() || s->players.size() < 5) return;
+    const int slot = std::clamp(selected, 0, 4);
+    const SimPlayer& p = s->players[slot];
+    auto control = [this](const char* key) -> MenuButton* {
+        auto it = selected_controls.find(key);
+        return it == selected_controls.end() ? nullptr : it->second.data();
+    };
+    if (MenuButton* dump = control("dump")) dump->setEnabled(!p.dump_active && Dump::available(*s, p));
+    MenuButton* power = control("power");
+    if (!power) return;
+    power->setEnabled(Powers::available(*s, p));
+    const bool has = Powers::has_definition(p);
+    std::string reason;
+    if (!has)
+        reason = "Ce joueur ne possède pas de super-pouvoir.";
+    else if (!p.alive)
+        reason = "Ce joueur est éliminé. ";
+    else if (!p.power_active.empty())
+        reason = "Pouvoir actif. ";
+    else if (s->powers_used[slot])
+        reason = "Déjà utilisé pour ce match. ";
+    else if (p.power_armed)
+        reason = "Activé au prochain départ. Clique pour annuler. ";
+    else if (s->phase == "prep" && p.attr.power_type != "ghost")
+        reason = "À activer pendant le point. ";
+    else if (p.attr.power_type == "ghost" && s->phase == "live" && s->point_time > 5.0)
+        reason = "À préparer avant le départ ou pendant les cinq premières secondes. ";
+    else
+        reason = "Une seule utilisation par joueur et par match. ";
+    power->setToolTip(QString::fromStdString(reason + (has ? Powers::description(p.stats) : std::string())));
+}
 
 } // namespace velkora

@@ -22,6 +22,9 @@ public:
     // True once the connection carries a match; the host applies commands itself.
     virtual bool is_match() const { return false; }
     virtual bool is_host() const { return false; }
+    // The own side's ready flag in preparation and its next-point confirmation after a point.
+    virtual bool own_ready() const { return false; }
+    virtual bool own_next() const { return false; }
     // Sends a user command (false when the connection is not active or not connected).
     virtual bool command(const std::string& /*kind*/, int /*slot*/, const nlohmann::json& /*value*/) {
         return false;

@@ -9,12 +9,14 @@
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
 #include "shell/action_tag.h"
+#include "shell/ammo_ui.h"
 #include "shell/arena_bridge.h"
 #include "shell/field_overlay.h"
 #include "shell/kit_panel.h"
-#include "shell/match_deck.h"
 #include "shell/main.h"
+#include "shell/match_deck.h"
 #include "shell/menu_button.h"
+#include "shell/tap_button.h"
 #include "view3d/arena_view.h"
 
 namespace velkora {
@@ -22,10 +24,16 @@ namespace velkora {
 using json = nlohmann::json;
 
 namespace {
-QString name_of(const SimPlayer& p) {
-    return p.stats.is_object() && p.stats.contains("nom") && p.stats["nom"].is_string()
-               ? QString::fromStdString(p.stats["nom"].get<std::string>())
-               : QStringLiteral("Joueur %1").arg(p.slot + 1);
+constexpr double PREP_FIELD_MARGIN = 282, LIVE_FIELD_MARGIN = 250;
+const char* const PILL = "QLabel { background: rgba(12, 26, 34, 215); border-radius: {10}px; }";
+
+KitPanel* flat_panel(Main& game, QWidget* parent, const QRectF& rect, const QColor& fill) {
+    KitPanel* panel = game.panel(parent, rect, fill, Qt::transparent);
+    StyleBox flat = panel->box();
+    flat.radius = 0;
+    flat.border_width = QMarginsF(0, 0, 0, 0);
+    panel->set_box(flat);
+    return panel;
 }
 } // namespace
 
@@ -39,6 +47,8 @@ bool TouchMatchScreen::build(Main& game) {
     self->build_controls(game.sim->phase());
     game.arena->sync(game.selected, 1);
     self->refresh();
+    self->reflow();
+    if (self->view_ && !self->detached_) self->view_->show();
     game.set_processing(true);
     return true;
 }
@@ -52,7 +62,7 @@ void TouchMatchScreen::install(Main& game) {
         g->canvas()->set_backdrop(Main::BG);
         auto* view = new ArenaView(g->scene_ui);
         view->setObjectName(QStringLiteral("ArenaTest"));
-        Logical::place(view, QRectF(0, HEADER, 450, FIELD_H));
+        Logical::place(view, QRectF(0, HEADER, COLUMN, MIN_H - PREP_FIELD_MARGIN));
         view->show_layout(g->data, g->selected_layout);
         view->show();
     });
@@ -61,66 +71,124 @@ void TouchMatchScreen::install(Main& game) {
 TouchMatchScreen::TouchMatchScreen(Main& game) : game_(game) {
     Simulation* s = engine();
     game.canvas()->set_backdrop(Main::BG);
-    KitPanel* page = game.panel(game.scene_ui, QRectF(0, 0, 450, 900), Main::BG, Qt::transparent);
-    StyleBox flat = page->box();
-    flat.radius = 0;
-    flat.border_width = QMarginsF(0, 0, 0, 0);
-    page->set_box(flat);
+    KitPanel* page = flat_panel(game, game.scene_ui, QRectF(0, 0, COLUMN, MIN_H), Main::BG);
     page->setObjectName(QStringLiteral("TouchMatch"));
     page_ = page;
-    // Header.
-    game.label(page, QStringLiteral("ADVERSAIRE"), QRectF(10, 3, 140, 14), 10, Main::MUTED, true);
-    hint_ = game.label(page, QString(), QRectF(10, 17, 140, 22), 15, Main::CORAL, true);
-    if (s) {
-        const QFontMetrics fm(hint_->font());
-        hint_->setText(fm.elidedText(QString::fromStdString(s->team_names[1]), Qt::ElideRight, 140));
-    }
-    score_ = game.label(page, QString(), QRectF(150, 4, 150, 34), 26, Main::TEXT, true);
-    score_->setAlignment(Qt::AlignCenter);
-    game.panel(page, QRectF(300, 7, 66, 28), Main::PANEL);
-    clock_ = game.label(page, QString(), QRectF(300, 7, 66, 28), 15, Main::GOLD, true);
-    clock_->setAlignment(Qt::AlignCenter);
-    tap_button(
-        page, QStringLiteral("MENU"), QRectF(372, 5, 72, 32), [&game] { game.pause_menu(); }, true);
-    // Field.
-    // The offscreen platform has no OpenGL: there the arena's view stays a hidden window of its own
-    // (a GL child would break the page's drawing) and the overlay keeps the camera's projection.
+    build_header();
+    // Field viewport, hidden until the build ends. The offscreen platform has no OpenGL: there the
+    // arena's view stays a hidden window of its own (a GL child would break the page's drawing)
+    // and the overlay keeps the camera's projection.
     detached_ = QGuiApplication::platformName() == QStringLiteral("offscreen");
     view_ = new ArenaView(detached_ ? nullptr : page);
     view_->setObjectName(QStringLiteral("FieldViewport"));
+    view_->hide();
+    const QRectF field = field_rect();
     if (detached_)
-        view_->resize(450, static_cast<int>(FIELD_H));
+        view_->resize(field.size().toSize());
     else
-        Logical::place(view_, QRectF(0, HEADER, 450, FIELD_H));
+        Logical::place(view_, field);
     if (s) view_->show_layout(game.data, game.selected_layout, true);
-    if (!detached_) view_->show();
     view_->fit_camera();
     overlay_ = new FieldOverlay(game, view_->arena(), page);
-    Logical::place(overlay_, QRectF(0, HEADER, 450, FIELD_H));
+    Logical::place(overlay_, field);
     overlay_->show();
-    overlay_->raise();
-    // Notice and status lines.
-    QLabel* notice = game.label(page, QString(), QRectF(12, 664, 426, 20), 13, Main::TEXT, true);
+    // Notice line: the main object's toasts show here.
+    QLabel* notice = game.label(page, QString(), QRectF(12, 672, 426, 20), 13, Main::TEXT, true);
+    notice->setObjectName(QStringLiteral("Notice"));
     notice->setAlignment(Qt::AlignCenter);
     notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Logical::set_style(notice, QString::fromLatin1(PILL));
     notice->hide();
     game.notice_label = notice;
-    status_ = game.label(page, QString(), QRectF(12, 684, 426, 20), 13, Main::GOLD, true);
+    // Status line, DÉPART, the plan button, the command row container.
+    status_ = game.label(page, QString(), QRectF(12, 668, 426, 24), 13, Main::GOLD, true);
+    status_->setObjectName(QStringLiteral("Status"));
     status_->setAlignment(Qt::AlignCenter);
+    status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    base_ = tap_button(page, QStringLiteral("DÉPART"), QRectF(12, 696, 96, 34), [this] {
+        game_.prep_edit = "base";
+        game_.refresh_ui();
+    });
+    base_->setObjectName(QStringLiteral("BaseButton"));
+    plan_ = tap_button(page, QStringLiteral("PLAN 1"), QRectF(114, 696, 96, 34),
+                       [this] { game_.show_strategy_picker(); });
+    plan_->setObjectName(QStringLiteral("PlanButton"));
     auto* controls = new QWidget(page);
-    Logical::place(controls, QRectF(0, 706, 450, 42));
+    controls->setObjectName(QStringLiteral("Controls"));
+    Logical::place(controls, QRectF(0, 736, COLUMN, 36));
     controls->show();
     controls_ = controls;
-    // Start timing over the command row and the ready button.
+    deck_ = std::make_unique<MatchDeck>(game, page);
+    // Start timing and its hint line.
     start_ = tap_button(
-        page, QStringLiteral("DÉPART !"), QRectF(12, 706, 426, 84), [this] { submit_start(); }, true);
+        page, QStringLiteral("BOOST AU BUZZER"), QRectF(12, 684, 426, 46), [this] { submit_start(); }, true);
     start_->setObjectName(QStringLiteral("StartTiming"));
+    start_->setFont(game.bold);
+    Logical::set_font_size(start_, 15);
     start_->setToolTip(QStringLiteral("Facultatif : une tentative par point. Au buzzer final : vitesse +10 % "
                                       "pendant 2 s ; timing raté : −10 % "
                                       "pendant 2 s ; départ franchement anticipé : un joueur OUT."));
     start_->hide();
-    deck_ = std::make_unique<MatchDeck>(game, page);
-    reorder_cards();
+    start_hint_ = game.label(page, QString(), QRectF(12, 662, 426, 20), 12, Main::TEXT, false);
+    start_hint_->setObjectName(QStringLiteral("StartHint"));
+    start_hint_->setAlignment(Qt::AlignCenter);
+    start_hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Logical::set_style(start_hint_, QString::fromLatin1(PILL));
+    start_hint_->hide();
+    // Counted paint.
+    ammo_ = tap_button(page, QStringLiteral("BILLES · MAX"), QRectF(12, 678, 274, 40), [this] {
+        AmmoUi::cycle(game_);
+        game_.refresh_ui();
+    });
+    ammo_->setObjectName(QStringLiteral("AmmoButton"));
+    ammo_->setToolTip(
+        QStringLiteral("Appuie pour alterner Max, Éco (5 billes/s) et Pause. Les 30 dernières : "
+                       "deux billes maximum par nouvel ordre Tirer, espacé d’une seconde."));
+    ammo_->hide();
+    // The notice stays above the lines it may cover.
+    notice->raise();
+    rescaled_ = QObject::connect(game.canvas(), &Canvas::rescaled, page, [this](double) {
+        if (game_.canvas() && game_.canvas()->logical_size() != last_size_) reflow();
+    });
+}
+
+void TouchMatchScreen::build_header() {
+    Simulation* s = engine();
+    header_band_ = flat_panel(game_, page_, QRectF(0, 0, COLUMN, HEADER), QColor(0x0c, 0x1a, 0x22));
+    header_band_->setObjectName(QStringLiteral("HeaderBand"));
+    auto* header = new QWidget(page_);
+    header->setObjectName(QStringLiteral("Header"));
+    Logical::place(header, QRectF(0, 0, COLUMN, HEADER));
+    header->show();
+    header_ = header;
+    game_.label(header, QStringLiteral("ADVERSAIRE"), QRectF(10, 3, 140, 14), 10, Main::MUTED, true);
+    hint_ = game_.label(header, QString(), QRectF(10, 17, 140, 22), 15, Main::CORAL, true);
+    if (s) {
+        const QFontMetrics fm(hint_->font());
+        hint_->setText(
+            fm.elidedText(QString::fromStdString(s->team_names[1]), Qt::ElideRight, hint_->width()));
+    }
+    score_ = game_.label(header, QString(), QRectF(150, 4, 150, 34), 26, Main::TEXT, true);
+    score_->setAlignment(Qt::AlignCenter);
+    game_.panel(header, QRectF(300, 7, 66, 28), Main::PANEL);
+    clock_ = game_.label(header, QString(), QRectF(300, 7, 66, 28), 15, Main::GOLD, true);
+    clock_->setAlignment(Qt::AlignCenter);
+    menu_ = tap_button(
+        header, QStringLiteral("MENU"), QRectF(372, 5, 72, 32), [this] { game_.pause_menu(); }, true);
+    menu_->setObjectName(QStringLiteral("MenuButton"));
+    // MENU stands out from every other button: gold with dark ink.
+    StyleBox box = menu_->box(MenuButton::Normal);
+    box.fill = QColor(0xff, 0xc9, 0x4a);
+    box.border = QColor(0xff, 0xe3, 0x9a);
+    box.margins = QMarginsF(4, 0, 4, 0);
+    StyleBox pressed = box;
+    pressed.fill = QColor(0xe8, 0xae, 0x2c);
+    for (MenuButton::State st : {MenuButton::Normal, MenuButton::Hover, MenuButton::Focus}) {
+        menu_->set_box(st, box);
+        menu_->set_font_color(st, Main::BG);
+    }
+    menu_->set_box(MenuButton::Pressed, pressed);
+    menu_->set_font_color(MenuButton::Pressed, Main::BG);
 }
 
 MenuButton* TouchMatchScreen::card(int slot) const {
@@ -128,6 +196,7 @@ MenuButton* TouchMatchScreen::card(int slot) const {
 }
 
 TouchMatchScreen::~TouchMatchScreen() {
+    QObject::disconnect(rescaled_);
     if (detached_ && view_) delete view_.data();
 }
 
@@ -135,214 +204,89 @@ Simulation* TouchMatchScreen::engine() const {
     return game_.engine_sim();
 }
 
+bool TouchMatchScreen::prep_phase() const {
+    const Simulation* s = engine();
+    return !s || s->phase == "prep" || s->phase == "countdown";
+}
+
 MenuButton* TouchMatchScreen::tap_button(QWidget* parent, const QString& text, const QRectF& rect,
                                          std::function<void()> fn, bool primary) {
-    MenuButton* b = game_.button(parent, text, rect, std::move(fn), primary);
-    Logical::set_font_size(b, 12);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setProperty("native_touch_owned", true);
-    return b;
+    return TapButton::make(game_, parent, text, rect, std::move(fn), primary);
 }
 
 MenuButton* TouchMatchScreen::button(const std::string& name) const {
     if (name == "ready") return ready_;
     if (name == "start") return start_;
-    auto it = buttons_.find(name);
-    return it == buttons_.end() ? nullptr : it->second.data();
+    if (name == "base") return base_;
+    if (name == "plan") return plan_;
+    if (name == "emote") return emote_;
+    if (name == "ammo") return ammo_;
+    if (name == "menu") return menu_;
+    if (name.rfind("mark:", 0) == 0) {
+        auto it = marks_.find(name.substr(5));
+        return it == marks_.end() ? nullptr : it->second.data();
+    }
+    if (auto it = mode_buttons_.find(name); it != mode_buttons_.end()) return it->second;
+    if (auto it = game_.selected_controls.find(name); it != game_.selected_controls.end()) return it->second;
+    return nullptr;
 }
 
-void TouchMatchScreen::build_controls(const std::string& phase) {
-    if (!controls_) return;
-    if (row_phase_ == phase && ready_) {
-        refresh();
-        return;
-    }
-    row_phase_ = phase;
-    game_.wipe_children(controls_);
-    buttons_.clear();
-    const bool prep = phase == "prep" || phase == "countdown";
-    auto mode = [this](const char* kind, const QString& text, double x, double w, bool prep_mode) {
-        const std::string k = kind;
-        buttons_[k] = tap_button(controls_, text, QRectF(x, 0, w, 40), [this, k, prep_mode] {
-            if (prep_mode) {
-                game_.prep_edit = k;
-                game_.refresh_ui();
-            } else {
-                game_.set_action(k);
-            }
-        });
-    };
-    if (prep) {
-        buttons_["base"] = tap_button(controls_, QStringLiteral("DÉPART"), QRectF(12, 0, 96, 40), [this] {
-            game_.prep_edit = "base";
-            game_.refresh_ui();
-        });
-        mode("route", QStringLiteral("OBSTACLE"), 112, 110, true);
-        mode("lane", QStringLiteral("PRÉ-BUNK"), 226, 110, true);
-        buttons_["plan"] = tap_button(controls_, QStringLiteral("PLAN 1"), QRectF(340, 0, 98, 40), [this] {
-            // The plan slots in turn (the plan picker is a later modal).
-            const int next = (game_.strategy_index + 1) % 3;
-            game_.issue("tactic", 0, next);
-            game_.refresh_ui();
-        });
-    } else {
-        mode("move", QStringLiteral("DÉPLACER"), 12, 112, false);
-        mode("fire", QStringLiteral("TIRER"), 128, 112, false);
-        buttons_["dump"] = tap_button(
-            controls_, QStringLiteral("DUMP"), QRectF(244, 0, 112, 40),
-            [this] {
-                if (!game_.give_order(game_.selected, "dump"))
-                    game_.toast("Dump indisponible : aucun adversaire accessible.");
-                game_.refresh_ui();
-            },
-            true);
-        buttons_["dump"]->setToolTip(
-            QStringLiteral("Charge le plus proche : vitesse +20 %, taille +25 %. Après une "
-                           "touche, repli à l’obstacle. Nouveau Dump possible dès la touche."));
-        buttons_["power"] = tap_button(
-            controls_, QStringLiteral("S"), QRectF(360, 0, 78, 40),
-            [this] { game_.activate_power(game_.selected); }, true);
-    }
-    for (auto& [k, b] : buttons_)
-        b->show();
-    if (ready_) ready_->deleteLater();
-    ready_ = tap_button(
-        page_, QStringLiteral("PRÊT · LANCER"), QRectF(12, 752, 426, 38),
-        [this] {
-            Simulation* s = engine();
-            if (!s) return;
-            game_.issue(s->phase == "live" ? "forfeit" : "ready");
-            game_.build_sidebar();
-            game_.refresh_ui();
-        },
-        true);
-    ready_->show();
-    refresh();
+QRectF TouchMatchScreen::field_rect() const {
+    return QRectF(0, HEADER, w_, h_ - (prep_phase() ? PREP_FIELD_MARGIN : LIVE_FIELD_MARGIN));
 }
 
-QString TouchMatchScreen::status_text() const {
-    const Simulation* s = engine();
-    if (!s || s->players.size() < 5) return {};
-    const int sel = std::clamp(game_.selected, 0, 4);
-    const SimPlayer& p = s->players[sel];
-    const QString name = name_of(p);
-    const bool prep = s->phase == "prep" || s->phase == "countdown";
-    if (!p.alive) return name + QStringLiteral(" · ÉLIMINÉ");
-    if (prep && game_.prep_edit == "base") return name + QStringLiteral(" · place au départ");
-    if (prep && game_.prep_edit == "route") return name + QStringLiteral(" · choisir l’obstacle");
-    if (prep && game_.prep_edit == "lane") return name + QStringLiteral(" · zone de pré-bunk");
-    if (p.reload > 0) {
-        QString t = name + QStringLiteral(" · RECHARGE");
-        if (p.reload_result == "perfect")
-            t += QStringLiteral(" · RECHARGE RAPIDE");
-        else if (p.reload_result == "late")
-            t += QStringLiteral(" · APPUI TARDIF");
-        else if (Simulation::reload_window(p))
-            t += QStringLiteral(" · MAINTIENS LA CARTE");
-        return t;
-    }
-    if (p.suppressed > 0) return name + QStringLiteral(" · SOUS PRESSION · tes ordres restent actifs");
-    if (p.dump_active) return name + QStringLiteral(" · DUMP · CHARGE");
-    if (p.dump_returning) return name + QStringLiteral(" · repli à l’obstacle");
-    if (game_.action == "fire") return name + QStringLiteral(" · TIRER · touche une cible");
-    return name + QStringLiteral(" · DÉPLACER · touche un obstacle");
-}
-
-void TouchMatchScreen::refresh() {
-    Simulation* s = engine();
-    if (!s || !page_ || s->players.size() < 10) return;
-    const std::string& ph = s->phase;
-    const bool prep = ph == "prep" || ph == "countdown";
-    const int sel = std::clamp(game_.selected, 0, 4);
-    const SimPlayer& me = s->players[sel];
-    // Header.
-    score_->setText(QStringLiteral("%1 – %2").arg(s->score[0]).arg(s->score[1]));
-    score_->setToolTip(QStringLiteral("Race to %1 · premier à %1 points").arg(s->rules.score_victoire));
-    const int secs = std::max(0, static_cast<int>(s->clock));
-    clock_->setText(QStringLiteral("%1:%2")
-                        .arg(secs / 60, 2, 10, QLatin1Char('0'))
-                        .arg(secs % 60, 2, 10, QLatin1Char('0')));
-    status_->setText(status_text());
-    // Command row.
-    for (auto& [k, b] : buttons_) {
-        if (!b) continue;
-        const bool is_mode = k == "route" || k == "lane" || k == "move" || k == "fire" || k == "base";
-        const std::string current = prep ? game_.prep_edit : game_.action;
-        if (is_mode) {
-            b->setEnabled((ph == "prep" || ph == "live") && me.alive);
-            b->set_shine(k == current);
-            StyleBox box = b->box(MenuButton::Normal);
-            const bool set = (k == "route" && s->plan_set[sel]) || (k == "lane" && s->fire_plans[sel].x >= 0);
-            box.fill = k == current ? QColor(0xff, 0x85, 0x0d) : set ? QColor(0x20, 0x5c, 0x4e) : Main::PANEL;
-            box.border = k == current ? QColor(0xff, 0xad, 0x4d) : QColor(0x35, 0x51, 0x5b);
-            for (MenuButton::State st :
-                 {MenuButton::Normal, MenuButton::Hover, MenuButton::Pressed, MenuButton::Focus}) {
-                b->set_box(st, box);
-                b->set_font_color(st, k == current ? Main::BG : Main::TEXT);
-            }
+void TouchMatchScreen::reflow() {
+    if (!page_) return;
+    const QSizeF window = game_.canvas() ? game_.canvas()->logical_size() : QSizeF(COLUMN, MIN_H);
+    last_size_ = window;
+    w_ = std::max(COLUMN, window.width());
+    h_ = std::max(MIN_H, window.height());
+    dx_ = (w_ - COLUMN) / 2;
+    if (game_.scene_ui) Logical::place(game_.scene_ui, QRectF(0, 0, w_, h_));
+    Logical::place(page_, QRectF(0, 0, w_, h_));
+    if (header_band_) Logical::place(header_band_, QRectF(0, 0, w_, HEADER));
+    if (header_) Logical::place(header_, QRectF(dx_, 0, COLUMN, HEADER));
+    const QRectF field = field_rect();
+    if (overlay_) Logical::place(overlay_, field);
+    if (view_) {
+        if (detached_) {
+            if (overlay_) view_->resize(overlay_->size());
+        } else {
+            Logical::place(view_, field);
         }
+        view_->fit_camera();
+        view_size_ = view_->size();
     }
-    if (MenuButton* plan = button("plan")) {
-        plan->setText(QStringLiteral("PLAN %1").arg(game_.strategy_index + 1));
-        plan->setEnabled(ph == "prep");
-    }
-    if (MenuButton* base = button("base")) base->setEnabled(ph == "prep");
-    if (MenuButton* dump = button("dump")) {
-        dump->setText(me.dump_active ? QStringLiteral("DUMP…") : QStringLiteral("DUMP"));
-        dump->setEnabled(ph == "live" && me.alive && !me.dump_active);
-    }
-    if (MenuButton* power = button("power")) {
-        power->setText(!me.power_active.empty() ? QStringLiteral("S · ACTIF")
-                       : s->powers_used[sel]    ? QStringLiteral("S · UTILISÉ")
-                                                : QStringLiteral("S"));
-        power->setEnabled(ph == "live" && me.alive);
-    }
+    place_lower();
+    reorder_cards();
+}
+
+void TouchMatchScreen::place_lower() {
+    const bool prep = prep_phase();
+    const double x = dx_ + 12, b = h_;
+    if (controls_) Logical::place(controls_, QRectF(dx_, b - (prep ? 164 : 176), COLUMN, prep ? 36 : 48));
+    if (base_) Logical::place(base_, QRectF(x, b - 204, 96, 34));
+    if (plan_) Logical::place(plan_, QRectF(x + 102, b - 204, 96, 34));
     if (ready_) {
-        ready_->setVisible(ph == "prep" || ph == "countdown" || ph == "live");
-        ready_->setEnabled(ph == "prep" || ph == "live");
-        ready_->setText(ph == "live" ? QStringLiteral("ABANDONNER") : QStringLiteral("PRÊT · LANCER"));
+        Logical::place(ready_,
+                       prep ? QRectF(x + 204, b - 204, 222, 34) : QRectF(dx_ + 310, b - 205, 128, 30));
+        Logical::set_font_size(ready_, prep ? 14 : 12);
     }
-    deck_->refresh();
+    if (status_) Logical::place(status_, prep ? QRectF(x, b - 232, 426, 24) : QRectF(x, b - 205, 274, 30));
+    if (ammo_) Logical::place(ammo_, QRectF(x, b - 222, 274, 40));
+    if (start_) Logical::place(start_, QRectF(x, b - 216, 426, 46));
+    if (start_hint_) Logical::place(start_hint_, QRectF(x, b - 238, 426, 20));
     refresh_start();
-}
-
-void TouchMatchScreen::submit_start() {
-    Simulation* s = engine();
-    if (!s || start_pending_) return;
-    if (game_.issue("start_timing")) start_pending_ = true;
-    refresh_start();
-}
-
-void TouchMatchScreen::refresh_start() {
-    Simulation* s = engine();
-    if (!s || !start_) return;
-    if (s->point_number != start_point_ || s->phase == "prep") {
-        start_point_ = s->point_number;
-        start_pending_ = false;
-    }
-    const double offset = game_.start_timing_offset();
-    const bool has_result = !s->start_results[0].empty();
-    const bool shown =
-        s->phase == "countdown" ||
-        (s->phase == "live" && (offset <= 1.0 || ((has_result || start_pending_) && s->point_time < 3.0)));
-    start_->setVisible(shown);
-    start_->setEnabled(shown && !start_pending_ && !has_result);
-    if (has_result)
-        start_->setText(QString::fromStdString(s->start_results[0]));
-    else
-        start_->setText(QStringLiteral("DÉPART !"));
-    if (shown) start_->raise();
-    if (controls_) controls_->setVisible(!shown);
-    if (ready_) ready_->setVisible(!shown && (s->phase == "prep" || s->phase == "live"));
 }
 
 void TouchMatchScreen::reorder_cards() {
-    if (deck_) deck_->layout(0, 900 - MatchDeck::HEIGHT, 450);
+    if (deck_) deck_->layout(dx_, h_ - MatchDeck::HEIGHT, w_);
 }
 
 void TouchMatchScreen::overlay_redraw() {
     const double dt = std::max(0.0, game_.elapsed - last_elapsed_);
     last_elapsed_ = game_.elapsed;
+    if (game_.canvas() && game_.canvas()->logical_size() != last_size_) reflow();
     if (detached_ && view_ && overlay_ && view_->size() != overlay_->size()) view_->resize(overlay_->size());
     if (view_ && view_->size() != view_size_) {
         view_size_ = view_->size();
@@ -350,7 +294,7 @@ void TouchMatchScreen::overlay_redraw() {
     }
     if (overlay_) overlay_->frame(dt);
     if (deck_) deck_->frame(dt);
-    if (start_ && start_->isVisible()) refresh_start();
+    refresh_start();
 }
 
 void TouchMatchScreen::overlay_player_impact(const json& pos) {

@@ -1,9 +1,12 @@
 #pragma once
 // The portrait match screen: header, the 3D field with its overlay, notice and status lines, the
-// command row of the phase, the start-timing control, the deck of five player cards and the
-// result modal. Everything the user decides goes through the main object's commands and orders.
+// command row of the phase, the start-timing control, the ammo button, the deck of five player
+// cards and the result modal. A 450 px column centred in the window; a wider or taller window
+// widens the field and the backdrops. Everything the user decides goes through the main object.
+#include <QLabel>
 #include <QPointer>
-#include <array>
+#include <QRectF>
+#include <QSizeF>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,10 +24,13 @@ namespace velkora {
 
 class Main;
 class Simulation;
+struct SimPlayer;
 class MatchDeck;
 
 class TouchMatchScreen : public MatchScreenPort {
 public:
+    static constexpr double HEADER = 42, COLUMN = 450, MIN_H = 900;
+
     // The match screen factory: builds the screen in `scene_ui` with a real 3D arena.
     static bool build(Main& game);
     // Makes this screen the program's match screen and registers the arena test mode ("qa:arena").
@@ -46,36 +52,60 @@ public:
     void cancel_live_pointer() override;
     void cancel_pending_tap() override;
 
-    FieldOverlay* overlay() const { return overlay_; }
-    ArenaView* view() const { return view_; }
-    MenuButton* button(const std::string& name) const;
-    MenuButton* card(int slot) const;
-    // The status line text of the selected player.
-    QString status_text() const;
-    // Where the field lies on the page (logical pixels).
-    static constexpr double HEADER = 42, FIELD_H = 618;
-
-private:
-    Simulation* engine() const;
+    // Lays the screen out for the window size and fits the camera.
+    void reflow();
+    // The screen's button kind (fires on touch-down), also for the tutorial.
     MenuButton* tap_button(QWidget* parent, const QString& text, const QRectF& rect, std::function<void()> fn,
                            bool primary = false);
     void submit_start();
     void refresh_start();
+
+    FieldOverlay* overlay() const { return overlay_; }
+    ArenaView* view() const { return view_; }
+    // "ready", "start", "base", "plan", "emote", "ammo", "menu", a mode kind ("route", "lane",
+    // "move", "fire"), a mark ("mark:route", "mark:lane") or a selected control ("dump", "power",
+    // "shoot").
+    MenuButton* button(const std::string& name) const;
+    MenuButton* card(int slot) const;
+    QWidget* page() const { return page_; }
+    QLabel* status_label() const { return status_; }
+    QLabel* start_hint() const { return start_hint_; }
+    QWidget* controls() const { return controls_; }
+    // The status line text of the selected player.
+    QString status_text() const;
+    // The field viewport on the page (logical pixels) and the screen size of the last reflow.
+    QRectF field_rect() const;
+    QSizeF screen_size() const { return {w_, h_}; }
+    double column_x() const { return dx_; }
+
+private:
+    Simulation* engine() const;
+    bool prep_phase() const;
+    void build_header();
+    void build_prep_row();
+    void build_live_row();
+    void style_mode(MenuButton* b, bool current, bool set);
+    void style_start(const QColor& color);
+    void place_lower();
     void next_point();
 
     Main& game_;
-    QPointer<QWidget> page_, controls_;
+    QPointer<QWidget> page_, header_band_, header_, controls_;
     QPointer<ArenaView> view_;
     QPointer<FieldOverlay> overlay_;
-    QPointer<QLabel> hint_, score_, clock_, status_;
-    QPointer<MenuButton> ready_, start_, plan_, base_;
-    std::map<std::string, QPointer<MenuButton>> buttons_;
+    QPointer<QLabel> hint_, score_, clock_, status_, start_hint_;
+    QPointer<MenuButton> ready_, start_, plan_, base_, ammo_, emote_, menu_;
+    std::map<std::string, QPointer<MenuButton>> mode_buttons_, marks_;
     std::unique_ptr<MatchDeck> deck_;
     std::string row_phase_;
     int start_point_ = -1;
     bool start_pending_ = false;
+    QColor start_color_;
     double last_elapsed_ = 0;
+    QSizeF last_size_;
+    double w_ = COLUMN, h_ = MIN_H, dx_ = 0;
     QSize view_size_;
+    QMetaObject::Connection rescaled_;
     bool detached_ = false;
 };
 

@@ -17,6 +17,14 @@ public:
     // Builds the arena of layout `layout_index` of the data (in one call) and fits the camera.
     // Without a running match the figure slots are hidden (a layout preview shows no players).
     void show_layout(const MatchData& data, int layout_index, bool show_figures = false);
+    // The match camera for a field shown `g` metres wide in a W × H pixel view: the pitch (radians)
+    // that makes the field's depth fill the height at a view width of g + 0.18 m, kept between 60°
+    // and 68°, and the orthographic view width (metres) that then fits the depth.
+    struct CameraFit {
+        double pitch = 0, width = 0, distance = 0; // distance: metres behind the field centre
+    };
+    static constexpr double CAMERA_HEIGHT = 52.0;
+    static CameraFit camera_fit(double g, double width, double height);
     // Orthographic camera fitted to the shown field width for a W × H pixel view.
     static void fit_camera(Arena& arena, double width, double height);
     void fit_camera();

@@ -19,6 +19,7 @@ protected:
         game->window()->resize(450, 900);
         game->window()->show();
         game->match_format = 2;
+        game->match_counted = true;
         game->start_match(false);
         pump();
         frame(0.02);
@@ -94,6 +95,10 @@ TEST_F(TouchMatch, AQuickMatchPlayedByTouchToItsResult) {
     EXPECT_EQ(game->strategy_current["seats"][4], 2);
     snap("prep-seats");
     press(screen().button("route"));
+    // The emote picker opens from CLIN D’ŒIL in preparation (it may be a modal to close).
+    ASSERT_TRUE(screen().button("emote")->isEnabled());
+    press(screen().button("emote"));
+    if (game->modal) game->close_modal();
     snap("prep-plan");
     game->frames()->tick();
     // The deck follows the new seat order.
@@ -107,6 +112,8 @@ TEST_F(TouchMatch, AQuickMatchPlayedByTouchToItsResult) {
     frame(0.02);
     MenuButton* start = screen().button("start");
     ASSERT_TRUE(start->isVisible());
+    EXPECT_FALSE(screen().button("ready")->isVisible());
+    snap("countdown");
     press(start);
     press(start); // one attempt per point
     run_until({"live"}, 20);
@@ -140,6 +147,28 @@ TEST_F(TouchMatch, AQuickMatchPlayedByTouchToItsResult) {
     frame(0.1);
     snap("live");
     hold.up(at(e.pos.x + 1.0, e.pos.y + 1.0, 0.0));
+    // Counted paint: the ammo button cycles the selected player's mode.
+    if (s.phase == "live" && s.players[me].alive) {
+        MenuButton* ammo = screen().button("ammo");
+        ASSERT_TRUE(ammo->isVisible());
+        const std::string before = s.players[me].ammo_mode.c_str();
+        press(ammo);
+        EXPECT_NE(std::string(s.players[me].ammo_mode.c_str()), before);
+        EXPECT_TRUE(ammo->text().contains(QStringLiteral("BILLES")));
+        // A wider window: the field widens under the centred column and the overlay follows it.
+        game->window()->resize(1000, 900);
+        pump();
+        game->canvas()->relayout();
+        frame(0.02);
+        EXPECT_EQ(overlay().width(), game->canvas()->width());
+        for (const SimPlayer& p : s.players)
+            EXPECT_TRUE(overlay().rect().contains(at(p.pos.x, p.pos.y))) << p.id;
+        snap("live-wide");
+        game->window()->resize(450, 900);
+        pump();
+        game->canvas()->relayout();
+        frame(0.02);
+    }
 
     // Play on; a point that drags on is given up with ABANDONNER; every result goes on.
     int guard = 0;

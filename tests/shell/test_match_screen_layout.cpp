@@ -1,0 +1,318 @@
+// The match screen's layout for the window size, its camera fit, the visible parts of each phase,
+// the selected player's controls, the start-timing control and the tap buttons.
+#include <QLabel>
+#include <QMouseEvent>
+#include <cmath>
+
+#include "engine/dump.h"
+#include "engine/simulation.h"
+#include "platform/qt/logical.h"
+#include "shell/touch_match_screen.h"
+#include "touch_fixture.h"
+
+namespace velkora::test {
+namespace {
+
+using json = nlohmann::json;
+
+class MatchScreenLayout : public ShellTest {
+protected:
+    void open_match(bool counted = true) {
+        make({"--qa=match"}, false);
+        TouchMatchScreen::install(*game);
+        game->start();
+        game->match_counted = counted;
+        game->window()->resize(450, 900);
+        game->window()->show();
+        game->match_format = 2;
+        game->start_match(false);
+        pump();
+        frame(0.02);
+    }
+    Simulation& sim() { return *game->sim->simulation(); }
+    TouchMatchScreen& screen() { return static_cast<TouchMatchScreen&>(*game->touch_ui); }
+    void resize(int w, int h) {
+        game->window()->resize(w, h);
+        pump();
+        game->canvas()->relayout();
+        frame(0.02);
+    }
+    void to_countdown() {
+        ASSERT_TRUE(game->issue("ready"));
+        frame(0.02);
+        ASSERT_EQ(sim().phase, "countdown");
+    }
+    // Live, with the start-timing control gone.
+    void to_open_play() {
+        to_countdown();
+        for (int i = 0; i < 80 && sim().phase != "live"; ++i)
+            frame(0.1);
+        ASSERT_EQ(sim().phase, "live");
+        for (int i = 0; i < 40 && sim().point_time < 3.3; ++i)
+            frame(0.1);
+        ASSERT_EQ(sim().phase, "live");
+        ASSERT_FALSE(screen().button("start")->isVisibleTo(screen().page()));
+    }
+    QRectF rect_of(const QWidget* w) { return Logical::rect(w); }
+    bool shown(const QWidget* w) { return w && w->isVisibleTo(screen().page()); }
+};
+
+TEST_F(MatchScreenLayout, TheFieldAndTheColumnFollowTheWindow) {
+    open_match();
+    // 450 × 900: the field is 450 × 618 in preparation, 450 × 650 once live.
+    EXPECT_EQ(screen().field_rect(), QRectF(0, 42, 450, 618));
+    EXPECT_EQ(rect_of(screen().overlay()), QRectF(0, 42, 450, 618));
+    to_countdown();
+    EXPECT_EQ(rect_of(screen().overlay()), QRectF(0, 42, 450, 618));
+    for (int i = 0; i < 80 && sim().phase != "live"; ++i)
+        frame(0.1);
+    ASSERT_EQ(sim().phase, "live");
+    EXPECT_EQ(rect_of(screen().overlay()), QRectF(0, 42, 450, 650));
+    EXPECT_EQ(rect_of(screen().button("ready")), QRectF(310, 695, 128, 30));
+    const QRectF fire = rect_of(screen().button("fire"));
+    const QRectF status = rect_of(screen().status_label());
+
+    // Wider: the field and the backdrops widen, everything else moves with the centred column.
+    resize(1000, 900);
+    EXPECT_EQ(screen().screen_size(), QSizeF(1000, 900));
+    const double dx = 275;
+    EXPECT_EQ(screen().column_x(), dx);
+    EXPECT_EQ(rect_of(screen().overlay()), QRectF(0, 42, 1000, 650));
+    EXPECT_EQ(rect_of(screen().page()), QRectF(0, 0, 1000, 900));
+    EXPECT_EQ(rect_of(screen().page()->findChild<QWidget*>(QStringLiteral("HeaderBand"))).width(), 1000);
+    EXPECT_EQ(rect_of(screen().page()->findChild<QWidget*>(QStringLiteral("Header"))),
+              QRectF(dx, 0, 450, 42));
+    EXPECT_EQ(rect_of(screen().button("ready")), QRectF(dx + 310, 695, 128, 30));
+    EXPECT_EQ(rect_of(screen().status_label()), status.translated(dx, 0));
+    EXPECT_EQ(screen().button("fire")->mapTo(screen().page(), QPoint(0, 0)).x(),
+              std::lround(fire.x() + dx)); // canvas scale 1
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(rect_of(screen().card(sim().start_order[r])).x(), 12 + dx + 86 * r) << r;
+
+    // Taller: the field takes the extra height; the lower part stays at the bottom.
+    resize(450, 1200);
+    EXPECT_EQ(screen().screen_size(), QSizeF(450, 1200));
+    EXPECT_EQ(rect_of(screen().overlay()), QRectF(0, 42, 450, 950));
+    EXPECT_EQ(rect_of(screen().button("ready")).y(), 1200 - 205);
+    EXPECT_EQ(rect_of(screen().card(0)).y(), 1200 - 124 + 4);
+}
+
+TEST_F(MatchScreenLayout, TheCameraFitsTheFieldToTheViewport) {
+    const double g = 36 * Arena::PRESENTATION_WIDTH;
+    const double deg = M_PI / 180;
+    struct Case {
+        double w, h, pitch, width;
+    } cases[] = {
+        {450, 900, 68, g + 0.18},                                           // tall and narrow
+        {450, 650, 68, g + 0.18},                                           // the live field
+        {1000, 400, 60, (45 * std::sin(60 * deg) + 0.12) * 1000.0 / 400.0}, // short and wide
+    };
+    for (const Case& c : cases) {
+        const ArenaView::CameraFit fit = ArenaView::camera_fit(g, c.w, c.h);
+        EXPECT_NEAR(fit.pitch / deg, c.pitch, 1e-9) << c.w << "x" << c.h;
+        EXPECT_NEAR(fit.width, c.width, 1e-9) << c.w << "x" << c.h;
+        EXPECT_NEAR(fit.distance, 52 / std::tan(c.pitch * deg), 1e-9);
+    }
+    // Between the bounds the foreshortened depth fills the height at the narrowest width.
+    const ArenaView::CameraFit mid = ArenaView::camera_fit(g, 1000, 1300);
+    EXPECT_GT(mid.pitch, 60 * deg);
+    EXPECT_LT(mid.pitch, 68 * deg);
+    EXPECT_NEAR(45 * std::sin(mid.pitch) * 1000 / 1300, g + 0.18, 1e-9);
+    EXPECT_NEAR(mid.width, g + 0.18 + 0.12 * 1000 / 1300, 1e-9);
+
+    // The screen's camera follows its viewport: on the user's side, 52 m up, looking at the centre.
+    open_match();
+    resize(1000, 900);
+    Arena& arena = screen().view()->arena();
+    const QSize px = screen().view()->size() * screen().view()->devicePixelRatioF();
+    const ArenaView::CameraFit fit =
+        ArenaView::camera_fit(arena.field_width * Arena::PRESENTATION_WIDTH, px.width(), px.height());
+    EXPECT_NEAR(arena.camera->ortho_width, fit.width, 1e-4);
+    const QVector3D eye = arena.camera->global_position();
+    EXPECT_NEAR(eye.y(), 52, 1e-3);
+    EXPECT_NEAR(eye.z(), fit.distance, 1e-3);
+    EXPECT_NEAR(eye.x(), 0, 1e-3);
+    // The overlay projects with the same camera: the field centre shows at the viewport's centre.
+    const QPointF centre = screen().overlay()->project(18, 22.5, 0);
+    EXPECT_NEAR(centre.x(), screen().overlay()->width() / 2.0, 1.0);
+    EXPECT_NEAR(centre.y(), screen().overlay()->height() / 2.0, 1.0);
+}
+
+TEST_F(MatchScreenLayout, TheCountdownShowsOnlyTheFieldTheStartControlAndTheDeck) {
+    open_match();
+    // In preparation a notice sits 10 px below the hint line's place, over the status line.
+    game->toast("Un mot");
+    frame(0.02);
+    EXPECT_EQ(Logical::rect(game->notice_label).y(), 900 - 228);
+    EXPECT_FALSE(shown(screen().status_label()));
+    to_countdown();
+    game->notice_label->hide();
+    frame(0.02);
+    QWidget* page = screen().page();
+    const QStringList allowed = {"HeaderBand",  "Header",    "FieldViewport", "FieldOverlay",
+                                 "StartTiming", "StartHint", "Card0",         "Card1",
+                                 "Card2",       "Card3",     "Card4"};
+    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisibleTo(page)) continue;
+        const bool deck_backdrop = Logical::rect(w) == QRectF(0, 900 - 124, 450, 124);
+        EXPECT_TRUE(allowed.contains(w->objectName()) || deck_backdrop) << w->objectName().toStdString();
+    }
+    EXPECT_TRUE(shown(screen().button("start")));
+    EXPECT_TRUE(shown(screen().start_hint()));
+    EXPECT_EQ(screen().start_hint()->text(),
+              QStringLiteral("Facultatif · +10 % / −10 % · trop tôt : 1 joueur OUT"));
+    EXPECT_TRUE(screen().button("start")->text().startsWith(QStringLiteral("BOOST AU BUZZER · ")));
+    // A notice takes the hint line's place.
+    game->toast("Un mot");
+    frame(0.02);
+    EXPECT_FALSE(shown(screen().start_hint()));
+    EXPECT_TRUE(shown(game->notice_label));
+    EXPECT_EQ(Logical::rect(game->notice_label).y(), 900 - 238);
+}
+
+TEST_F(MatchScreenLayout, PrepRowAndSelectedControls) {
+    open_match();
+    // OBSTACLE and PRÉ-BUNK 138 px wide, then CLIN D’ŒIL; DÉPART, the plan and ready buttons on one line.
+    for (const char* kind : {"route", "lane"}) {
+        // Narrowed beside its mark, the pair keeps the 138 px of the button.
+        const QRectF b = rect_of(screen().button(kind));
+        MenuButton* mark = screen().button(std::string("mark:") + kind);
+        const double right = mark ? rect_of(mark).right() : b.right();
+        EXPECT_EQ(right - b.x(), 138) << kind;
+        if (mark) {
+            EXPECT_EQ(rect_of(mark).width(), 32) << kind;
+        }
+    }
+    EXPECT_TRUE(shown(screen().button("emote")));
+    EXPECT_TRUE(screen().button("emote")->isEnabled());
+    EXPECT_EQ(rect_of(screen().button("base")).y(), 900 - 204);
+    EXPECT_EQ(rect_of(screen().button("plan")).y(), 900 - 204);
+    EXPECT_EQ(rect_of(screen().button("ready")).y(), 900 - 204);
+    EXPECT_EQ(screen().button("plan")->text(), QStringLiteral("PLAN 1"));
+    EXPECT_EQ(rect_of(screen().controls()).y(), 900 - 164);
+    // The selected controls: shoot hidden, power hidden in preparation, no dump.
+    ASSERT_TRUE(game->selected_controls.count("shoot"));
+    EXPECT_FALSE(shown(game->selected_controls["shoot"]));
+    ASSERT_TRUE(game->selected_controls.count("power"));
+    EXPECT_FALSE(shown(game->selected_controls["power"]));
+    EXPECT_FALSE(game->selected_controls.count("dump"));
+    EXPECT_FALSE(game->selected_controls["power"]->toolTip().isEmpty());
+    // Countdown: the row is rebuilt and its mode buttons disabled; the emote button too.
+    to_countdown();
+    ASSERT_NE(screen().button("route"), nullptr);
+    EXPECT_FALSE(screen().button("route")->isEnabled());
+    EXPECT_FALSE(screen().button("emote")->isEnabled());
+    for (int i = 0; i < 80 && sim().phase != "live"; ++i)
+        frame(0.1);
+    ASSERT_EQ(sim().phase, "live");
+    for (const char* k : {"move", "fire", "dump", "power", "shoot"})
+        EXPECT_NE(screen().button(k), nullptr) << k;
+    EXPECT_EQ(screen().button("route"), nullptr);
+    EXPECT_EQ(rect_of(screen().controls()).y(), 900 - 176);
+    EXPECT_TRUE(shown(screen().button("power")));
+    EXPECT_EQ(screen().button("dump")->isEnabled(), Dump::available(sim(), sim().players[game->selected]));
+}
+
+TEST_F(MatchScreenLayout, AnEliminatedSelectionCannotActAndSaysSo) {
+    open_match(true);
+    to_open_play();
+    MenuButton* ammo = screen().button("ammo");
+    ASSERT_TRUE(shown(ammo));
+    EXPECT_TRUE(ammo->text().startsWith(QStringLiteral("BILLES")) || ammo->text().contains("BILLES"));
+    // With the ammo button up the status line gives way.
+    EXPECT_FALSE(shown(screen().status_label()));
+    int slot = 0;
+    while (slot < 4 && !sim().players[slot].alive)
+        ++slot;
+    game->select_player(slot);
+    EXPECT_TRUE(screen().button("move")->isEnabled());
+    sim().players[slot].alive = false;
+    game->refresh_ui();
+    EXPECT_FALSE(screen().button("move")->isEnabled());
+    EXPECT_FALSE(screen().button("fire")->isEnabled());
+    EXPECT_FALSE(ammo->isEnabled());
+    EXPECT_FALSE(screen().button("dump")->isEnabled());
+    EXPECT_TRUE(screen().status_text().endsWith(QStringLiteral(" · ÉLIMINÉ")));
+    EXPECT_TRUE(screen().button("power")->toolTip().startsWith(QStringLiteral("Ce joueur")));
+}
+
+TEST_F(MatchScreenLayout, WithoutCountedPaintTheStatusLineTakesTheAmmoButtonsPlace) {
+    open_match(false);
+    to_open_play();
+    game->notice_label->hide();
+    frame(0.02);
+    EXPECT_FALSE(shown(screen().button("ammo")));
+    EXPECT_TRUE(shown(screen().status_label()));
+    EXPECT_EQ(rect_of(screen().status_label()), QRectF(12, 900 - 205, 274, 30));
+    EXPECT_EQ(screen().button("ready")->text(), QStringLiteral("ABANDONNER"));
+    // A notice hides the status line.
+    game->toast("Un mot");
+    frame(0.02);
+    EXPECT_FALSE(shown(screen().status_label()));
+}
+
+TEST_F(MatchScreenLayout, StartTimingOneAttemptPerPoint) {
+    open_match();
+    to_countdown();
+    MenuButton* start = screen().button("start");
+    ASSERT_TRUE(shown(start));
+    ASSERT_TRUE(start->isEnabled());
+    Finger(start).tap(centre(start));
+    const std::string first = sim().start_results[0];
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(start->isEnabled());
+    Finger(start).tap(centre(start));
+    screen().submit_start();
+    EXPECT_EQ(sim().start_results[0], first);
+    const QString caption = start->text();
+    EXPECT_TRUE(caption == QStringLiteral("FAUX DÉPART · 1 JOUEUR OUT") ||
+                caption == QStringLiteral("TIMING RATÉ · VITESSE −10 %") ||
+                caption == QStringLiteral("PARFAIT ! · VITESSE +10 %"))
+        << caption.toStdString();
+    // A new point: the control is offered again.
+    for (int i = 0; i < 80 && sim().phase != "live"; ++i)
+        frame(0.1);
+    ASSERT_TRUE(game->issue("forfeit"));
+    for (int i = 0; i < 80 && !game->modal && sim().phase != "prep"; ++i)
+        frame(0.1);
+    if (game->modal) game->close_modal();
+    if (sim().phase == "point_end") sim().next_point();
+    frame(0.02);
+    ASSERT_EQ(sim().phase, "prep");
+    to_countdown();
+    EXPECT_TRUE(shown(start));
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_TRUE(start->text().startsWith(QStringLiteral("BOOST AU BUZZER · ")));
+}
+
+TEST_F(MatchScreenLayout, ATapButtonFiresOnceOnTouchDown) {
+    open_match();
+    int fired = 0;
+    MenuButton* b = screen().tap_button(screen().page(), QStringLiteral("ESSAI"), QRectF(150, 300, 150, 40),
+                                        [&] { ++fired; });
+    b->show();
+    b->raise();
+    Finger finger(b);
+    finger.down(centre(b));
+    EXPECT_EQ(fired, 1); // at touch-down, not one step later
+    EXPECT_TRUE(b->property("native_touch_ms").isValid());
+    // The mouse press the platform makes from that touch is swallowed.
+    QMouseEvent emulated(QEvent::MouseButtonPress, QPointF(centre(b)), QPointF(b->mapToGlobal(centre(b))),
+                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, touch_screen());
+    QCoreApplication::sendEvent(b, &emulated);
+    finger.up(centre(b));
+    pump();
+    EXPECT_EQ(fired, 1);
+    // A real mouse press fires it; a disabled button ignores touches.
+    QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, centre(b));
+    QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, centre(b));
+    EXPECT_EQ(fired, 2);
+    b->setEnabled(false);
+    Finger(b).tap(centre(b));
+    pump();
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+}
+
+} // namespace
+} // namespace velkora::test
