@@ -177,6 +177,20 @@ TEST_F(DeckTest, SlopAndDragPastTheEnd) {
     frame(0.02);
     EXPECT_NEAR(Logical::rect(card(first)).x(), last_home.x(), 0.01);
     EXPECT_FALSE(reorder().dragging());
+    // A real mouse drags the same way: the new last card back to the first seat.
+    PlayerCard* moved = card(first);
+    const QPoint press = centre(moved);
+    const QPoint start = moved->mapToGlobal(press);
+    QTest::mousePress(moved, Qt::LeftButton, {}, press);
+    QTest::mouseMove(moved, press - QPoint(3, 0));
+    EXPECT_FALSE(reorder().dragging());
+    QTest::mouseMove(moved, press - QPoint(4 * 86 + 20, 0));
+    EXPECT_TRUE(reorder().dragging());
+    // The card has followed the pointer: the release point in its own pixels moved with it.
+    const QPoint target = moved->mapFromGlobal(start - QPoint(4 * 86 + 20, 0));
+    QTest::mouseRelease(moved, Qt::LeftButton, {}, target);
+    pump();
+    EXPECT_EQ(s.start_order, before);
 }
 
 TEST_F(DeckTest, ReleaseOutsideTheStripRestoresTheOrder) {
@@ -263,6 +277,13 @@ TEST_F(DeckTest, EliminatedCardDrawsTheSameSplashEveryTime) {
     const QImage again = c->grab().toImage();
     EXPECT_NE(once, alive);
     EXPECT_EQ(once, again);
+    // With counted paint on, living players get the ammunition plate, eliminated ones do not.
+    s.rules.billes_comptees = true;
+    EXPECT_EQ(c->grab().toImage(), once);
+    s.players[3].alive = true;
+    EXPECT_NE(c->grab().toImage(), alive);
+    s.rules.billes_comptees = false;
+    EXPECT_EQ(c->grab().toImage(), alive);
     // Another slot throws its paint differently.
     QImage a(80, 80, QImage::Format_ARGB32_Premultiplied), b = a;
     a.fill(Qt::black);
