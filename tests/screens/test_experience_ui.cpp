@@ -105,6 +105,15 @@ TEST_F(ExperienceModals, MatchEndPaysItsRewardOnce) {
     ASSERT_TRUE(tap("RETOUR AU RÉSULTAT"));
     frames(2);
     EXPECT_TRUE(titled("FIN DU MATCH"));
+    ASSERT_TRUE(tap("DÉFIS"));
+    frames(2);
+    EXPECT_TRUE(titled("DÉFIS TACTIQUES"));
+    capture("challenges");
+    MenuButton* back = find_button(game->modal, "RETOUR"); // the match page has its own
+    ASSERT_NE(back, nullptr);
+    Finger(back).tap(centre(back));
+    frames(2);
+    EXPECT_TRUE(titled("FIN DU MATCH"));
     game->close_modal();
     frames(2);
     EXPECT_TRUE(titled("FIN DU MATCH"));
