@@ -103,6 +103,21 @@ TEST_F(TouchMatch, AQuickMatchPlayedByTouchToItsResult) {
     game->frames()->tick();
     // The deck follows the new seat order.
     EXPECT_GT(screen().card(2)->x(), screen().card(0)->x());
+    // Seats reordered by dragging the first card one place along the deck.
+    {
+        const std::vector<int> before = s.start_order;
+        MenuButton* first = screen().card(before[0]);
+        QWidget* win = first->window();
+        const QPoint from = first->mapTo(win, first->rect().center());
+        const QPoint to = from + QPoint(qRound(first->width() * 86.0 / 82.0), 0);
+        Finger drag(win);
+        drag.down(from);
+        drag.move(to);
+        drag.up(to);
+        pump();
+        EXPECT_EQ(s.start_order[0], before[1]);
+        EXPECT_EQ(s.start_order[1], before[0]);
+    }
 
     // Ready, then the start-timing control during the countdown.
     press(screen().button("ready"));
