@@ -51,7 +51,8 @@ QString AmmoUi::caption(const Simulation& sim, const SimPlayer& p) {
     if (!Ammo::counted(sim)) return {};
     if (p.ammo_mode == "pause") return QStringLiteral("BILLES · PAUSE");
     if (Ammo::low(sim, p)) return QStringLiteral("%1 BILLES · TIRS PAR DEUX").arg(p.ammo);
-    QString text = QStringLiteral("BILLES · ") + (p.ammo_mode == "eco" ? QStringLiteral("ÉCO") : QStringLiteral("MAX"));
+    QString text =
+        QStringLiteral("BILLES · ") + (p.ammo_mode == "eco" ? QStringLiteral("ÉCO") : QStringLiteral("MAX"));
     if (p.pods <= 0) text += QStringLiteral(" · DERNIER POT");
     return text;
 }
@@ -64,8 +65,8 @@ void AmmoUi::card(const PlayerCard& card, QPainter& p) {
     const double w = size.width(), h = size.height();
     const bool last = pl->pods <= 0;
     const QColor ink = Ammo::low(*s, *pl) ? QColor(0xff, 0x8a, 0x1f)
-                       : last              ? QColor(0xff, 0xe0, 0x4a)
-                                           : QColor(0xff, 0xff, 0xff);
+                       : last             ? QColor(0xff, 0xe0, 0x4a)
+                                          : QColor(0xff, 0xff, 0xff);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF plate(4, h - 46, w - 8, 20);

@@ -34,9 +34,10 @@ CardReorder::CardReorder(Main& game, QWidget* parent) : QWidget(parent), game_(g
     focus_link_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
         if (tracking() && w != window()->windowHandle()) cancel();
     });
-    state_link_ = connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s != Qt::ApplicationActive) cancel();
-    });
+    state_link_ =
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+            if (s != Qt::ApplicationActive) cancel();
+        });
 }
 
 CardReorder::~CardReorder() {
@@ -74,7 +75,8 @@ QPointF CardReorder::local(const QPointF& global) const {
 void CardReorder::press(int slot, int pointer, const QPointF& global) {
     if (tracking() || !ready() || slot < 0 || slot > 4) return;
     const Simulation* s = game_.engine_sim();
-    if (s->start_order.size() != 5 || std::size_t(slot) >= s->players.size() || !s->players[slot].alive) return;
+    if (s->start_order.size() != 5 || std::size_t(slot) >= s->players.size() || !s->players[slot].alive)
+        return;
     for (int r = 0; r < 5; ++r)
         if (!card(s->start_order[r])) return;
     pointer_ = pointer;

@@ -46,7 +46,8 @@ void MatchDeck::layout(double dx, double top, double width) {
     if (game_.card_reorder && game_.card_reorder->dragging()) return;
     for (int r = 0; r < 5; ++r) {
         const int slot = s->start_order[r];
-        if (slot >= 0 && slot < 5 && cards_[slot]) Logical::move(cards_[slot], QPointF(12 + dx + 86 * r, top + 4));
+        if (slot >= 0 && slot < 5 && cards_[slot])
+            Logical::move(cards_[slot], QPointF(12 + dx + 86 * r, top + 4));
     }
 }
 
@@ -68,7 +69,8 @@ void Main::style_selected_card(MenuButton* card, bool chosen) {
     b.shadow = QColor(0x05, 0x0e, 0x17, 0xaa);
     b.shadow_size = 3;
     b.shadow_offset = QPointF(0, 3);
-    for (MenuButton::State st : {MenuButton::Normal, MenuButton::Hover, MenuButton::Pressed, MenuButton::Focus})
+    for (MenuButton::State st :
+         {MenuButton::Normal, MenuButton::Hover, MenuButton::Pressed, MenuButton::Focus})
         card->set_box(st, b);
     card->update();
 }

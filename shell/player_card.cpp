@@ -320,8 +320,8 @@ void PlayerCard::draw_card(QPainter& p, double w, double h) const {
     // Eliminated.
     if (!pl.alive) paint_splash(p, QRectF(inset + 2, inset + 10, w - 2 * inset - 4, h - 36 - inset), slot_);
     // Power badge.
-    const bool power = pl.stats.is_object() && pl.stats.contains("special") && pl.stats["special"].is_object() &&
-                       !pl.stats["special"].empty();
+    const bool power = pl.stats.is_object() && pl.stats.contains("special") &&
+                       pl.stats["special"].is_object() && !pl.stats["special"].empty();
     if (pl.alive && power) {
         const bool used = s && slot_ < 5 && s->powers_used[std::size_t(slot_)] && pl.power_active.empty();
         const QPointF c(w - inset - 10, inset + 10);
