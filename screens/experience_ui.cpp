@@ -112,7 +112,11 @@ bool ExperienceUi::season_done(const Main& game, bool over) {
 
 void ExperienceUi::result(Main& game) {
     Simulation* s = game.engine_sim();
-    if (!s) return;
+    if (!s) {
+        // A match without an engine record to report on: the match screen's own result.
+        if (game.touch_ui) game.touch_ui->show_result();
+        return;
+    }
     const bool over = s->phase == "match_end";
     if (over) pay_reward(game, *s);
 
@@ -138,7 +142,9 @@ void ExperienceUi::result(Main& game) {
         p, next_text, QRectF(18, 704, 390, 78),
         [g, over, career, done] {
             if (g->network_match()) {
+                // The peer or the room decides; the match screen shows the wait.
                 g->issue("next");
+                g->refresh_ui();
             } else if (done) {
                 later(*g, [g] {
                     if (!g->open("season_end") && !g->open("league")) g->leave_match();

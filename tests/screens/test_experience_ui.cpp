@@ -11,6 +11,17 @@
 namespace velkora::test {
 namespace {
 
+// A connection carrying a match, which records the commands sent to the peer.
+class MatchNet : public FakeNet {
+public:
+    bool is_match() const override { return true; }
+    bool command(const std::string& kind, int, const nlohmann::json&) override {
+        sent.push_back(kind);
+        return true;
+    }
+    std::vector<std::string> sent;
+};
+
 class ExperienceModals : public ScreensTest {
 protected:
     Simulation* begin() {
@@ -187,6 +198,26 @@ TEST_F(ExperienceModals, CareerMatchOffersTheSeasonSummaryAfterItsLastMatch) {
         }
         game.reset();
     }
+}
+
+TEST_F(ExperienceModals, OnlineMatchLeavesTheNextPointToThePeer) {
+    Simulation* s = begin();
+    ASSERT_NE(s, nullptr);
+    auto net = std::make_unique<MatchNet>();
+    MatchNet* n = net.get();
+    game->net = std::move(net);
+    end_point(s, 1);
+    ASSERT_TRUE(titled("POINT TERMINÉ"));
+    EXPECT_NE(find_label(game->modal, "PROCHAIN POINT !"), nullptr);
+    EXPECT_NE(button("RETOUR AUX AMIS"), nullptr);
+    ASSERT_TRUE(tap("AJUSTER · POINT SUIVANT"));
+    frames(2);
+    EXPECT_EQ(n->sent, std::vector<std::string>{"next"});
+    EXPECT_EQ(s->phase, "point_end");
+    EXPECT_TRUE(titled("POINT TERMINÉ"));
+    s->next_point();
+    game->pause_menu();
+    EXPECT_NE(find_label(game->modal, "Le match continue : ton adversaire joue toujours."), nullptr);
 }
 
 TEST_F(ExperienceModals, PauseAndHelpFollowTheBackKey) {
