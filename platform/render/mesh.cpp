@@ -12,13 +12,14 @@ std::unordered_map<std::string, std::shared_ptr<Mesh>>& mesh_cache() {
     static std::unordered_map<std::string, std::shared_ptr<Mesh>> cache;
     return cache;
 }
+// Never destroyed: meshes held by other statics still report their buffers during exit.
 std::vector<unsigned>& dead_buffers() {
-    static std::vector<unsigned> v;
-    return v;
+    static auto* v = new std::vector<unsigned>;
+    return *v;
 }
 std::vector<unsigned>& dead_textures() {
-    static std::vector<unsigned> v;
-    return v;
+    static auto* v = new std::vector<unsigned>;
+    return *v;
 }
 } // namespace
 

@@ -25,8 +25,10 @@ struct Moment {
     double live_time; // seconds after the start of live play; < 0: during the countdown
 };
 
-// One point from the set-up to its end, calling `frame` every other step (30 frames a second).
-template <class F> double play_point(const MatchData& data, int layout, std::int64_t seed, F frame) {
+// One point from the set-up to its end, calling `frame` every other step (30 frames a second) and
+// handing each step's events to `events`.
+template <class F, class G>
+double play_point(const MatchData& data, int layout, std::int64_t seed, F frame, G events) {
     Simulation sim;
     if (!sim.setup(data, layout, 1, seed)) return -1;
     sim.configure_format(4);
@@ -36,6 +38,7 @@ template <class F> double play_point(const MatchData& data, int layout, std::int
     for (long step = 0; step < 60L * 240; ++step) {
         coach_survivors(sim, next_order);
         sim.step(1.0 / 60.0);
+        events(sim);
         sim.events.clear();
         if (step % 2 == 1 && !frame(sim)) break;
         if (sim.phase == "point_end" || sim.phase == "match_end") {
@@ -94,7 +97,8 @@ int main(int argc, char** argv) {
     if (data.layouts.empty()) return 2;
 
     // A first run finds the point's length; the simulation is seeded, so the second run is the same.
-    const double length = play_point(data, index, seed, [](const Simulation&) { return true; });
+    const double length = play_point(
+        data, index, seed, [](const Simulation&) { return true; }, [](const Simulation&) {});
     std::vector<Moment> moments = {{"wait", -1.5}, {"break", 1.2}, {"mid", length / 2}, {"end", length}};
     for (double t : extra)
         moments.push_back({"t" + std::to_string(int(t * 10)), t});
@@ -115,27 +119,37 @@ int main(int argc, char** argv) {
     bool first = true;
     int status = 0;
     std::vector<bool> done(moments.size(), false);
-    play_point(data, index, seed, [&](const Simulation& sim) {
-        arena.sync(sim, 0, first ? 1.0 : 2.0 / 60.0);
-        first = false;
-        const bool live = sim.phase == "live" || sim.phase == "point_end" || sim.phase == "match_end";
-        const double t = live ? sim.point_time : -(sim.phase_time > 0 ? 3.0 - sim.phase_time : 3.0);
-        for (std::size_t m = 0; m < moments.size(); ++m) {
-            if (done[m]) continue;
-            const bool due = moments[m].live_time < 0 ? (sim.phase == "countdown" && sim.phase_time >= 1.0)
-                                                      : (live && t >= moments[m].live_time - 1e-6);
-            if (!due) continue;
-            done[m] = true;
-            view.environment().time = float(sim.total_time);
-            QImage img = view.grabFramebuffer();
-            const std::string path = out + "/" + layout + "-" + std::to_string(seed) + "-" + view_kind + "-" +
-                                     moments[m].name + ".png";
-            if (!img.save(QString::fromStdString(path))) status = 1;
-            std::printf("CAPTURE %s phase=%s t=%.2f alive=%d/%d balls=%zu draws=%d shadow=%d\n", path.c_str(),
-                        sim.phase.c_str(), sim.point_time, alive(sim, 0), alive(sim, 1), sim.bullets.size(),
-                        view.stats().draw_calls, view.stats().shadow_draw_calls);
-        }
-        return true;
-    });
+    play_point(
+        data, index, seed,
+        [&](const Simulation& sim) {
+            arena.sync(sim, 0, first ? 1.0 : 2.0 / 60.0);
+            first = false;
+            const bool live = sim.phase == "live" || sim.phase == "point_end" || sim.phase == "match_end";
+            const double t = live ? sim.point_time : -(sim.phase_time > 0 ? 3.0 - sim.phase_time : 3.0);
+            for (std::size_t m = 0; m < moments.size(); ++m) {
+                if (done[m]) continue;
+                const bool due = moments[m].live_time < 0
+                                     ? (sim.phase == "countdown" && sim.phase_time >= 1.0)
+                                     : (live && t >= moments[m].live_time - 1e-6);
+                if (!due) continue;
+                done[m] = true;
+                view.environment().time = float(sim.total_time);
+                QImage img = view.grabFramebuffer();
+                const std::string path = out + "/" + layout + "-" + std::to_string(seed) + "-" + view_kind +
+                                         "-" + moments[m].name + ".png";
+                if (!img.save(QString::fromStdString(path))) status = 1;
+                std::printf("CAPTURE %s phase=%s t=%.2f alive=%d/%d balls=%zu draws=%d shadow=%d\n",
+                            path.c_str(), sim.phase.c_str(), sim.point_time, alive(sim, 0), alive(sim, 1),
+                            sim.bullets.size(), view.stats().draw_calls, view.stats().shadow_draw_calls);
+            }
+            return true;
+        },
+        [&](const Simulation& sim) {
+            // The paint effects, as the frame loop feeds them.
+            for (const SimEvent& e : sim.events) {
+                if (e.type == EventType::Impact) arena.impact(e.pos3, e.team, e.bunker, e.incoming);
+                if (e.type == EventType::PowerHit) arena.power_trace(e.from, e.to);
+            }
+        });
     return status;
 }
