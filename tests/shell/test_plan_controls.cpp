@@ -8,7 +8,7 @@
 #include "shell/kit_panel.h"
 #include "shell/menu_button.h"
 #include "shell/touch_match_screen.h"
-#include "shell_fixture.h"
+#include "touch_fixture.h"
 
 namespace velkora::test {
 namespace {
@@ -220,6 +220,21 @@ TEST_F(PlanPickerOnScreen, ChoosingAPlanRefreshesTheScreen) {
     EXPECT_EQ(game->strategy_index, 2);
     ASSERT_NE(screen.button("plan"), nullptr);
     EXPECT_EQ(screen.button("plan")->text(), QStringLiteral("PLAN 3"));
+
+    // A finger on the route mark of the screen clears the selected player's first obstacle.
+    Simulation& s = *game->sim->simulation();
+    ASSERT_TRUE(game->issue("plan", game->selected, json::array({10.0, 12.0})));
+    game->refresh_ui();
+    auto* mark = qobject_cast<MenuButton*>(screen.button("route")->property("plan_cancel").value<QObject*>());
+    ASSERT_NE(mark, nullptr);
+    ASSERT_TRUE(mark->isVisible());
+    EXPECT_EQ(mark->text(), QStringLiteral("✓"));
+    QWidget* win = mark->window();
+    Finger(win).tap(mark->mapTo(win, centre(mark)));
+    pump();
+    pump();
+    EXPECT_FALSE(s.plan_set[game->selected]);
+    EXPECT_EQ(mark->text(), QStringLiteral("✕"));
 }
 
 } // namespace
