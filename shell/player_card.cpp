@@ -298,17 +298,31 @@ void PlayerCard::draw_portrait(QPainter& p, const QRectF& r, const json& stats, 
     if (r.width() <= 0 || r.height() <= 0) return;
     const QImage img = PortraitAtlas::tile(stats);
     if (img.isNull() || img.width() <= 0 || img.height() <= 0) return;
-    // Cover the rectangle and crop the middle.
-    const double scale = std::max(r.width() / img.width(), r.height() / img.height());
-    const double sw = r.width() / scale, sh = r.height() / scale;
-    const QRectF source((img.width() - sw) / 2, (img.height() - sh) / 2, sw, sh);
-    p.drawImage(r, img, source);
-    if (grey) {
-        p.save();
-        p.setCompositionMode(QPainter::CompositionMode_Multiply);
-        p.fillRect(r, QColor::fromRgbF(0.42f, 0.46f, 0.5f));
-        p.restore();
+    const double scale_px = std::abs(p.worldTransform().m11()) * devicePixelRatioF();
+    const QSize px(std::max(1, qRound(r.width() * scale_px)), std::max(1, qRound(r.height() * scale_px)));
+    if (portrait_.isNull() || portrait_.size() != px || portrait_key_ != img.cacheKey() ||
+        portrait_grey_ != grey) {
+        // Cover the rectangle and crop the middle.
+        const double k = std::max(double(px.width()) / img.width(), double(px.height()) / img.height());
+        const double sw = px.width() / k, sh = px.height() / k;
+        const QRectF source((img.width() - sw) / 2, (img.height() - sh) / 2, sw, sh);
+        QImage out(px, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter q(&out);
+        q.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        q.drawImage(QRectF(QPointF(0, 0), QSizeF(px)), img, source);
+        if (grey) {
+            q.setCompositionMode(QPainter::CompositionMode_Multiply);
+            q.fillRect(out.rect(), QColor::fromRgbF(0.42f, 0.46f, 0.5f));
+            q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            q.drawImage(QRectF(QPointF(0, 0), QSizeF(px)), img, source);
+        }
+        q.end();
+        portrait_ = out;
+        portrait_key_ = img.cacheKey();
+        portrait_grey_ = grey;
     }
+    p.drawImage(r, portrait_);
 }
 
 void PlayerCard::draw_card(QPainter& p, double w, double h) const {

@@ -2,6 +2,7 @@
 // One player drawn as a card. On the match screen's deck (slot 0..4) it shows the portrait and the
 // player's state, selects him on touch-down, times an active reload while held and starts a drag
 // of the card reorderer. A portrait face (slot -1, no main object) shows only the portrait.
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 
@@ -79,6 +80,10 @@ private:
     int reload_serial_ = 0;
     int reload_pointer_ = NO_POINTER;
     bool reloading_shown_ = false;
+    // The portrait as last drawn: cropped, scaled to the device pixels and tinted.
+    mutable QImage portrait_;
+    mutable qint64 portrait_key_ = 0;
+    mutable bool portrait_grey_ = false;
 };
 
 } // namespace velkora
