@@ -7,6 +7,7 @@
 #include "screens/experience_ui.h"
 #include "screens_fixture.h"
 #include "shell/action_tag.h"
+#include "shell/touch_match_screen.h"
 
 namespace velkora::test {
 namespace {
@@ -218,6 +219,31 @@ TEST_F(ExperienceModals, OnlineMatchLeavesTheNextPointToThePeer) {
     s->next_point();
     game->pause_menu();
     EXPECT_NE(find_label(game->modal, "Le match continue : ton adversaire joue toujours."), nullptr);
+}
+
+TEST_F(ExperienceModals, OnTheTouchMatchScreen) {
+    shown();
+    ExperienceUi::install(*game);
+    TouchMatchScreen::install(*game);
+    frame(0);
+    game->start_match(false);
+    frames(2);
+    Simulation* s = game->engine_sim();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(tap("MENU"));
+    frames(2);
+    ASSERT_TRUE(titled("PAUSE"));
+    ASSERT_TRUE(tap("REPRENDRE LE MATCH"));
+    frames(2);
+    EXPECT_EQ(game->modal, nullptr);
+    end_point(s, 0);
+    ASSERT_TRUE(titled("POINT TERMINÉ"));
+    ASSERT_TRUE(tap("AJUSTER · POINT SUIVANT"));
+    frames(2);
+    EXPECT_EQ(game->modal, nullptr);
+    EXPECT_EQ(s->phase, "prep");
+    EXPECT_EQ(game->sidebar_phase, "prep");
+    EXPECT_NE(button("PRÊT · LANCER"), nullptr);
 }
 
 TEST_F(ExperienceModals, PauseAndHelpFollowTheBackKey) {
