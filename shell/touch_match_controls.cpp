@@ -153,6 +153,11 @@ void TouchMatchScreen::style_mode(MenuButton* b, bool current, bool set) {
         b->set_box(st, box);
         b->set_font_color(st, current ? Main::BG : Main::TEXT);
     }
+    StyleBox off = box;
+    off.fill = current ? ORANGE_FILL.darker(170) : Main::PANEL.darker(115);
+    off.border = PLAIN_EDGE;
+    b->set_box(MenuButton::Disabled, off);
+    b->set_font_color(MenuButton::Disabled, Main::MUTED);
     b->set_shine(current);
 }
 
@@ -215,7 +220,11 @@ void TouchMatchScreen::refresh() {
                         .arg(secs / 60, 2, 10, QLatin1Char('0'))
                         .arg(secs % 60, 2, 10, QLatin1Char('0')));
     // 3.
-    status_->setText(status_text());
+    const QString status = status_text();
+    const QFontMetrics fm(status_->font());
+    const QString fitted = fm.elidedText(status, Qt::ElideRight, status_->width());
+    if (status_->text() != fitted) status_->setText(fitted);
+    status_->setToolTip(status);
     // 4.
     if (ammo_) {
         ammo_->setEnabled(me.alive);
@@ -319,7 +328,13 @@ void TouchMatchScreen::refresh_start() {
     if (controls_) controls_->setVisible(!(shown && ph == "countdown"));
     if (status_) status_->setVisible(!shown && !notice_on && !ammo_on);
     if (start_hint_) start_hint_->setVisible(shown && !notice_on);
-    if (notice) Logical::place(notice, QRectF(dx_ + 12, h_ - (shown ? 238 : 228), 426, 20));
+    const double notice_y = h_ - (shown ? 238 : 228);
+    if (notice && (notice_y != notice_y_ || Logical::rect(notice).x() != dx_ + 12)) {
+        notice_y_ = notice_y;
+        Logical::place(notice, QRectF(dx_ + 12, notice_y, 426, 20));
+    }
+    const bool raise = int(shown) != start_shown_;
+    start_shown_ = shown;
     if (!shown) return;
     // 5.
     start_->setEnabled(!(start_pending_ || !result.empty() || (live && offset > 1.0)));
@@ -356,9 +371,11 @@ void TouchMatchScreen::refresh_start() {
     if (start_hint_ && start_hint_->text() != hint) start_hint_->setText(hint);
     // 7.
     style_start(color);
-    start_->raise();
-    if (start_hint_) start_hint_->raise();
-    if (notice) notice->raise();
+    if (raise) {
+        start_->raise();
+        if (start_hint_) start_hint_->raise();
+        if (notice) notice->raise();
+    }
 }
 
 } // namespace velkora

@@ -25,7 +25,11 @@ using json = nlohmann::json;
 
 namespace {
 constexpr double PREP_FIELD_MARGIN = 282, LIVE_FIELD_MARGIN = 250;
-const char* const PILL = "QLabel { background: rgba(12, 26, 34, 215); border-radius: {10}px; }";
+// A line over the field: light ink on a dark pill.
+QString pill(const QColor& ink) {
+    return QStringLiteral("QLabel { color: %1; background: rgba(12, 26, 34, 215); border-radius: {10}px; }")
+        .arg(ink.name());
+}
 
 KitPanel* flat_panel(Main& game, QWidget* parent, const QRectF& rect, const QColor& fill) {
     KitPanel* panel = game.panel(parent, rect, fill, Qt::transparent);
@@ -97,7 +101,7 @@ TouchMatchScreen::TouchMatchScreen(Main& game) : game_(game) {
     notice->setObjectName(QStringLiteral("Notice"));
     notice->setAlignment(Qt::AlignCenter);
     notice->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Logical::set_style(notice, QString::fromLatin1(PILL));
+    Logical::set_style(notice, pill(Main::TEXT));
     notice->hide();
     game.notice_label = notice;
     // Status line, DÉPART, the plan button, the command row container.
@@ -133,7 +137,7 @@ TouchMatchScreen::TouchMatchScreen(Main& game) : game_(game) {
     start_hint_->setObjectName(QStringLiteral("StartHint"));
     start_hint_->setAlignment(Qt::AlignCenter);
     start_hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Logical::set_style(start_hint_, QString::fromLatin1(PILL));
+    Logical::set_style(start_hint_, pill(Main::GOLD));
     start_hint_->hide();
     // Counted paint.
     ammo_ = tap_button(page, QStringLiteral("BILLES · MAX"), QRectF(12, 678, 274, 40), [this] {
@@ -272,7 +276,10 @@ void TouchMatchScreen::place_lower() {
                        prep ? QRectF(x + 204, b - 204, 222, 34) : QRectF(dx_ + 310, b - 205, 128, 30));
         Logical::set_font_size(ready_, prep ? 14 : 12);
     }
-    if (status_) Logical::place(status_, prep ? QRectF(x, b - 232, 426, 24) : QRectF(x, b - 205, 274, 30));
+    if (status_) {
+        Logical::place(status_, prep ? QRectF(x, b - 232, 426, 24) : QRectF(x, b - 205, 274, 30));
+        Logical::set_font_size(status_, prep ? 13 : 12);
+    }
     if (ammo_) Logical::place(ammo_, QRectF(x, b - 222, 274, 40));
     if (start_) Logical::place(start_, QRectF(x, b - 216, 426, 46));
     if (start_hint_) Logical::place(start_hint_, QRectF(x, b - 238, 426, 20));

@@ -101,6 +101,8 @@ private:
     int start_point_ = -1;
     bool start_pending_ = false;
     QColor start_color_;
+    int start_shown_ = -1; // last visibility of the start-timing control (-1: not yet)
+    double notice_y_ = -1;
     double last_elapsed_ = 0;
     QSizeF last_size_;
     double w_ = COLUMN, h_ = MIN_H, dx_ = 0;

@@ -285,6 +285,40 @@ TEST_F(MatchScreenLayout, StartTimingOneAttemptPerPoint) {
     EXPECT_TRUE(start->text().startsWith(QStringLiteral("BOOST AU BUZZER · ")));
 }
 
+// An online match as the screen reads it: the own ready and next-point flags.
+class OnlineFlags : public FakeNet {
+public:
+    bool is_match() const override { return true; }
+    bool is_host() const override { return true; }
+    bool own_ready() const override { return ready; }
+    bool own_next() const override { return next; }
+    bool ready = false, next = false;
+};
+
+TEST_F(MatchScreenLayout, OnlineReadyAndNextCaptions) {
+    open_match();
+    auto net = std::make_unique<OnlineFlags>();
+    OnlineFlags* flags = net.get();
+    game->net = std::move(net);
+    game->refresh_ui();
+    EXPECT_EQ(screen().button("ready")->text(), QStringLiteral("JE SUIS PRÊT"));
+    flags->ready = true;
+    game->refresh_ui();
+    EXPECT_EQ(screen().button("ready")->text(), QStringLiteral("PRÊT ✓ · ANNULER"));
+    // After a point the result screen's next button waits once the own confirmation is sent.
+    MenuButton* next = game->button(screen().page(), QStringLiteral("POINT SUIVANT"), QRectF(0, 0, 100, 40), {});
+    game->network_next_button = next;
+    sim().phase = "point_end";
+    game->refresh_ui();
+    EXPECT_TRUE(next->isEnabled());
+    flags->next = true;
+    game->refresh_ui();
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(next->text(), QStringLiteral("EN ATTENTE…"));
+    sim().phase = "prep";
+    game->net.reset();
+}
+
 TEST_F(MatchScreenLayout, ATapButtonFiresOnceOnTouchDown) {
     open_match();
     int fired = 0;
