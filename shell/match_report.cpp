@@ -74,7 +74,9 @@ void MatchReport::set_meta(Main& game, const char* name, const json& value) {
 json MatchReport::settle(Main& game) {
     Simulation* s = game.engine_sim();
     if (!s) return empty_settlement();
-    const std::string key = s->match_id + ":" + std::to_string(s->point_number);
+    // The point just played: after a forfeit the simulation is already preparing the next one.
+    const int point = s->point_history.empty() ? s->point_number : s->point_history.back().number;
+    const std::string key = s->match_id + ":" + std::to_string(point);
     const json cached_key = meta(game, "challenge_result_key");
     if (cached_key.is_string() && cached_key.get<std::string>() == key) {
         const json cached = meta(game, "challenge_result");

@@ -119,6 +119,20 @@ TEST_F(Report, EachPointSettledOnceAndTheMatchKeepsItsTotals) {
     EXPECT_EQ(MatchReport::match_totals(*game), json({{"unlocked", json::array()}, {"credits", 0}}));
 }
 
+TEST_F(Report, AForfeitedPointIsSettledAsItself) {
+    Simulation* s = begin();
+    ASSERT_NE(s, nullptr);
+    s->begin_point();
+    ASSERT_TRUE(s->forfeit_point(0));
+    s->events.clear();
+    ASSERT_EQ(s->phase, "prep"); // already preparing point 2
+    QWidget* p = report(false);
+    EXPECT_EQ(text_of(p, "ReportHeadline"), QStringLiteral("PROCHAIN POINT !"));
+    EXPECT_EQ(MatchReport::settle(*game)["unlocked"], json::array());
+    play_point(s, 0, 0, 2);
+    EXPECT_EQ(MatchReport::settle(*game)["unlocked"], json({"DOUBLE DORITO · 1"}));
+}
+
 TEST_F(Report, BannerOfManyLabelsAndAnEmptyHistory) {
     Simulation* s = begin();
     ASSERT_NE(s, nullptr);
