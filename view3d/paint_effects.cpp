@@ -34,11 +34,11 @@ void fan(render::MeshData& m, QVector2D c, const std::vector<QVector2D>& rim) {
 } // namespace
 
 int PaintEffects::max_particles() const {
-    return visual_int(arena_.config, "max_particules");
+    return particle_cap_ >= 0 ? particle_cap_ : visual_int(arena_.config, "max_particules");
 }
 
 int PaintEffects::max_impacts() const {
-    return visual_int(arena_.config, "max_impacts");
+    return impact_cap_ >= 0 ? impact_cap_ : visual_int(arena_.config, "max_impacts");
 }
 
 void PaintEffects::ensure_meshes() {
@@ -62,7 +62,9 @@ void PaintEffects::prepare() {
     make_shapes();
     paint_material(TEAM_PAINT[0]);
     paint_material(TEAM_PAINT[1]);
-    const int np = max_particles(), ni = max_impacts();
+    // The caps are read once: impacts during play look up nothing.
+    const int np = particle_cap_ = visual_int(arena_.config, "max_particules");
+    const int ni = impact_cap_ = visual_int(arena_.config, "max_impacts");
     // Room for every particle, so moving them between the lists never allocates.
     particles.reserve(std::size_t(np));
     particle_pool.reserve(std::size_t(np) + 8);
@@ -299,6 +301,7 @@ void PaintEffects::forget() {
     stain_index = 0;
     paint_meshes.clear();
     power_traces.clear();
+    particle_cap_ = impact_cap_ = -1;
 }
 
 void PaintEffects::show_warmup() {

@@ -87,6 +87,7 @@ private:
     std::shared_ptr<render::Material> looks_[3];
     std::shared_ptr<render::Mesh> droplet_, fleck_, arc_segment_;
     std::shared_ptr<render::Material> arc_material_;
+    int particle_cap_ = -1, impact_cap_ = -1; // read by prepare
 };
 
 } // namespace velkora

@@ -3,9 +3,12 @@
 #include <QLabel>
 #include <QTest>
 
+#include "engine/simulation.h"
 #include "platform/qt/canvas.h"
+#include "platform/qt/capture.h"
 #include "shell/loading_status.h"
 #include "shell/match_warmup.h"
+#include "shell/touch_match_screen.h"
 #include "shell_fixture.h"
 
 namespace velkora::test {
@@ -163,6 +166,39 @@ TEST_F(Warmup, UnderTheLoadingOverlayItRunsWithoutItsCover) {
         pump();
     }
     EXPECT_EQ(game->loading_status, nullptr);
+}
+
+TEST_F(Warmup, TheMatchScreensArenaShowsItsEffectsOnceThenPaintsThePlay) {
+    make({}, false);
+    TouchMatchScreen::install(*game);
+    game->start();
+    game->match_warmup->headless = [] { return false; };
+    game->window()->resize(450, 900);
+    game->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(game->window()));
+    game->start_match(false);
+    pump();
+    ASSERT_TRUE(warmup().active);
+    Arena& arena = static_cast<TouchMatchScreen&>(*game->touch_ui).view()->arena();
+    const PaintEffects& fx = arena.effects;
+    ASSERT_GE(fx.particle_pool.size(), 4u);
+    EXPECT_TRUE(fx.particle_pool[0]->visible);
+    EXPECT_TRUE(arena.actors[0].aura->visible);
+    // With VELKORA_MATCH_CAPTURES set (a folder), the cover as the player sees it.
+    if (const char* dir = std::getenv("VELKORA_MATCH_CAPTURES"))
+        Capture::save_png(Capture::grab(game->window()), QString::fromUtf8(dir) + "/warmup-cover.png");
+    finish_warmup();
+    ASSERT_TRUE(warmup().prepared);
+    EXPECT_FALSE(fx.particle_pool[0]->visible);
+    EXPECT_FALSE(arena.actors[0].aura->visible);
+    EXPECT_TRUE(arena.actors[0].root->visible); // the sync at dt 0 restored the true state
+
+    // Live play: the frame loop hands every impact to the arena's paint.
+    Simulation& s = *game->sim->simulation();
+    s.begin_point();
+    for (int i = 0; i < 60 * 30 && fx.stain_index == 0 && s.phase == "live"; ++i)
+        frame(1.0 / 60);
+    EXPECT_GT(fx.stain_index + int(fx.particles.size()), 0);
 }
 
 } // namespace
