@@ -14,6 +14,12 @@ MenuButton* TapButton::make(Main& game, QWidget* parent, const QString& text, co
                             std::function<void()> fn, bool primary) {
     MenuButton* b = game.button(parent, text, rect, std::move(fn), primary);
     Logical::set_font_size(b, 12);
+    // Disabled: the same box, dimmed, with muted ink.
+    StyleBox off = b->box(MenuButton::Normal);
+    off.fill = off.fill.darker(170);
+    off.border = off.border.darker(170);
+    b->set_box(MenuButton::Disabled, off);
+    b->set_font_color(MenuButton::Disabled, Main::MUTED);
     adopt(b);
     return b;
 }

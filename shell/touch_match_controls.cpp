@@ -328,6 +328,13 @@ void TouchMatchScreen::refresh_start() {
     if (controls_) controls_->setVisible(!(shown && ph == "countdown"));
     if (status_) status_->setVisible(!shown && !notice_on && !ammo_on);
     if (start_hint_) start_hint_->setVisible(shown && !notice_on);
+    // The notice is one line: a toast too long for it ends with an ellipsis.
+    if (notice_on && notice->width() > 0) {
+        const QFontMetrics fm(notice->font());
+        const int room = notice->width() - 12;
+        if (fm.horizontalAdvance(notice->text()) > room)
+            notice->setText(fm.elidedText(notice->text(), Qt::ElideRight, room));
+    }
     const double notice_y = h_ - (shown ? 238 : 228);
     if (notice && (notice_y != notice_y_ || Logical::rect(notice).x() != dx_ + 12)) {
         notice_y_ = notice_y;
