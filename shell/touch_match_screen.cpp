@@ -167,11 +167,7 @@ void TouchMatchScreen::build_header() {
     header_ = header;
     game_.label(header, QStringLiteral("ADVERSAIRE"), QRectF(10, 3, 140, 14), 10, Main::MUTED, true);
     hint_ = game_.label(header, QString(), QRectF(10, 17, 140, 22), 15, Main::CORAL, true);
-    if (s) {
-        const QFontMetrics fm(hint_->font());
-        hint_->setText(
-            fm.elidedText(QString::fromStdString(s->team_names[1]), Qt::ElideRight, hint_->width()));
-    }
+    if (s) hint_->setToolTip(QString::fromStdString(s->team_names[1]));
     score_ = game_.label(header, QString(), QRectF(150, 4, 150, 34), 26, Main::TEXT, true);
     score_->setAlignment(Qt::AlignCenter);
     game_.panel(header, QRectF(300, 7, 66, 28), Main::PANEL);
@@ -250,6 +246,11 @@ void TouchMatchScreen::reflow() {
     Logical::place(page_, QRectF(0, 0, w_, h_));
     if (header_band_) Logical::place(header_band_, QRectF(0, 0, w_, HEADER));
     if (header_) Logical::place(header_, QRectF(dx_, 0, COLUMN, HEADER));
+    if (hint_) {
+        // The opponent's name, cut to its box at the current scale.
+        const QFontMetrics fm(hint_->font());
+        hint_->setText(fm.elidedText(hint_->toolTip(), Qt::ElideRight, hint_->width()));
+    }
     const QRectF field = field_rect();
     if (overlay_) Logical::place(overlay_, field);
     if (view_) {
