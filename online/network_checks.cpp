@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/emotes.h"
 #include "engine/field_calls.h"
 #include "engine/layout_store.h"
 #include "engine/point_report.h"
@@ -40,6 +41,11 @@ bool text_in(const json& r, const char* key, std::initializer_list<const char*> 
     for (const char* a : allowed)
         if (*it == a) return true;
     return false;
+}
+
+bool known_emote(const json& r) {
+    auto it = r.find("code");
+    return it != r.end() && it->is_string() && Emotes::known(it->get_ref<const std::string&>());
 }
 
 bool finite_vec3(const json& v) {
@@ -102,7 +108,7 @@ bool Network::valid_event(const json& e) {
 
     if (type == "ammo_alert") return whole_in(e, "id", 0, 9) && text_in(e, "level", {"last", "low"});
     if (type == "emote")
-        return whole_in(e, "team", 0, 1) && text_in(e, "code", {"ready", "gg", "challenge", "wink"});
+        return whole_in(e, "team", 0, 1) && known_emote(e);
     if (type == "start_timing")
         return whole_in(e, "team", 0, 1) && text_in(e, "result", {"perfect", "miss", "out"});
     if (type == "countdown") return whole_in(e, "remaining", 1, 10);
