@@ -9,6 +9,7 @@
 #include "platform/qt/canvas.h"
 #include "platform/qt/display.h"
 #include "platform/qt/frame_driver.h"
+#include "platform/qt/pointer_events.h"
 #include "shell/main.h"
 
 namespace velkora {
@@ -32,21 +33,11 @@ LoadingStatus::LoadingStatus(Main& game, Task task) : QWidget(nullptr), game_(ga
 }
 
 bool LoadingStatus::event(QEvent* e) {
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
+    if (is_pointer_event(e->type())) {
         e->accept(); // the cover stops every pointer event
         return true;
-    default:
-        return QWidget::event(e);
     }
+    return QWidget::event(e);
 }
 
 void LoadingStatus::on_frame(double dt) {

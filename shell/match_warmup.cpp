@@ -9,6 +9,7 @@
 #include "platform/qt/canvas.h"
 #include "platform/qt/display.h"
 #include "platform/qt/frame_driver.h"
+#include "platform/qt/pointer_events.h"
 #include "shell/arena_port.h"
 #include "shell/loading_status.h"
 #include "shell/main.h"
@@ -40,21 +41,11 @@ protected:
         ++painted;
     }
     bool event(QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
+        if (is_pointer_event(e->type())) {
             e->accept();
             return true;
-        default:
-            return QWidget::event(e);
         }
+        return QWidget::event(e);
     }
 
 private:

@@ -7,20 +7,13 @@
 #include <algorithm>
 
 #include "platform/qt/logical.h"
+#include "platform/qt/pointer_events.h"
 #include "shell/input_gate.h"
 #include "shell/touch_scroller.h"
 
 namespace velkora {
 
 namespace {
-bool is_touch(QEvent::Type t) {
-    return t == QEvent::TouchBegin || t == QEvent::TouchUpdate || t == QEvent::TouchEnd ||
-           t == QEvent::TouchCancel;
-}
-bool is_mouse(QEvent::Type t) {
-    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-           t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
-}
 bool is_key(QEvent::Type t) {
     return t == QEvent::KeyPress || t == QEvent::KeyRelease;
 }
@@ -92,7 +85,7 @@ bool MenuButton::inside_scroller() const {
 
 bool MenuButton::event(QEvent* e) {
     const QEvent::Type t = e->type();
-    const bool touch = is_touch(t), mouse = is_mouse(t);
+    const bool touch = is_touch_event(t), mouse = is_mouse_event(t);
     if (!touch && !mouse && !is_key(t)) return QPushButton::event(e);
     if (InputGate::blocked(this)) {
         e->accept();

@@ -4,6 +4,7 @@
 
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
+#include "platform/qt/pointer_events.h"
 #include "shell/kit_panel.h"
 #include "shell/main.h"
 
@@ -27,20 +28,11 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
+        if (is_pointer_event(e->type())) {
             e->accept();
             return true;
-        default:
-            return KitPanel::event(e);
         }
+        return KitPanel::event(e);
     }
 };
 

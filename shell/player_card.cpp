@@ -14,6 +14,7 @@
 
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
+#include "platform/qt/pointer_events.h"
 #include "shell/ammo_ui.h"
 #include "shell/card_reorder.h"
 #include "shell/input_gate.h"
@@ -50,16 +51,6 @@ QFont sized(const QFont& base, int px) {
     QFont f = base;
     f.setPixelSize(px);
     return f;
-}
-
-bool is_touch(QEvent::Type t) {
-    return t == QEvent::TouchBegin || t == QEvent::TouchUpdate || t == QEvent::TouchEnd ||
-           t == QEvent::TouchCancel;
-}
-
-bool is_mouse(QEvent::Type t) {
-    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-           t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
 }
 
 const QColor PLATE(0x0b, 0x17, 0x1e, 225);
@@ -176,7 +167,7 @@ bool PlayerCard::takes_input() const {
 
 bool PlayerCard::event(QEvent* e) {
     const QEvent::Type t = e->type();
-    const bool touch = is_touch(t), mouse = is_mouse(t);
+    const bool touch = is_touch_event(t), mouse = is_mouse_event(t);
     if (!touch && !mouse) return MenuButton::event(e);
     if (!game_ || slot_ < 0) {
         e->ignore();

@@ -21,20 +21,13 @@
 
 #include "platform/qt/frame_driver.h"
 #include "platform/qt/logical.h"
+#include "platform/qt/pointer_events.h"
 #include "shell/input_gate.h"
 #include "shell/menu_button.h"
 
 namespace velkora {
 
 namespace {
-bool is_touch(QEvent::Type t) {
-    return t == QEvent::TouchBegin || t == QEvent::TouchUpdate || t == QEvent::TouchEnd ||
-           t == QEvent::TouchCancel;
-}
-bool is_mouse(QEvent::Type t) {
-    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-           t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
-}
 bool takes_pointer(const QWidget* w) {
     return w->isVisible() && !w->testAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -182,7 +175,7 @@ void TouchScroller::native_tap(const QPointF& point) {
 
 bool TouchScroller::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
-    const bool touch = is_touch(t), mouse = is_mouse(t);
+    const bool touch = is_touch_event(t), mouse = is_mouse_event(t);
     if (!touch && !mouse) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || (w != this && !isAncestorOf(w))) return false;

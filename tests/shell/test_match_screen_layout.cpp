@@ -15,22 +15,9 @@ namespace {
 
 using json = nlohmann::json;
 
-class MatchScreenLayout : public ShellTest {
+class MatchScreenLayout : public TouchMatchTest {
 protected:
-    void open_match(bool counted = true) {
-        make({"--qa=match"}, false);
-        TouchMatchScreen::install(*game);
-        game->start();
-        game->match_counted = counted;
-        game->window()->resize(450, 900);
-        game->window()->show();
-        game->match_format = 2;
-        game->start_match(false);
-        pump();
-        frame(0.02);
-    }
-    Simulation& sim() { return *game->sim->simulation(); }
-    TouchMatchScreen& screen() { return static_cast<TouchMatchScreen&>(*game->touch_ui); }
+    void open_match(bool counted = true) { TouchMatchTest::open_match(counted); }
     void resize(int w, int h) {
         game->window()->resize(w, h);
         pump();
@@ -306,7 +293,8 @@ TEST_F(MatchScreenLayout, OnlineReadyAndNextCaptions) {
     game->refresh_ui();
     EXPECT_EQ(screen().button("ready")->text(), QStringLiteral("PRÊT ✓ · ANNULER"));
     // After a point the result screen's next button waits once the own confirmation is sent.
-    MenuButton* next = game->button(screen().page(), QStringLiteral("POINT SUIVANT"), QRectF(0, 0, 100, 40), {});
+    MenuButton* next =
+        game->button(screen().page(), QStringLiteral("POINT SUIVANT"), QRectF(0, 0, 100, 40), {});
     game->network_next_button = next;
     sim().phase = "point_end";
     game->refresh_ui();

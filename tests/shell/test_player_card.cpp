@@ -13,22 +13,12 @@
 namespace velkora::test {
 namespace {
 
-class DeckTest : public ShellTest {
+class DeckTest : public TouchMatchTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        make({"--qa=match"}, false);
-        TouchMatchScreen::install(*game);
-        game->start();
-        game->window()->resize(450, 900);
-        game->window()->show();
-        game->match_format = 2;
-        game->start_match(false);
-        pump();
-        frame(0.02);
+        TouchMatchTest::SetUp();
+        open_match(false);
     }
-    Simulation& sim() { return *game->sim->simulation(); }
-    TouchMatchScreen& screen() { return static_cast<TouchMatchScreen&>(*game->touch_ui); }
     PlayerCard* card(int slot) { return dynamic_cast<PlayerCard*>(screen().card(slot)); }
     CardReorder& reorder() { return *game->card_reorder; }
     QWidget* win() { return game->window(); }

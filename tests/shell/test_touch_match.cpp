@@ -9,23 +9,12 @@ namespace {
 
 using json = nlohmann::json;
 
-class TouchMatch : public ShellTest {
+class TouchMatch : public TouchMatchTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        make({"--qa=match"}, false);
-        TouchMatchScreen::install(*game);
-        game->start();
-        game->window()->resize(450, 900);
-        game->window()->show();
-        game->match_format = 2;
-        game->match_counted = true;
-        game->start_match(false);
-        pump();
-        frame(0.02);
+        TouchMatchTest::SetUp();
+        open_match(true);
     }
-    Simulation& sim() { return *game->sim->simulation(); }
-    TouchMatchScreen& screen() { return static_cast<TouchMatchScreen&>(*game->touch_ui); }
     FieldOverlay& overlay() { return *screen().overlay(); }
     QPoint at(double x, double y, double h = 0.08) { return overlay().project(x, y, h).toPoint(); }
     void press(QWidget* w) {

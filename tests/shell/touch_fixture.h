@@ -5,7 +5,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include "engine/simulation.h"
 #include "platform/qt/canvas.h"
+#include "shell/touch_match_screen.h"
 #include "shell_fixture.h"
 
 namespace velkora::test {
@@ -57,6 +59,25 @@ protected:
         g.canvas()->relayout();
         return g;
     }
+};
+
+// A quick match (race to 2) on the touch match screen in a 450 × 900 window.
+class TouchMatchTest : public ShellTest {
+protected:
+    void open_match(bool counted) {
+        make({"--qa=match"}, false);
+        TouchMatchScreen::install(*game);
+        game->start();
+        game->window()->resize(450, 900);
+        game->window()->show();
+        game->match_format = 2;
+        game->match_counted = counted;
+        game->start_match(false);
+        pump();
+        frame(0.02);
+    }
+    Simulation& sim() { return *game->sim->simulation(); }
+    TouchMatchScreen& screen() { return static_cast<TouchMatchScreen&>(*game->touch_ui); }
 };
 
 } // namespace velkora::test
