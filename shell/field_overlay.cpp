@@ -9,6 +9,7 @@
 
 #include "engine/geometry.h"
 #include "engine/simulation.h"
+#include "platform/qt/logical.h"
 #include "shell/main.h"
 #include "view3d/arena.h"
 #include "view3d/player_marker.h"
@@ -125,12 +126,13 @@ void FieldOverlay::press_field(const QPointF& at, Qt::MouseButton button) {
     Simulation* s = sim();
     if (!s || modal_open() || (button != Qt::LeftButton && button != Qt::RightButton)) return;
     const StageProjection proj(arena_, QSizeF(width(), height()));
+    const double k = Logical::factor_of(this); // pick radii are logical pixels
     // 1. Seats.
     if (s->phase == "prep" && game_.prep_edit == "base") {
         const auto seats = s->start_positions(0);
         for (int i = 0; i < 5; ++i) {
             const QPointF q = proj.project(seats[i].x, seats[i].y, 0.1);
-            if (std::hypot(q.x() - at.x(), q.y() - at.y()) <= 21) {
+            if (std::hypot(q.x() - at.x(), q.y() - at.y()) <= 21 * k) {
                 game_.start_place_click(i);
                 return;
             }
@@ -139,7 +141,7 @@ void FieldOverlay::press_field(const QPointF& at, Qt::MouseButton button) {
     // 2. An opponent near the tap.
     if (s->phase == "live" && button == Qt::LeftButton) {
         int best = -1;
-        double best_d = 28;
+        double best_d = 28 * k;
         for (const SimPlayer& p : s->players) {
             if (p.team != 1 || !p.alive) continue;
             const QPointF q = proj.project(p.pos.x, p.pos.y, 0.55 * p.height * Arena::MATCH_SCALE + p.lift);
@@ -299,7 +301,8 @@ void FieldOverlay::frame(double dt) {
         } else if (!rect().contains(live_at_.toPoint())) {
             live_canceled_ = true;
         } else if (live_mode_ == "fire" && !live_canceled_ &&
-                   std::hypot(live_at_.x() - live_last_aim_.x(), live_at_.y() - live_last_aim_.y()) >= 6 &&
+                   std::hypot(live_at_.x() - live_last_aim_.x(), live_at_.y() - live_last_aim_.y()) >=
+                       6 * Logical::factor_of(this) &&
                    clock_ms_ - live_last_aim_ms_ >= 50) {
             send_live(live_at_);
         }
@@ -312,7 +315,10 @@ void FieldOverlay::paintEvent(QPaintEvent*) {
     if (!s || s->players.size() < 10) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const StageProjection proj(arena_, QSizeF(width(), height()));
+    // Drawn in logical pixels: the marks keep their size at every window scale.
+    const double k = std::max(1e-6, Logical::factor_of(this));
+    p.scale(k, k);
+    const StageProjection proj(arena_, QSizeF(width() / k, height() / k));
     const bool prep = s->phase == "prep" || s->phase == "countdown";
     const int sel = std::clamp(game_.selected, 0, 4);
     const SimPlayer& me = s->players[sel];
