@@ -17,18 +17,14 @@ public:
     virtual void overlay_player_impact(const nlohmann::json& /*pos*/) {}
     virtual void load_strategy(int /*index*/) {}
     virtual void show_result() {}
-    virtual void start_point_end_cue(bool /*show_result*/) {}
     virtual bool issue(const std::string& /*kind*/, int /*slot*/) { return false; }
     virtual void select_player(int /*slot*/) {}
     virtual void check_reload_cues() {}
-    virtual void receive_emote(const nlohmann::json& /*event*/) {}
     virtual void tutorial_before_frame() {}
     virtual void tutorial_point_ended() {}
     virtual bool has_tutorial() const { return false; }
-    virtual bool warmup_active() const { return false; }
     virtual void cancel_live_pointer() {}
     virtual void cancel_pending_tap() {} // the field overlay's pending tap
-    virtual void cancel_cues() {} // point-end cue and warm-up cover, at each page change
 };
 
 } // namespace velkora

@@ -141,11 +141,6 @@ void MatchStandIn::show_result() {
     refresh();
 }
 
-void MatchStandIn::start_point_end_cue(bool show) {
-    // No towel cue without the arena: the result shows at once.
-    if (show) show_result();
-}
-
 void MatchStandIn::sync_button() {
     Simulation* s = engine();
     if (!s || !action_) return;

@@ -32,7 +32,6 @@ public:
     void refresh() override;
     void load_strategy(int index) override;
     void show_result() override;
-    void start_point_end_cue(bool show_result) override;
     bool issue(const std::string& kind, int slot) override;
     void select_player(int slot) override;
 

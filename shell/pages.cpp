@@ -23,7 +23,6 @@ void drop(QWidget* w) {
 void Main::clear_scene() {
     // 1-3. The match view, the card reorderer, the cues and the tutorial.
     if (card_reorder) card_reorder->cancel();
-    if (touch_ui) touch_ui->cancel_cues();
     if (point_end_cue) point_end_cue->cancel();
     if (match_warmup) match_warmup->cancel();
     help_mode = false;

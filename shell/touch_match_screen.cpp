@@ -364,10 +364,6 @@ void TouchMatchScreen::show_result() {
     }
 }
 
-void TouchMatchScreen::start_point_end_cue(bool show) {
-    if (show) show_result();
-}
-
 bool TouchMatchScreen::issue(const std::string& kind, int slot) {
     return game_.issue(kind, slot);
 }

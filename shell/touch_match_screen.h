@@ -46,7 +46,6 @@ public:
     void overlay_player_impact(const nlohmann::json& pos) override;
     void load_strategy(int index) override;
     void show_result() override;
-    void start_point_end_cue(bool show_result) override;
     bool issue(const std::string& kind, int slot) override;
     void select_player(int slot) override;
     void cancel_live_pointer() override;

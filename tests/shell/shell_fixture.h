@@ -67,11 +67,9 @@ public:
     void build_controls(const std::string& phase) override { built.push_back(phase); }
     void refresh() override { ++refreshes; }
     void show_result() override { ++results; }
-    void start_point_end_cue(bool) override { ++cues; }
     std::vector<std::string> built;
     int refreshes = 0;
     int results = 0;
-    int cues = 0;
 };
 
 class FakeNet : public NetPort {
