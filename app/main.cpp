@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     velkora::render::configure_application(2);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkora Ravu"));
+    velkora::render::drop_multisampling_on_software_renderer();
     velkora::Main::Options options;
     options.args = args;
     velkora::Main game(options);

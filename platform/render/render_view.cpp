@@ -1,7 +1,9 @@
 #include "platform/render/render_view.h"
 
 #include <QCoreApplication>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 
 namespace velkora::render {
@@ -20,6 +22,34 @@ void configure_application(int samples) {
     format.setDepthBufferSize(24);
     format.setSamples(samples);
     QSurfaceFormat::setDefaultFormat(format);
+}
+
+QString gl_renderer_name() {
+    QOpenGLContext context;
+    context.setFormat(QSurfaceFormat::defaultFormat());
+    if (!context.create()) return {};
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const QString text = name ? QString::fromLatin1(name) : QString();
+    context.doneCurrent();
+    return text;
+}
+
+bool software_renderer(const QString& name) {
+    const QString n = name.toLower();
+    return n.contains(QLatin1String("llvmpipe")) || n.contains(QLatin1String("softpipe")) ||
+           n.contains(QLatin1String("swiftshader")) || n.contains(QLatin1String("software rasterizer"));
+}
+
+bool drop_multisampling_on_software_renderer() {
+    if (!software_renderer(gl_renderer_name())) return false;
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSamples(0);
+    QSurfaceFormat::setDefaultFormat(format);
+    return true;
 }
 
 RenderView::RenderView(QWidget* parent) : QOpenGLWidget(parent) {}

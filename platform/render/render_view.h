@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
+#include <QString>
 
 #include "platform/render/renderer.h"
 
@@ -13,6 +14,14 @@ namespace velkora::render {
 // To call before the QApplication exists: shared GL contexts (so the process-wide mesh,
 // texture and shader caches serve every view) and the GL 3.3 core / GLES 3.0 default format.
 void configure_application(int samples = 0);
+// To call once the QApplication exists: without a graphics card (a software rasterizer such as
+// llvmpipe) views draw without multisampling, which would halve their frame rate. True when the
+// renderer is a software one.
+bool drop_multisampling_on_software_renderer();
+// The GL renderer's name as a fresh context reports it; empty without OpenGL.
+QString gl_renderer_name();
+// True for the name of a software rasterizer.
+bool software_renderer(const QString& name);
 
 class RenderView : public QOpenGLWidget {
 public:

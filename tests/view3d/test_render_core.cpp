@@ -4,6 +4,7 @@
 #include "platform/render/color.h"
 #include "platform/render/mesh_data.h"
 #include "platform/render/ray_world.h"
+#include "platform/render/render_view.h"
 #include "platform/render/text_label.h"
 
 using namespace velkora::render;
@@ -84,4 +85,13 @@ TEST(RenderCore, TextLabelsShareTexturesAndMaterials) {
     EXPECT_EQ(n->material, TextLabel::material("VK", 30, {1, 1, 1, 1}));
     EXPECT_TRUE(n->material->unlit);
     EXPECT_FALSE(n->material->depth_write);
+}
+
+TEST(RenderCore, SoftwareRenderersAreRecognised) {
+    for (const char* name :
+         {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Google SwiftShader", "Software Rasterizer"})
+        EXPECT_TRUE(software_renderer(QString::fromLatin1(name))) << name;
+    for (const char* name : {"", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600 (radeonsi)",
+                             "NVIDIA GeForce GTX 1060/PCIe/SSE2"})
+        EXPECT_FALSE(software_renderer(QString::fromLatin1(name))) << name;
 }
