@@ -154,6 +154,14 @@ std::vector<std::string> LayoutStore::validate(const json& layout) {
     return out;
 }
 
+json LayoutStore::prepare_all(const json& layouts) {
+    json out = json::array();
+    if (layouts.is_array())
+        for (const json& l : layouts)
+            out.push_back(prepare(l));
+    return out;
+}
+
 json LayoutStore::prepare(const json& layout) {
     json out = layout;
     const std::string nom = out.contains("nom") && out["nom"].is_string() ? out["nom"].get<std::string>() : "";

@@ -33,6 +33,8 @@ public:
     static json blank();
     static std::vector<std::string> validate(const json& layout);
     static json prepare(const json& layout);
+    // Every layout of a list prepared; an empty list for anything but a list.
+    static json prepare_all(const json& layouts);
     static bool valid_catalog(const json& value);
     // Empty optional-like: a null json when the file cannot be read, is too long or is invalid.
     static json read_catalog(const std::filesystem::path& path);

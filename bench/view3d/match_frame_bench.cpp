@@ -24,10 +24,7 @@ MatchData& data() {
     static MatchData d = [] {
         MatchData m;
         m.load_all();
-        json prepared = json::array();
-        for (const auto& l : m.layouts)
-            prepared.push_back(LayoutStore::prepare(l));
-        m.layouts = prepared;
+        m.layouts = LayoutStore::prepare_all(m.layouts);
         return m;
     }();
     return d;

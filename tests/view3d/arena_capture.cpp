@@ -81,14 +81,11 @@ int main(int argc, char** argv) {
 
     MatchData data;
     data.load_all();
-    json layouts = json::array();
     if (!layout_file.empty()) {
         const json catalog = LayoutStore::read_catalog(layout_file);
         data.layouts = catalog.is_object() ? catalog["layouts"] : json::array();
     }
-    for (const auto& l : data.layouts)
-        layouts.push_back(LayoutStore::prepare(l));
-    data.layouts = layouts;
+    data.layouts = LayoutStore::prepare_all(data.layouts);
     if (data.layouts.empty()) {
         std::fprintf(stderr, "no layouts\n");
         return 2;

@@ -85,10 +85,7 @@ int main(int argc, char** argv) {
 
     MatchData data;
     data.load_all();
-    json layouts = json::array();
-    for (const auto& l : data.layouts)
-        layouts.push_back(LayoutStore::prepare(l));
-    data.layouts = layouts;
+    data.layouts = LayoutStore::prepare_all(data.layouts);
     int index = -1;
     for (int i = 0; i < int(data.layouts.size()); ++i)
         if (data.layouts[std::size_t(i)].value("id", "") == layout) index = i;

@@ -19,10 +19,7 @@ struct Match {
     Arena arena;
     Match() {
         data.load_all();
-        json layouts = json::array();
-        for (const auto& l : data.layouts)
-            layouts.push_back(LayoutStore::prepare(l));
-        data.layouts = layouts;
+        data.layouts = LayoutStore::prepare_all(data.layouts);
         EXPECT_TRUE(sim.setup(data, 0, 1, 11));
     }
     SimPlayer& player(int id) { return sim.players[std::size_t(id)]; }
