@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/simulation.h"
 #include "screens/home_menu.h"
 #include "shell/main.h"
 #include "shell/silent_audio.h"
@@ -118,6 +119,23 @@ protected:
     std::filesystem::path folder;
     double clock_now = 100.0;
     std::unique_ptr<Main> game;
+};
+
+// A match in preparation whose plan edits are stored (outside the test modes), and its way to live play.
+class MatchCommandTest : public ShellTest {
+protected:
+    Simulation& start() {
+        make({"--qa=match"});
+        game->start_match(false);
+        game->qa_mode.clear(); // plans are stored outside test modes
+        return *game->sim->simulation();
+    }
+    void live(Simulation& s) {
+        ASSERT_TRUE(game->issue("ready"));
+        for (int i = 0; i < 400 && s.phase != "live"; ++i)
+            s.step(Main::STEP);
+        ASSERT_EQ(s.phase, "live");
+    }
 };
 
 } // namespace velkora::test

@@ -7,21 +7,7 @@ namespace {
 
 using json = nlohmann::json;
 
-class Commands : public ShellTest {
-protected:
-    Simulation& start() {
-        make({"--qa=match"});
-        game->start_match(false);
-        game->qa_mode.clear(); // plans are stored outside test modes
-        return *game->sim->simulation();
-    }
-    void live(Simulation& s) {
-        ASSERT_TRUE(game->issue("ready"));
-        for (int i = 0; i < 400 && s.phase != "live"; ++i)
-            s.step(Main::STEP);
-        ASSERT_EQ(s.phase, "live");
-    }
-};
+class Commands : public MatchCommandTest {};
 
 TEST_F(Commands, PlanEditsInstallTheWholePlanAndStoreItUnderTheLayout) {
     Simulation& s = start();

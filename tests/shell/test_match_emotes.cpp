@@ -12,7 +12,7 @@
 #include "shell/match_emotes.h"
 #include "shell/menu_button.h"
 #include "shell/touch_match_screen.h"
-#include "shell_fixture.h"
+#include "touch_fixture.h"
 
 namespace velkora::test {
 namespace {
@@ -199,17 +199,10 @@ TEST(EmoteBadgeDrawing, WinkAndChallengeChangeTheFace) {
 }
 
 // The picker and the banner over the real match screen; the banner comes from the frame loop.
-class EmotesOnScreen : public ShellTest {};
+class EmotesOnScreen : public TouchMatchTest {};
 
 TEST_F(EmotesOnScreen, APickedEmoteComesBackAsTheBanner) {
-    make({"--qa=match"}, false);
-    TouchMatchScreen::install(*game);
-    game->start();
-    game->window()->resize(450, 900);
-    game->window()->show();
-    game->start_match(false);
-    pump();
-    frame(0.02);
+    open_match(false);
     const char* dir = std::getenv("VELKORA_MATCH_CAPTURES");
     auto snap = [&](const char* name) {
         if (!dir) return;

@@ -15,14 +15,8 @@ namespace {
 
 using json = nlohmann::json;
 
-class PlanControls : public ShellTest {
+class PlanControls : public MatchCommandTest {
 protected:
-    Simulation& start() {
-        make({"--qa=match"});
-        game->start_match(false);
-        game->qa_mode.clear(); // plans are stored outside test modes
-        return *game->sim->simulation();
-    }
     MenuButton* find(QWidget* root, const QString& text) {
         for (MenuButton* b : root->findChildren<MenuButton*>())
             if (b->text() == text) return b;
@@ -30,12 +24,6 @@ protected:
     }
     QWidget* picker_panel() {
         return game->modal ? game->modal->findChild<KitPanel*>(QStringLiteral("ModalPanel")) : nullptr;
-    }
-    void live(Simulation& s) {
-        ASSERT_TRUE(game->issue("ready"));
-        for (int i = 0; i < 400 && s.phase != "live"; ++i)
-            s.step(Main::STEP);
-        ASSERT_EQ(s.phase, "live");
     }
 };
 
@@ -190,17 +178,10 @@ TEST_F(PlanControls, MarksFollowTheOrderAndClearIt) {
 }
 
 // Over the real match screen: the screen shows the chosen plan once the picker closes.
-class PlanPickerOnScreen : public ShellTest {};
+class PlanPickerOnScreen : public TouchMatchTest {};
 
 TEST_F(PlanPickerOnScreen, ChoosingAPlanRefreshesTheScreen) {
-    make({"--qa=match"}, false);
-    TouchMatchScreen::install(*game);
-    game->start();
-    game->window()->resize(450, 900);
-    game->window()->show();
-    game->start_match(false);
-    pump();
-    frame(0.02);
+    open_match(false);
     auto& screen = static_cast<TouchMatchScreen&>(*game->touch_ui);
     game->show_strategy_picker();
     ASSERT_TRUE(game->modal);
