@@ -40,7 +40,8 @@ TEST_F(FriendlyMatch, StartedFromTheHomeScreenAndPlayedToItsEnd) {
         frame(0.25);
     }
     ASSERT_EQ(s->phase, "match_end");
-    EXPECT_GE(points + 1, 2);
+    // Without orders a first point can last until the 5-minute match clock ends the match.
+    if (s->clock > 0) EXPECT_GE(points + 1, 2) << s->reason;
     EXPECT_TRUE(s->events.empty()); // every event went through the frame loop's dispatch
     EXPECT_TRUE(s->score[0] == 2 || s->score[1] == 2 || s->clock <= 0) << s->score[0] << " - " << s->score[1];
     const char* verdict = s->winner == 0 ? "VICTOIRE" : (s->winner == 1 ? "DÉFAITE" : "MATCH NUL");
