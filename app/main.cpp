@@ -9,7 +9,7 @@
 #include "screens/home_menu.h"
 #include "shell/command_line.h"
 #include "shell/main.h"
-#include "shell/touch_match_screen.h"
+#include "shell/match/touch_match_screen.h"
 #include "view3d/arena.h"
 
 int main(int argc, char** argv) {

@@ -14,7 +14,7 @@
 #include "shell/kit_label.h"
 #include "shell/kit_panel.h"
 #include "shell/main.h"
-#include "shell/match_report.h"
+#include "shell/match/match_report.h"
 #include "shell/menu_button.h"
 #include "shell/scroll_list.h"
 

@@ -4,7 +4,7 @@
 #include "platform/qt/logical.h"
 #include "screens/home_menu.h"
 #include "shell/action_tag.h"
-#include "shell/ammo_ui.h"
+#include "shell/match/ammo_ui.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
 #include "shell/menu_icon.h"

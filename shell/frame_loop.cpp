@@ -7,8 +7,8 @@
 
 #include "platform/qt/canvas.h"
 #include "shell/main.h"
-#include "shell/point_end_cue.h"
-#include "shell/match_emotes.h"
+#include "shell/match/point_end_cue.h"
+#include "shell/match/match_emotes.h"
 
 namespace velkora {
 

@@ -20,8 +20,8 @@
 #include "shell/command_line.h"
 #include "shell/diagnostics.h"
 #include "shell/match_stand_in.h"
-#include "shell/match_warmup.h"
-#include "shell/point_end_cue.h"
+#include "shell/match/match_warmup.h"
+#include "shell/match/point_end_cue.h"
 #include "shell/silent_audio.h"
 
 // Resources of a static library are registered by hand.

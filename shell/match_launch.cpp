@@ -11,7 +11,7 @@
 #include "shell/career_shell.h"
 #include "shell/diagnostics.h"
 #include "shell/main.h"
-#include "shell/match_warmup.h"
+#include "shell/match/match_warmup.h"
 #include "shell/simulation_port.h"
 
 namespace velkora {

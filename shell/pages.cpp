@@ -4,11 +4,11 @@
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
 #include "shell/action_tag.h"
-#include "shell/card_reorder.h"
+#include "shell/match/card_reorder.h"
 #include "shell/loading_status.h"
 #include "shell/main.h"
-#include "shell/match_warmup.h"
-#include "shell/point_end_cue.h"
+#include "shell/match/match_warmup.h"
+#include "shell/match/point_end_cue.h"
 
 namespace velkora {
 

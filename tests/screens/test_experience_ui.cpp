@@ -7,7 +7,7 @@
 #include "screens/experience_ui.h"
 #include "screens_fixture.h"
 #include "shell/action_tag.h"
-#include "shell/touch_match_screen.h"
+#include "shell/match/touch_match_screen.h"
 
 namespace velkora::test {
 namespace {

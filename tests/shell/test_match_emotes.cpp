@@ -8,10 +8,10 @@
 #include "engine/simulation.h"
 #include "platform/qt/capture.h"
 #include "platform/qt/logical.h"
-#include "shell/emote_badge.h"
-#include "shell/match_emotes.h"
+#include "shell/match/emote_badge.h"
+#include "shell/match/match_emotes.h"
 #include "shell/menu_button.h"
-#include "shell/touch_match_screen.h"
+#include "shell/match/touch_match_screen.h"
 #include "touch_fixture.h"
 
 namespace velkora::test {

@@ -2,7 +2,7 @@
 
 #include "engine/simulation.h"
 #include "shell/action_tag.h"
-#include "shell/match_report.h"
+#include "shell/match/match_report.h"
 #include "shell/menu_button.h"
 #include "shell/scroll_list.h"
 #include "shell_fixture.h"

@@ -7,7 +7,7 @@
 #include "engine/dump.h"
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
-#include "shell/touch_match_screen.h"
+#include "shell/match/touch_match_screen.h"
 #include "touch_fixture.h"
 
 namespace velkora::test {

@@ -7,8 +7,8 @@
 #include "platform/qt/canvas.h"
 #include "platform/qt/capture.h"
 #include "shell/loading_status.h"
-#include "shell/match_warmup.h"
-#include "shell/touch_match_screen.h"
+#include "shell/match/match_warmup.h"
+#include "shell/match/touch_match_screen.h"
 #include "shell_fixture.h"
 
 namespace velkora::test {

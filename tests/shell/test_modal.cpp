@@ -2,7 +2,7 @@
 // at a point's end brings the result back.
 #include "platform/qt/canvas.h"
 #include "shell/action_tag.h"
-#include "shell/point_end_cue.h"
+#include "shell/match/point_end_cue.h"
 #include "shell_fixture.h"
 
 namespace velkora::test {

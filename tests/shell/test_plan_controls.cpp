@@ -7,7 +7,7 @@
 #include "platform/qt/logical.h"
 #include "shell/kit_panel.h"
 #include "shell/menu_button.h"
-#include "shell/touch_match_screen.h"
+#include "shell/match/touch_match_screen.h"
 #include "touch_fixture.h"
 
 namespace velkora::test {

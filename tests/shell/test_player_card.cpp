@@ -5,9 +5,9 @@
 #include "engine/simulation.h"
 #include "platform/qt/capture.h"
 #include "platform/qt/logical.h"
-#include "shell/card_reorder.h"
-#include "shell/player_card.h"
-#include "shell/touch_match_screen.h"
+#include "shell/match/card_reorder.h"
+#include "shell/match/player_card.h"
+#include "shell/match/touch_match_screen.h"
 #include "touch_fixture.h"
 
 namespace velkora::test {

@@ -2,7 +2,7 @@
 // still stands at the point the cue started on.
 #include <algorithm>
 
-#include "shell/point_end_cue.h"
+#include "shell/match/point_end_cue.h"
 #include "shell_fixture.h"
 
 namespace velkora::test {

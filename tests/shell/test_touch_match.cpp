@@ -1,7 +1,7 @@
 // A quick match played through the touch match screen with synthetic fingers only.
 #include "engine/simulation.h"
 #include "platform/qt/capture.h"
-#include "shell/touch_match_screen.h"
+#include "shell/match/touch_match_screen.h"
 #include "touch_fixture.h"
 
 namespace velkora::test {

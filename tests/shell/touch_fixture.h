@@ -7,7 +7,7 @@
 
 #include "engine/simulation.h"
 #include "platform/qt/canvas.h"
-#include "shell/touch_match_screen.h"
+#include "shell/match/touch_match_screen.h"
 #include "shell_fixture.h"
 
 namespace velkora::test {

@@ -1,4 +1,4 @@
-#include "shell/point_end_cue.h"
+#include "shell/match/point_end_cue.h"
 
 #include <algorithm>
 #include <cmath>

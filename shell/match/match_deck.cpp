@@ -1,10 +1,10 @@
-#include "shell/match_deck.h"
+#include "shell/match/match_deck.h"
 
 #include <algorithm>
 
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
-#include "shell/card_reorder.h"
+#include "shell/match/card_reorder.h"
 #include "shell/kit_panel.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"

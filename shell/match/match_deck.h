@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <array>
 
-#include "shell/player_card.h"
+#include "shell/match/player_card.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "shell/match_warmup.h"
+#include "shell/match/match_warmup.h"
 
 #include <QEvent>
 #include <QLabel>

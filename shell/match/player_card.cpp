@@ -1,4 +1,4 @@
-#include "shell/player_card.h"
+#include "shell/match/player_card.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -15,8 +15,8 @@
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
 #include "platform/qt/pointer_events.h"
-#include "shell/ammo_ui.h"
-#include "shell/card_reorder.h"
+#include "shell/match/ammo_ui.h"
+#include "shell/match/card_reorder.h"
 #include "shell/input_gate.h"
 #include "shell/main.h"
 #include "shell/portrait_atlas.h"

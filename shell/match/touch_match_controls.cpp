@@ -7,12 +7,12 @@
 #include "engine/ammunition.h"
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
-#include "shell/ammo_ui.h"
+#include "shell/match/ammo_ui.h"
 #include "shell/main.h"
-#include "shell/match_deck.h"
-#include "shell/match_emotes.h"
+#include "shell/match/match_deck.h"
+#include "shell/match/match_emotes.h"
 #include "shell/menu_button.h"
-#include "shell/touch_match_screen.h"
+#include "shell/match/touch_match_screen.h"
 
 namespace velkora {
 

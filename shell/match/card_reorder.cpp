@@ -1,4 +1,4 @@
-#include "shell/card_reorder.h"
+#include "shell/match/card_reorder.h"
 
 #include <QGuiApplication>
 #include <QPainter>

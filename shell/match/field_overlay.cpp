@@ -1,4 +1,4 @@
-#include "shell/field_overlay.h"
+#include "shell/match/field_overlay.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/emote_badge.h"
+#include "shell/match/emote_badge.h"
 
 #include <QPainter>
 #include <QPainterPath>

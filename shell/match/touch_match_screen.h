@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/field_overlay.h"
+#include "shell/match/field_overlay.h"
 #include "shell/match_screen_port.h"
 #include "shell/menu_button.h"
 #include "view3d/arena_view.h"

@@ -1,4 +1,4 @@
-#include "shell/match_report.h"
+#include "shell/match/match_report.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

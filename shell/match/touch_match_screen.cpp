@@ -1,4 +1,4 @@
-#include "shell/touch_match_screen.h"
+#include "shell/match/touch_match_screen.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,14 +9,14 @@
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
 #include "shell/action_tag.h"
-#include "shell/ammo_ui.h"
+#include "shell/match/ammo_ui.h"
 #include "shell/arena_bridge.h"
-#include "shell/field_overlay.h"
+#include "shell/match/field_overlay.h"
 #include "shell/kit_panel.h"
 #include "shell/main.h"
-#include "shell/match_deck.h"
+#include "shell/match/match_deck.h"
 #include "shell/menu_button.h"
-#include "shell/tap_button.h"
+#include "shell/match/tap_button.h"
 #include "view3d/arena_view.h"
 
 namespace velkora {

@@ -1,4 +1,4 @@
-#include "shell/tap_button.h"
+#include "shell/match/tap_button.h"
 
 #include <QDateTime>
 #include <QMouseEvent>

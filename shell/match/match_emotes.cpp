@@ -1,11 +1,11 @@
-#include "shell/match_emotes.h"
+#include "shell/match/match_emotes.h"
 
 #include <QLabel>
 #include <QTimer>
 
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
-#include "shell/emote_badge.h"
+#include "shell/match/emote_badge.h"
 #include "shell/kit_panel.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"

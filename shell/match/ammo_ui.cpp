@@ -1,4 +1,4 @@
-#include "shell/ammo_ui.h"
+#include "shell/match/ammo_ui.h"
 
 #include <QCheckBox>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
 #include "shell/main.h"
-#include "shell/player_card.h"
+#include "shell/match/player_card.h"
 
 namespace velkora {
 
