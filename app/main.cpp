@@ -11,6 +11,7 @@
 #include "shell/main.h"
 #include "shell/match/touch_match_screen.h"
 #include "view3d/arena.h"
+#include "workshop/layout_editor.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     game.home_page_factory = &velkora::HomeMenu::create;
     velkora::TouchMatchScreen::install(game);
     velkora::ExperienceUi::install(game);
+    velkora::LayoutEditor::install(game);
     game.start();
     const int code = QApplication::exec();
     velkora::Arena::release_shared_sky();

@@ -7,7 +7,7 @@
 #include "platform/qt/logical.h"
 #include "shell/action_tag.h"
 #include "shell/kit_panel.h"
-#include "shell/layout_thumbnail.h"
+#include "shell/layout_canvas.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
 #include "shell/touch_scroller.h"
@@ -56,8 +56,10 @@ QWidget* LayoutLibrary::build(Main& game) {
                                  ? QString::fromStdString(layout["nom"].get<std::string>())
                                  : QString::fromStdString(id);
         game.paragraph(card, card_title(name), QRectF(12, 10, 183, 48), 17, Main::TEXT);
-        auto* thumb = new LayoutThumbnail(card);
-        thumb->set_modules(layout.is_object() ? layout.value("modules", json::array()) : json::array());
+        const json none = json::array();
+        const json& modules = layout.is_object() && layout.contains("modules") ? layout["modules"] : none;
+        LayoutCanvas* thumb = LayoutCanvas::miniature(card, modules);
+        thumb->setObjectName(QStringLiteral("LayoutMiniature"));
         Logical::place(thumb, QRectF(12, 58, 183, 180));
         thumb->show();
         const bool selected = i == game.selected_layout;
