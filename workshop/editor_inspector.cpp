@@ -38,10 +38,8 @@ double number_of(const nlohmann::json& m, const char* key) {
 } // namespace
 
 QWidget* LayoutEditorPage::obstacle_preview(QWidget* parent, const QRectF& rect) {
-    auto* view = new ObstaclePreview(parent, model_->tool);
+    auto* view = place_view<ObstaclePreview>(parent, rect, model_->tool);
     view->setObjectName(QStringLiteral("ObstaclePreview"));
-    Logical::place(view, rect);
-    view->show();
     return view;
 }
 

@@ -55,9 +55,8 @@ void LayoutEditorPage::open_preview() {
     overlay->set_box(flat);
     overlay->setObjectName(QStringLiteral("LayoutPreview"));
     g.label(overlay, QStringLiteral("VUE 3D DU TERRAIN"), QRectF(18, 18, 414, 36), 24, Main::TEAL, true);
-    auto* view = new LayoutPreview3d(overlay, g.data, model_->draft);
-    Logical::place(view, QRectF(6, 64, 438, 740));
-    view->show();
+    auto* view = place_view<LayoutPreview3d>(overlay, QRectF(6, 64, 438, 740), g.data, model_->draft);
+    view->setObjectName(QStringLiteral("LayoutPreview3d"));
     g.button(overlay, QStringLiteral("RETOUR À L’ÉDITEUR"), QRectF(18, 822, 414, 60), [this] { close_preview(); },
              true);
     overlay->show();

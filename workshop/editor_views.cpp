@@ -1,6 +1,9 @@
 #include "workshop/editor_views.h"
 
+#include <QGuiApplication>
+
 #include "engine/data.h"
+#include "platform/qt/logical.h"
 #include "engine/layout_shapes.h"
 #include "platform/render/camera.h"
 #include "view3d/arena.h"
@@ -12,6 +15,14 @@ QVector3D rgb(int hex) {
     return QVector3D(((hex >> 16) & 0xff) / 255.0f, ((hex >> 8) & 0xff) / 255.0f, (hex & 0xff) / 255.0f);
 }
 } // namespace
+
+bool views_detached() {
+    return QGuiApplication::platformName() == QStringLiteral("offscreen");
+}
+
+void place_logical(QWidget* w, const QRectF& rect) {
+    Logical::place(w, rect);
+}
 
 LayoutPreview3d::LayoutPreview3d(QWidget* parent, const MatchData& shell, const nlohmann::json& layout)
     : RenderView(parent) {

@@ -8,7 +8,14 @@
 namespace velkora {
 
 class Arena;
+void place_logical(QWidget* w, const QRectF& rect);
 class MatchData;
+
+// The offscreen platform has no OpenGL: there a 3D view stays a hidden window of its own, since a
+// GL child would break the page's drawing. The view is created in `holder`'s place (or inside it)
+// and freed with it.
+template <class View, class... Args> View* place_view(QWidget* holder, const QRectF& rect, Args&&... args);
+bool views_detached();
 
 class LayoutPreview3d : public render::RenderView {
 public:
@@ -30,5 +37,18 @@ public:
 private:
     Arena* arena_;
 };
+
+template <class View, class... Args> View* place_view(QWidget* holder, const QRectF& rect, Args&&... args) {
+    const bool detached = views_detached();
+    auto* view = new View(detached ? nullptr : holder, std::forward<Args>(args)...);
+    if (detached) {
+        view->resize(rect.size().toSize());
+        QObject::connect(holder, &QObject::destroyed, view, [view] { view->deleteLater(); });
+    } else {
+        place_logical(view, rect);
+        view->show();
+    }
+    return view;
+}
 
 } // namespace velkora
