@@ -11,6 +11,7 @@
 #include "shell/main.h"
 #include "shell/menu_button.h"
 #include "shell/touch_scroller.h"
+#include "workshop/editor_style.h"
 #include "workshop/editor_views.h"
 #include "workshop/layout_editor_page.h"
 
@@ -18,9 +19,6 @@ namespace velkora {
 
 namespace {
 constexpr double W = 404;
-const QString FIELD_STYLE = QStringLiteral(
-    "QDoubleSpinBox { background: #f4fbff; color: #21333b; border: {1}px solid #b1cbd8;"
-    " border-radius: {10}px; padding-left: {10}px; }");
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -112,7 +110,7 @@ void LayoutEditorPage::rebuild_inspector() {
             spin->setValue(number_of(ob, r.key));
             spin->setFont(g.font);
             Logical::set_font_size(spin, 15);
-            Logical::set_style(spin, FIELD_STYLE);
+            Logical::set_style(spin, editor_style::FIELD);
             Logical::place(spin, QRectF(228, y, 160, 40));
             const std::string key = r.key;
             connect(spin, &QDoubleSpinBox::valueChanged, this, [this, key](double v) { model_->set_value(key, v); });
@@ -122,11 +120,11 @@ void LayoutEditorPage::rebuild_inspector() {
         QLabel* line = g.label(box, qs(LayoutEditor::description(ob)), QRectF(16, y + 2, 372, 22), 14, Main::MUTED);
         line->setObjectName(QStringLiteral("ModelDescription"));
         y += 30;
-        MenuButton* dup = g.button(box, QStringLiteral("DUPLIQUER EN FACE"), QRectF(16, y, 204, 44),
+        MenuButton* dup = g.button(box, QStringLiteral("DUPLIQUER EN FACE"), QRectF(16, y, 226, 44),
                                    [this] { model_->duplicate(); });
-        MenuButton* del = g.button(box, QStringLiteral("SUPPRIMER"), QRectF(228, y, 160, 44), [this] { model_->remove(); });
-        Logical::set_font_size(dup, 15);
-        Logical::set_font_size(del, 15);
+        MenuButton* del = g.button(box, QStringLiteral("SUPPRIMER"), QRectF(250, y, 138, 44), [this] { model_->remove(); });
+        Logical::set_font_size(dup, 14);
+        Logical::set_font_size(del, 14);
         y += 54;
         g.label(box, QStringLiteral("Codes vocaux · camps bas / haut"), QRectF(16, y, 372, 22), 15, Main::TEXT, true);
         y += 28;

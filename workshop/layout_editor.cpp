@@ -272,7 +272,11 @@ void LayoutEditor::set_call(const std::string& side, const std::string& code) {
 }
 
 std::string LayoutEditor::description(const json& m) {
-    // With no packed model, no obstacle names a model or has candidates.
+    // No model is packed yet, so a `catalog_id` never names one; candidates still count.
+    const auto it = m.is_object() ? m.find("catalog_candidates") : m.end();
+    const std::size_t candidates = it != m.end() && it->is_array() ? it->size() : 0;
+    if (candidates > 1) return "Modèle ambigu · choisir ci-dessus";
+    if (candidates == 1) return "Modèle proposé · à confirmer";
     return text_of(m, "catalog_status") == "review" ? "Modèle non identifié · à vérifier"
                                                      : "Dimensions personnalisées";
 }

@@ -17,6 +17,7 @@
 #include "shell/main.h"
 #include "shell/menu_button.h"
 #include "shell/touch_scroller.h"
+#include "workshop/editor_style.h"
 
 namespace velkora {
 
@@ -24,9 +25,6 @@ namespace {
 constexpr double ROW_X = 23, ROW_W = 404;
 constexpr double HEADER_H = 160;
 
-const QString FIELD_STYLE = QStringLiteral(
-    "QSpinBox, QDoubleSpinBox { background: #f4fbff; color: #21333b; border: {1}px solid #b1cbd8;"
-    " border-radius: {10}px; padding-left: {10}px; }");
 } // namespace
 
 LayoutEditorPage* LayoutEditorPage::setup(Main& game, const nlohmann::json& initial) {
@@ -86,6 +84,7 @@ QComboBox* LayoutEditorPage::combo(QWidget* parent, const QRectF& rect) {
     auto* box = new QComboBox(parent);
     box->setFont(game_.font);
     Logical::set_font_size(box, 15);
+    Logical::set_style(box, editor_style::COMBO);
     Logical::place(box, rect);
     box->show();
     return box;
@@ -177,7 +176,7 @@ void LayoutEditorPage::build() {
     page_number_->setPrefix(QStringLiteral("Page "));
     page_number_->setFont(g.font);
     Logical::set_font_size(page_number_, 16);
-    Logical::set_style(page_number_, FIELD_STYLE);
+    Logical::set_style(page_number_, editor_style::FIELD);
     Logical::place(page_number_, QRectF(ROW_X + 270, y, 134, 44));
     page_number_->show();
 

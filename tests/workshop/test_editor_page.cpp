@@ -2,6 +2,10 @@
 // saved, chosen for a match, reopened, and left with or without a question.
 #include <QComboBox>
 #include <QLineEdit>
+#include <cstdlib>
+
+#include "platform/qt/capture.h"
+#include "shell/action_tag.h"
 
 #include "engine/layout_store.h"
 #include "engine/simulation.h"
@@ -92,9 +96,16 @@ TEST_F(EditorPage, CreateSaveChooseAndPlayThenEditAgain) {
     frames(2);
     EXPECT_EQ(page(), nullptr);
     ASSERT_NE(card(id), nullptr);
+    // Its choose button reads "SÉLECTIONNÉ" since the save selected it; it leads home.
     tap_on(card(id), "SÉLECTIONNÉ");
     frames(2);
-    game->start_match(false);
+    ASSERT_NE(home(), nullptr);
+    ASSERT_TRUE(tap("JOUER"));
+    ASSERT_TRUE(tap("MATCH AMICAL"));
+    ASSERT_TRUE(tap("PACIFIC TRESKAL · Facile"));
+    ASSERT_TRUE(tap("2 POINTS · 5 MIN"));
+    ASSERT_TRUE(tap("ENTRER SUR LE TERRAIN"));
+    frames(6);
     ASSERT_TRUE(game->sim && game->sim->simulation());
     int doritos = 0;
     for (const auto& o : game->sim->simulation()->modules)
@@ -198,6 +209,76 @@ TEST_F(EditorPage, AnOfficialLayoutOpensTheLibraryForAnAccountThatMayNotEditIt) 
     frames(1);
     EXPECT_EQ(page(), nullptr);
     EXPECT_NE(library(), nullptr);
+}
+
+// The three test modes drawn at 450 x 900 and at 900 x 1800 give the same page: every widget
+// twice as large at twice the place, and the pictures alike once the large one is halved.
+TEST_F(EditorPage, TestModesLookTheSameAtTwiceTheSize) {
+    open();
+    const char* dir = std::getenv("VELKORA_WORKSHOP_CAPTURES");
+    for (const char* mode : {"workshop", "workshop-3d", "workshop-leave"}) {
+        SCOPED_TRACE(mode);
+        game->window()->resize(450, 900);
+        game->canvas()->relayout();
+        auto action = ActionTag::get(game.get(), QStringLiteral("qa:") + mode);
+        ASSERT_TRUE(action);
+        action();
+        frames(3);
+        ASSERT_NE(page(), nullptr);
+        const std::string m = mode;
+        QWidget* top = m == "workshop-3d" ? page()->preview() : m == "workshop-leave" ? page()->leave_dialog()
+                                                                                      : nullptr;
+        if (m != "workshop") {
+            ASSERT_NE(top, nullptr);
+        }
+        EXPECT_EQ(page()->model().selected, 2);
+        auto geometry = [this] {
+            std::vector<QRect> out;
+            for (const char* text : {"ENREGISTRER", "LAYOUTS", "ANNULER", "RÉTABLIR", "RETOUR À L’ÉDITEUR",
+                                     "Quitter sans enregistrer"})
+                if (MenuButton* b = button(text))
+                    out.push_back(QRect(b->mapTo(game->window(), QPoint(0, 0)), b->size()));
+            out.push_back(QRect(page()->canvas()->mapTo(game->window(), QPoint(0, 0)), page()->canvas()->size()));
+            return out;
+        };
+        const std::vector<QRect> small = geometry();
+        const QImage a = Capture::grab(game->window()).convertToFormat(QImage::Format_RGB32);
+        game->window()->resize(900, 1800);
+        game->canvas()->relayout();
+        frames(2);
+        const std::vector<QRect> large = geometry();
+        const QImage b = Capture::grab(game->window()).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(a.size(), QSize(450, 900));
+        ASSERT_EQ(b.size(), QSize(900, 1800));
+        ASSERT_EQ(small.size(), large.size());
+        for (std::size_t i = 0; i < small.size(); ++i) {
+            EXPECT_NEAR(large[i].x(), 2 * small[i].x(), 2) << i;
+            EXPECT_NEAR(large[i].y(), 2 * small[i].y(), 2) << i;
+            EXPECT_NEAR(large[i].width(), 2 * small[i].width(), 2) << i;
+            EXPECT_NEAR(large[i].height(), 2 * small[i].height(), 2) << i;
+        }
+        const QImage halved = b.scaled(450, 900, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int apart = 0;
+        for (int y = 0; y < 900; ++y)
+            for (int x = 0; x < 450; ++x) {
+                const QColor p(a.pixel(x, y)), q(halved.pixel(x, y));
+                apart += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                             std::abs(p.blue() - q.blue()) >
+                         90;
+            }
+        EXPECT_LT(apart, 450 * 900 / 40) << "pixels apart";
+        if (dir) {
+            Capture::save_png(a, QString::fromUtf8(dir) + "/" + mode + "-450.png");
+            Capture::save_png(b, QString::fromUtf8(dir) + "/" + mode + "-900.png");
+            if (m == "workshop") {
+                QWidget* content = page()->body()->content();
+                Capture::save_png(content->grab().toImage(), QString::fromUtf8(dir) + "/workshop-body.png");
+            }
+        }
+        if (top) top->deleteLater();
+        game->show_menu();
+        frames(2);
+    }
 }
 
 } // namespace

@@ -114,6 +114,9 @@ TEST_F(EditorTest, InspectorDropsTheModelOnTypeAndSizeChanges) {
     EXPECT_EQ(editor->modules()[editor->selected]["catalog_candidates"], json::array());
     EXPECT_EQ(LayoutEditor::description(editor->modules()[editor->selected]), "Modèle non identifié · à vérifier");
     EXPECT_EQ(LayoutEditor::description(json::object()), "Dimensions personnalisées");
+    EXPECT_EQ(LayoutEditor::description({{"catalog_candidates", {"a"}}}), "Modèle proposé · à confirmer");
+    EXPECT_EQ(LayoutEditor::description({{"catalog_status", "review"}, {"catalog_candidates", {"a", "b"}}}),
+              "Modèle ambigu · choisir ci-dessus");
     // Thirteen codes, shown with a capital and a blank before the number; unknown values read Auto.
     ASSERT_EQ(LayoutEditor::CALL_CODES.size(), 13u);
     EXPECT_EQ(LayoutEditor::call_label(""), "Auto");
