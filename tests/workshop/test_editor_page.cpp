@@ -171,6 +171,12 @@ TEST_F(EditorPage, InspectorCasesFollowSelectionAndTool) {
     choose(combo("ToolList"), "Croix");
     EXPECT_TRUE(texts().contains("CROIX"));
     EXPECT_TRUE(has_view("ObstaclePreview"));
+    if (const char* dir = std::getenv("VELKORA_WORKSHOP_CAPTURES")) {
+        page()->body()->set_scroll(LayoutEditorPage::INSPECTOR_Y - 40);
+        frames(3);
+        Capture::save_png(Capture::grab(game->window()), QString::fromUtf8(dir) + "/obstacle-preview.png");
+        page()->body()->set_scroll(0);
+    }
     touch_field(10, 30);
     EXPECT_TRUE(texts().contains("3 obstacles"));
     QComboBox* calls = combo("Calls_1");

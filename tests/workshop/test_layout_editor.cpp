@@ -173,7 +173,7 @@ TEST_F(EditorTest, SaveFailuresLeaveTheLibraryAndTheDraftAlone) {
              t.put("cake", 30, 10);
              t.editor->modules()[t.editor->selected]["type"] = "tour";
          },
-         "À corriger : "},
+         "À corriger : Type d’obstacle inconnu."},
         {"wall before the near base", [](EditorTest& t) { build_wall(*t.editor); }, LayoutEditor::BLOCKED},
         {"unreadable library",
          [](EditorTest& t) {
@@ -187,17 +187,20 @@ TEST_F(EditorTest, SaveFailuresLeaveTheLibraryAndTheDraftAlone) {
         editor->open(LayoutStore::blank());
         c.arrange(*this);
         const std::string file = read_file(library()), backup = read_file(library().string() + ".bak");
-        const json modules = editor->modules();
+        json draft = editor->draft;
+        draft.erase("nom");
         const auto undo = editor->undo_stack;
         const auto redo = editor->redo_stack;
         const std::size_t saves = saved_ids.size();
         editor->save("Nom essayé");
-        EXPECT_EQ(editor->message.substr(0, c.message.size()), c.message) << c.what;
+        EXPECT_EQ(editor->message, c.message) << c.what;
         EXPECT_FALSE(editor->busy) << c.what;
         EXPECT_TRUE(editor->dirty) << c.what;
         EXPECT_EQ(read_file(library()), file) << c.what;
         EXPECT_EQ(read_file(library().string() + ".bak"), backup) << c.what;
-        EXPECT_EQ(editor->modules(), modules) << c.what;
+        json after = editor->draft;
+        after.erase("nom");
+        EXPECT_EQ(after, draft) << c.what;
         EXPECT_EQ(editor->undo_stack, undo) << c.what;
         EXPECT_EQ(editor->redo_stack, redo) << c.what;
         EXPECT_EQ(saved_ids.size(), saves) << c.what;
