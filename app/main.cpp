@@ -5,11 +5,9 @@
 
 #include "online/dedicated.h"
 #include "platform/render/render_view.h"
-#include "screens/experience_ui.h"
-#include "screens/home_menu.h"
+#include "screens/screen_install.h"
 #include "shell/command_line.h"
 #include "shell/main.h"
-#include "shell/match/touch_match_screen.h"
 #include "view3d/arena.h"
 #include "workshop/layout_editor.h"
 
@@ -28,9 +26,7 @@ int main(int argc, char** argv) {
     velkora::Main::Options options;
     options.args = args;
     velkora::Main game(options);
-    game.home_page_factory = &velkora::HomeMenu::create;
-    velkora::TouchMatchScreen::install(game);
-    velkora::ExperienceUi::install(game);
+    velkora::ScreenInstall::install(game);
     velkora::LayoutEditor::install(game);
     game.start();
     const int code = QApplication::exec();

@@ -1,4 +1,5 @@
 #include "screens/experience_ui.h"
+#include "screens/progression_ui.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -77,6 +78,9 @@ void ExperienceUi::install(Main& game) {
     ActionTag::set(&game, QStringLiteral("pause_menu"), [g] { pause(*g); });
     ActionTag::set(&game, QStringLiteral("show_help"), [g] { help(*g); });
     ActionTag::set(&game, QStringLiteral("qa:result"), [g] { result_test_mode(*g); });
+    game.openers["league"] = [g](const json&) { ProgressionUi::show(*g); };
+    game.openers["season_end"] = [g](const json&) { season_end(*g); };
+    game.openers["trophies"] = [g](const json&) { trophies(*g); };
 }
 
 ScrollList* ExperienceUi::scroll_list(Main& game, QWidget* panel, double y, double height) {
@@ -90,10 +94,16 @@ bool ExperienceUi::pay_reward(Main& game, const Simulation& sim) {
     for (const json& row : sim.records(0))
         hits += static_cast<int>(jr::int_part(jr::at(row, "hits"), 0));
     const bool won = sim.winner == 0;
+    const long long credits_before = jr::int_part(jr::at(game.ravu.state, "credits"), 0);
     // The club keeps its previous state on a failed save; the next opening tries again.
     if (!game.ravu.reward(sim.match_id, won, game.career_context, json::array({sim.score[0], sim.score[1]}),
                           sim.winner))
         return false;
+    // What was paid, for the report line.
+    MatchReport::set_meta(game, MatchReport::PAID_KEY,
+                          {{"id", sim.match_id},
+                           {"credits", jr::int_part(jr::at(game.ravu.state, "credits"), 0) - credits_before},
+                           {"xp", jr::int_part(jr::at(game.ravu.state, "last_match_xp"), 0)}});
     json& p = game.profile;
     if (!p.is_object()) p = json::object();
     const int matches = counter(p, "matches"), wins = counter(p, "wins"), best = counter(p, "best_hits");
@@ -102,6 +112,16 @@ bool ExperienceUi::pay_reward(Main& game, const Simulation& sim) {
     p["best_hits"] = std::max(best, hits);
     game.match_saved = true;
     game.save_preferences();
+    // The live-ops controller queues the daily report; with a login it sends it after this frame.
+    if (game.online) {
+        game.online->collect(sim, game.career_context);
+        if (!game.online->token().empty()) {
+            Main* g = &game;
+            game.defer([g] {
+                if (g->online) g->online->process_pending();
+            });
+        }
+    }
     return true;
 }
 

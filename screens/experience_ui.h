@@ -1,6 +1,9 @@
 #pragma once
 // The phone modals over a running match: the point and match result (which pays the match's
-// reward once), the pause menu and the coach help.
+// reward once), the pause menu and the coach help; and the career's league screens: the league,
+// the results of a round, the season end and the trophy list.
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 class QWidget;
@@ -14,8 +17,19 @@ class Simulation;
 class ExperienceUi {
 public:
     // Registers the modals as the main object's "result", "pause_menu" and "show_help" actions,
-    // and the "result" test mode.
+    // the league screens as its "league", "season_end" and "trophies" openers, and the "result"
+    // test mode.
     static void install(Main& game);
+
+    // The league screen, or the season end first while a finished season's notice is pending.
+    static void league(Main& game);
+    // The results of round `index` (0..4); `back` replaces the way back to the league screen.
+    static void round_results(Main& game, int index, std::function<void()> back = {});
+    // Records the finished season once and shows it; the league screen when the season goes on.
+    static void season_end(Main& game);
+    static void trophies(Main& game);
+    // The level, the XP and the progress toward the next level at height y of a panel.
+    static void xp_header(Main& game, QWidget* panel, double y = 76);
 
     static void result(Main& game);
     static void pause(Main& game);

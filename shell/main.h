@@ -195,8 +195,10 @@ public:
     void stop_network();
 
     // ---- Match launch and layout catalogue ----
-    void start_match(bool tutorial, bool online = false);
-    void start_career_match();
+    // False when the match did not start (the reason is shown); a running match is then untouched
+    // unless the layout itself failed.
+    bool start_match(bool tutorial, bool online = false);
+    bool start_career_match();
     // Close the modal, then start the match (menus run these under the loading overlay).
     void launch_match(bool tutorial = false);
     void launch_career_match();

@@ -35,7 +35,7 @@ void Main::launch_career_match() {
     start_career_match();
 }
 
-void Main::start_match(bool tutorial, bool online) {
+bool Main::start_match(bool tutorial, bool online) {
     // 1.
     career_context = json::object();
     const bool friendly = !tutorial && !online;
@@ -43,17 +43,17 @@ void Main::start_match(bool tutorial, bool online) {
     if (friendly && !ravu.ready()) {
         show_ravu("team");
         toast("Choisis cinq joueurs avant de lancer le match.");
-        return;
+        return false;
     }
     std::unique_ptr<SimPort> online_sim;
     if (online) {
         online_sim = net ? net->simulation_view() : nullptr;
-        if (!online_sim) return;
+        if (!online_sim) return false;
     }
     // 5. The club fills the match data; a lineup it cannot field stops here with its message.
     if (friendly && !ravu.apply(data, level)) {
         toast(ravu.error.empty() ? "Choisis cinq joueurs avant de lancer le match." : ravu.error);
-        return;
+        return false;
     }
     // 3-4.
     canvas_->set_full_bleed(true);
@@ -87,7 +87,7 @@ void Main::start_match(bool tutorial, bool online) {
             sim.reset();
             show_menu();
             toast("Impossible de préparer le match sur ce terrain. Choisis un autre terrain.");
-            return;
+            return false;
         }
         engine->configure_format(match_format);
         if (!tutorial) engine->configure_ammo(match_counted);
@@ -99,7 +99,7 @@ void Main::start_match(bool tutorial, bool online) {
     if (sim->phase() == "prep") load_strategy(0);
     // 13.
     QPointer<QWidget> page = scene_ui;
-    if (!match_screen_factory || !match_screen_factory(*this) || scene_ui != page) return;
+    if (!match_screen_factory || !match_screen_factory(*this) || scene_ui != page) return true;
     if (match_warmup) match_warmup->begin(*this);
     // The plans of step 12 reach the simulation through the match screen, which exists now.
     if (sim->phase() == "prep" && strategy_point != sim->point_number()) load_strategy(strategy_index);
@@ -108,20 +108,21 @@ void Main::start_match(bool tutorial, bool online) {
     Diagnostics::marker("arena_ready",
                         "target=(" + std::to_string(px.width()) + ", " + std::to_string(px.height()) + ")");
     refresh_ui();
+    return true;
 }
 
-void Main::start_career_match() {
-    if (!ravu.state.is_object()) return;
+bool Main::start_career_match() {
+    if (!ravu.state.is_object()) return false;
     json& career = ravu.state["career"];
     // 1.
-    if (Progression::finished(career)) return;
+    if (Progression::finished(career)) return false;
     // 2.
     const int index = Progression::opponent(career);
     const json team = Progression::ai_team(career, index, &ravu.catalogue);
     const json squad = Progression::ai_squad(career, index, &ravu.catalogue);
     if (!squad.is_array() || squad.size() != 5) {
         toast("Effectif IA incomplet : vérifie les joueurs de cette division dans l’administration.");
-        return;
+        return false;
     }
     const std::string name = team.is_object() && team.contains("name") && team["name"].is_string()
                                  ? team["name"].get<std::string>()
@@ -137,18 +138,24 @@ void Main::start_career_match() {
                           {"index", results}};
     // 4-5.
     const int kept_level = level;
+    const int kept_layout = selected_layout;
     level = LEAGUE_LEVEL[std::clamp(league, 0, 4)];
     CareerShell services(*this);
     if (!LeagueLayouts::choose(services)) {
         level = kept_level;
-        return;
+        return false;
     }
-    // 6.
-    start_match(false);
+    // 6. A match that did not start leaves the previous one (a finished match) as it was: going
+    // on would rewrite its opponent and replay it unrewarded.
+    const bool started = start_match(false);
     level = kept_level;
+    if (!started) {
+        selected_layout = kept_layout;
+        return false;
+    }
     // 7.
     Simulation* s = sim ? sim->simulation() : nullptr;
-    if (!s) return;
+    if (!s) return false;
     // 8-9.
     career_context = context;
     const json& current = ravu.state["career"];
@@ -180,6 +187,7 @@ void Main::start_career_match() {
               .arg(per_round)
               .toStdString() +
           name + " · " + AiTeams::tier_name(tier));
+    return true;
 }
 
 void Main::leave_match() {

@@ -11,6 +11,8 @@
 
 namespace velkora {
 
+class Simulation;
+
 class ServiceSet {
 public:
     virtual ~ServiceSet() = default;
@@ -34,6 +36,13 @@ public:
 
     // The live-ops controller's DailyState (daily_claimed, challenges), null without one.
     virtual nlohmann::json daily_state() const { return nullptr; }
+    // The live-ops controller: a rewarded match (and its career context, empty outside the league)
+    // queues its daily report; process_pending sends the queue (it needs a login token).
+    virtual void collect(const Simulation& sim, const nlohmann::json& career_context) {
+        (void)sim;
+        (void)career_context;
+    }
+    virtual void process_pending() {}
 
     std::vector<std::string> started; // names of the services set up, in order
     bool playtime_measure = false;

@@ -7,6 +7,7 @@
 
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
+#include "ravu/achievements.h"
 #include "shell/action_tag.h"
 #include "shell/kit_panel.h"
 #include "shell/main.h"
@@ -110,6 +111,27 @@ json MatchReport::settle(Main& game) {
     set_meta(game, "challenge_result_key", key);
     set_meta(game, "challenge_result", settlement);
     return settlement;
+}
+
+QString MatchReport::reward_line(const Main& game, const Simulation& sim) {
+    const json paid = meta(game, PAID_KEY);
+    int credits = 0, xp = 0;
+    if (paid.is_object() && paid.value("id", json()) == json(sim.match_id)) {
+        credits = int_of(paid.value("credits", json(0)));
+        xp = int_of(paid.value("xp", json(0)));
+    } else if (game.qa_mode.empty()) {
+        return QStringLiteral("Récompense non enregistrée : elle sera réessayée.");
+    } else {
+        credits = sim.winner == 0 ? 1 : 0;
+        xp = sim.winner == 0 ? Achievements::WIN_XP
+                             : (sim.winner == -1 ? Achievements::DRAW_XP : Achievements::LOSS_XP);
+    }
+    QString credit;
+    if (credits == 1)
+        credit = QStringLiteral("+1 CRÉDIT · ");
+    else if (credits > 1)
+        credit = QStringLiteral("+%1 CRÉDITS · ").arg(credits);
+    return credit + QStringLiteral("+%1 XP POUR LE RAVU").arg(xp);
 }
 
 json MatchReport::match_totals(const Main& game) {
@@ -230,10 +252,7 @@ void MatchReport::summary(Main& game, QWidget* panel, bool over) {
     // Credit and XP, or paint and survivors.
     QLabel* line = nullptr;
     if (over) {
-        const int xp = int_of(game.ravu.state.value("last_match_xp", json(0)));
-        const QString credit = s->winner == 0 ? QStringLiteral("+1 CRÉDIT · ") : QString();
-        line = game.label(panel, credit + QStringLiteral("+%1 XP POUR LE RAVU").arg(xp),
-                          QRectF(18, 528, 390, 29), 21, Main::GOLD, true);
+        line = game.label(panel, reward_line(game, *s), QRectF(18, 528, 390, 29), 21, Main::GOLD, true);
     } else {
         const int alive = s->point_history.empty() ? s->alive_count(0) : s->point_history.back().alive[0];
         line = game.label(panel, QStringLiteral("%1 billes · %2 joueurs encore en vie").arg(shots).arg(alive),

@@ -45,6 +45,12 @@ public:
     // Lowers a label's font size (not below `min_size`) until its text fits its logical box.
     static void fit(QLabel* label, double min_size);
 
+    // The reward paid for a match ({"id", "credits", "xp"}), set by the result modal.
+    static constexpr const char* PAID_KEY = "match_reward_paid";
+    // The credit and XP line of a finished match: what its reward paid; a match not rewarded says
+    // so (outside test modes), a test mode shows what the match is worth.
+    static QString reward_line(const Main& game, const Simulation& sim);
+
     static nlohmann::json meta(const Main& game, const char* name);
     static void set_meta(Main& game, const char* name, const nlohmann::json& value);
 };
