@@ -8,6 +8,7 @@
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
 #include "screens/home_menu.h"
+#include "screens/screen_install.h"
 #include "shell/loading_status.h"
 #include "shell/menu_button.h"
 #include "shell/touch_scroller.h"
@@ -33,6 +34,18 @@ inline QLabel* find_label(QWidget* root, const QString& text) {
 
 class ScreensTest : public InputTest {
 protected:
+    // A shown main object with what the program installs (home page, match screen, modals,
+    // career screens).
+    Main& shown(std::vector<std::string> args = {}) {
+        Main& g = make(std::move(args), false);
+        ScreenInstall::install(g);
+        g.start();
+        g.window()->resize(450, 900);
+        g.window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(g.window()));
+        g.canvas()->relayout();
+        return g;
+    }
     HomeMenu* home() { return qobject_cast<HomeMenu*>(game->home_menu.data()); }
     // Anywhere on the canvas: the page, the modal and the other layers.
     MenuButton* button(const QString& text) { return find_button(game->canvas(), text); }
@@ -51,13 +64,42 @@ protected:
                 break;
             }
         }
-        Finger(b).tap(centre(b));
+        // The press may rebuild the screen and free the button: the release goes to the window.
+        QWidget* window = b->window();
+        const QPoint at = b->mapTo(window, centre(b));
+        QTest::touchEvent(window, touch_screen(), false).press(0, at, window).commit(true);
+        QTest::touchEvent(window, touch_screen(), false).release(0, at, window).commit(true);
         return true;
     }
     void frames(int n, double dt = 1.0 / 60) {
         for (int i = 0; i < n; ++i)
             frame(dt);
         pump();
+    }
+    bool titled(const char* text) { return game->modal && find_label(game->modal, QString::fromUtf8(text)); }
+    // Plays the running match on the touch match screen by taps, point after point, until the
+    // result modal of its end; the number of points played.
+    int play_to_end() {
+        Simulation* s = game->engine_sim();
+        if (!s) {
+            ADD_FAILURE() << "no match";
+            return 0;
+        }
+        int points = 0;
+        for (int i = 0; i < 20000 && !(s->phase == "match_end" && titled("FIN DU MATCH")); ++i) {
+            if (s->phase == "prep" && !game->modal && button(QStringLiteral("PRÊT · LANCER"))) {
+                if (!tap(QStringLiteral("PRÊT · LANCER"))) return points;
+            } else if (s->phase == "point_end" && button(QStringLiteral("AJUSTER · POINT SUIVANT"))) {
+                ++points;
+                if (!tap(QStringLiteral("AJUSTER · POINT SUIVANT"))) return points;
+                pump();
+            }
+            frame(0.25);
+        }
+        pump();
+        EXPECT_EQ(s->phase, "match_end");
+        EXPECT_TRUE(titled("FIN DU MATCH"));
+        return points + 1;
     }
 };
 

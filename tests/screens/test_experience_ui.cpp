@@ -49,7 +49,6 @@ protected:
         frames(1);
         game->window()->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
     }
-    bool titled(const char* text) { return game->modal && find_label(game->modal, QString::fromUtf8(text)); }
     json profile_file() {
         std::ifstream in(folder / "profil.json");
         return json::parse(in, nullptr, false);

@@ -1,3 +1,5 @@
+#include <QLabel>
+
 #include "engine/simulation.h"
 #include "screens_fixture.h"
 
@@ -27,35 +29,25 @@ TEST_F(FriendlyMatch, StartedFromTheHomeScreenAndPlayedToItsEnd) {
     EXPECT_EQ(s->team_names[1], "PACIFIC TRESKAL");
     EXPECT_EQ(s->rules.score_victoire, 2);
     EXPECT_EQ(game->strategy_point, s->point_number); // the start plans are in
-    int points = 0;
-    for (int i = 0; i < 20000 && s->phase != "match_end"; ++i) {
-        if (s->phase == "prep") {
-            ASSERT_TRUE(tap("PRÊT · LANCER LE POINT"));
-            EXPECT_EQ(s->phase, "countdown");
-        } else if (s->phase == "point_end") {
-            ++points;
-            ASSERT_TRUE(tap("POINT SUIVANT"));
-            EXPECT_EQ(s->phase, "prep");
-        }
-        frame(0.25);
-    }
+    const int points = play_to_end();
     ASSERT_EQ(s->phase, "match_end");
     // Without orders a first point can last until the 5-minute match clock ends the match.
-    if (s->clock > 0) EXPECT_GE(points + 1, 2) << s->reason;
+    if (s->clock > 0) {
+        EXPECT_GE(points, 2) << s->reason;
+    }
     EXPECT_TRUE(s->events.empty()); // every event went through the frame loop's dispatch
     EXPECT_TRUE(s->score[0] == 2 || s->score[1] == 2 || s->clock <= 0) << s->score[0] << " - " << s->score[1];
-    const char* verdict = s->winner == 0 ? "VICTOIRE" : (s->winner == 1 ? "DÉFAITE" : "MATCH NUL");
-    frames(2);
-    QLabel* status = nullptr;
-    for (QLabel* l : game->scene_ui->findChildren<QLabel*>())
-        if (l->text().startsWith(QString::fromUtf8(verdict))) status = l;
-    EXPECT_NE(status, nullptr) << verdict;
+    const char* verdict = s->winner == 0 ? "VICTOIRE !" : (s->winner == 1 ? "DÉFAITE" : "MATCH NUL");
+    bool found = false;
+    for (QLabel* l : game->modal->findChildren<QLabel*>())
+        found = found || l->text().startsWith(QString::fromUtf8(verdict));
+    EXPECT_TRUE(found) << verdict;
     // Back from the match: the home screen with the friendly set-up open.
-    ASSERT_TRUE(tap("RETOUR"));
+    ASSERT_TRUE(tap("RETOUR AU MATCH AMICAL"));
+    frames(2);
     EXPECT_EQ(game->sim, nullptr);
     EXPECT_FALSE(game->canvas()->full_bleed());
-    ASSERT_NE(game->modal, nullptr);
-    EXPECT_NE(find_label(game->modal, "MATCH AMICAL"), nullptr);
+    EXPECT_TRUE(titled("MATCH AMICAL"));
 }
 
 TEST_F(FriendlyMatch, TutorialFromTheHomeScreen) {
@@ -66,7 +58,10 @@ TEST_F(FriendlyMatch, TutorialFromTheHomeScreen) {
     ASSERT_NE(game->sim, nullptr);
     EXPECT_TRUE(game->help_mode);
     EXPECT_EQ(game->sim->simulation()->difficulty, 0);
-    ASSERT_TRUE(tap("QUITTER LE MATCH"));
+    ASSERT_TRUE(tap("MENU"));
+    frames(2);
+    ASSERT_TRUE(tap("QUITTER CE MATCH"));
+    frames(2);
     EXPECT_EQ(game->sim, nullptr);
     ASSERT_NE(game->modal, nullptr); // the tutorial returns to the mode chooser
     EXPECT_NE(find_label(game->modal, "À TOI DE JOUER"), nullptr);
