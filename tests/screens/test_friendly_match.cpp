@@ -1,7 +1,6 @@
-#include <QLabel>
-
 #include "engine/simulation.h"
 #include "screens_fixture.h"
+#include "shell/match/match_report.h"
 
 namespace velkora::test {
 namespace {
@@ -37,11 +36,7 @@ TEST_F(FriendlyMatch, StartedFromTheHomeScreenAndPlayedToItsEnd) {
     }
     EXPECT_TRUE(s->events.empty()); // every event went through the frame loop's dispatch
     EXPECT_TRUE(s->score[0] == 2 || s->score[1] == 2 || s->clock <= 0) << s->score[0] << " - " << s->score[1];
-    const char* verdict = s->winner == 0 ? "VICTOIRE !" : (s->winner == 1 ? "DÉFAITE" : "MATCH NUL");
-    bool found = false;
-    for (QLabel* l : game->modal->findChildren<QLabel*>())
-        found = found || l->text().startsWith(QString::fromUtf8(verdict));
-    EXPECT_TRUE(found) << verdict;
+    EXPECT_NE(find_label(game->modal, MatchReport::headline(*s, true)), nullptr);
     // Back from the match: the home screen with the friendly set-up open.
     ASSERT_TRUE(tap("RETOUR AU MATCH AMICAL"));
     frames(2);
