@@ -219,6 +219,8 @@ void ExperienceUi::pause(Main& game) {
                 ActionTag::set(g->modal, QStringLiteral("back_action"), [g] { g->pause_menu(); });
         });
     });
+    // The settings come with their own screen.
+    settings->setEnabled(ActionTag::has(&game, QStringLiteral("show_settings")));
     MenuButton* help = game.button(p, QStringLiteral("AIDE"), QRectF(18, 330, 390, 64),
                                    [g] { later(*g, [g] { g->show_help(); }); });
     MenuButton* quit = game.button(p, QStringLiteral("QUITTER CE MATCH"), QRectF(18, 792, 390, 64),

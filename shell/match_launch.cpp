@@ -139,6 +139,7 @@ bool Main::start_career_match() {
     // 4-5.
     const int kept_level = level;
     const int kept_layout = selected_layout;
+    const json kept_context = career_context;
     level = LEAGUE_LEVEL[std::clamp(league, 0, 4)];
     CareerShell services(*this);
     if (!LeagueLayouts::choose(services)) {
@@ -151,6 +152,7 @@ bool Main::start_career_match() {
     level = kept_level;
     if (!started) {
         selected_layout = kept_layout;
+        career_context = kept_context;
         return false;
     }
     // 7.

@@ -73,5 +73,25 @@ TEST(ProgramScreens, LibraryTutorialAndLiveModes) {
     }
 }
 
+TEST(ProgramScreens, CareerModes) {
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    for (const char* mode : {"league", "season-end", "career-path"}) {
+        const Shot s = capture(mode);
+        EXPECT_EQ(s.run.exit_code, 0) << mode << "\n" << s.run.out;
+        EXPECT_NE(s.run.out.find("QA_PHASE menu\n"), std::string::npos) << s.run.out;
+        ASSERT_EQ(s.image.size(), QSize(450, 900)) << mode;
+        if (std::string(mode) != "season-end") continue;
+        // The champion's cup, drawn in gold above the headline.
+        int gold = 0, silver = 0;
+        for (int y = 96; y < 246; ++y)
+            for (int x = 150; x < 300; ++x) {
+                gold += near(s.image.pixel(x, y), QColor(0xf3, 0xc6, 0x4f), 16);
+                silver += near(s.image.pixel(x, y), QColor(0xc0, 0xd5, 0xe4), 16);
+            }
+        EXPECT_GT(gold, 2500);
+        EXPECT_LT(silver, 100);
+    }
+}
+
 } // namespace
 } // namespace velkora::test

@@ -36,8 +36,9 @@ class ScreensTest : public InputTest {
 protected:
     // A shown main object with what the program installs (home page, match screen, modals,
     // career screens).
-    Main& shown(std::vector<std::string> args = {}) {
+    Main& shown(std::vector<std::string> args = {}, std::unique_ptr<ServiceSet> services = nullptr) {
         Main& g = make(std::move(args), false);
+        if (services) g.online = std::move(services);
         ScreenInstall::install(g);
         g.start();
         g.window()->resize(450, 900);
