@@ -1,5 +1,4 @@
 #include "screens/experience_ui.h"
-#include "screens/progression_ui.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -11,6 +10,8 @@
 #include "platform/qt/logical.h"
 #include "ravu/json_rules.h"
 #include "ravu/progression.h"
+#include "screens/progression_ui.h"
+#include "screens/screen_cards.h"
 #include "shell/action_tag.h"
 #include "shell/kit_label.h"
 #include "shell/kit_panel.h"
@@ -220,7 +221,7 @@ void ExperienceUi::pause(Main& game) {
         });
     });
     // The settings come with their own screen.
-    settings->setEnabled(ActionTag::has(&game, QStringLiteral("show_settings")));
+    ScreenCards::available(settings, ActionTag::has(&game, QStringLiteral("show_settings")));
     MenuButton* help = game.button(p, QStringLiteral("AIDE"), QRectF(18, 330, 390, 64),
                                    [g] { later(*g, [g] { g->show_help(); }); });
     MenuButton* quit = game.button(p, QStringLiteral("QUITTER CE MATCH"), QRectF(18, 792, 390, 64),

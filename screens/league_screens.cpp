@@ -170,7 +170,7 @@ void ExperienceUi::league(Main& game) {
             g->show_online("friends", "league");
         });
     });
-    friends->setEnabled(g->has_opener("online"));
+    C::available(friends, g->has_opener("online"));
     for (MenuButton* b : {path, cups, friends})
         Logical::set_font_size(b, 15);
     MenuButton* back = game.button(p, QStringLiteral("RETOUR"), QRectF(18, 792, 390, 64),

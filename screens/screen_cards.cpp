@@ -41,6 +41,21 @@ void ScreenCards::flat_button(MenuButton* b, const QColor& fill, const QColor& b
     b->set_shine(false);
 }
 
+void ScreenCards::available(MenuButton* b, bool on) {
+    if (!b) return;
+    b->setEnabled(on);
+    if (on) return;
+    StyleBox box = b->box(MenuButton::Normal);
+    box.fill = QColor(0xdc, 0xe8, 0xee);
+    box.border = QColor(0xbd, 0xd0, 0xda);
+    box.border_width = QMarginsF(1, 1, 1, 1);
+    box.shadow = Qt::transparent;
+    box.shadow_size = 0;
+    b->set_box(MenuButton::Disabled, box);
+    b->set_font_color(MenuButton::Disabled, QColor(0x51, 0x6b, 0x79));
+    b->set_shine(false);
+}
+
 QLabel* ScreenCards::inked(QLabel* l, const QColor& ink) {
     KitLabel::set_label_ink(l, ink);
     return l;

@@ -30,6 +30,8 @@ public:
                           const QColor& border = CARD_BORDER, double border_width = 2, double radius = 16);
     // The same flat look on a button, for every state.
     static void flat_button(MenuButton* b, const QColor& fill, const QColor& border, double border_width);
+    // Enables the button, or shows it greyed out and disabled (its screen does not exist yet).
+    static void available(MenuButton* b, bool on);
     // A label with an exact ink (the kit maps the others to the light look).
     static QLabel* inked(QLabel* l, const QColor& ink);
     static QLabel* centred(QLabel* l);

@@ -257,6 +257,7 @@ TEST_F(ExperienceModals, PauseAndHelpFollowTheBackKey) {
     capture("pause");
     for (const char* b : {"REPRENDRE LE MATCH", "RÉGLAGES", "AIDE", "QUITTER CE MATCH"})
         EXPECT_NE(button(QString::fromUtf8(b)), nullptr) << b;
+    EXPECT_FALSE(button("RÉGLAGES")->isEnabled()) << "no settings screen installed";
     // The match stands still under the modal.
     const double t = s->point_time;
     frames(10);

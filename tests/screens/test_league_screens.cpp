@@ -99,6 +99,19 @@ TEST_F(LeagueScreens, StandingsCountTheUsersMatches) {
     EXPECT_EQ(saved_club()["career"]["results"].size(), 3u);
 }
 
+TEST_F(LeagueScreens, FriendsButtonWaitsForTheOnlinePage) {
+    open_league(career(0, 1, 0));
+    ASSERT_NE(button("XP / AMIS"), nullptr);
+    EXPECT_FALSE(button("XP / AMIS")->isEnabled());
+    json asked = nullptr;
+    game->openers["online"] = [&](const json& args) { asked = args; };
+    game->open("league");
+    ASSERT_TRUE(button("XP / AMIS")->isEnabled());
+    ASSERT_TRUE(tap("XP / AMIS"));
+    frames(2);
+    EXPECT_EQ(asked, json({{"section", "friends"}, {"return_page", "league"}}));
+}
+
 TEST_F(LeagueScreens, PendingSeasonEndOpensFirstAndBackLeadsToTheModes) {
     open_league(career(0, 1, 20), true);
     EXPECT_TRUE(titled("SAISON TERMINÉE !"));
