@@ -11,6 +11,7 @@
 #include "shell/action_tag.h"
 #include "shell/kit_panel.h"
 #include "shell/main.h"
+#include "shell/match/match_report.h"
 #include "shell/menu_button.h"
 #include "shell/scroll_list.h"
 
@@ -72,15 +73,16 @@ void ExperienceUi::season_end(Main& game) {
         cup(p, rank, QRectF(213 - side / 2, y + (150 - side) / 2, side, side));
         y += 166;
     } else {
-        y += 40;
+        y += 110; // the text sits in the middle of the free space
     }
     // 5-6.
     const QString headline = rank == 1  ? QStringLiteral("CHAMPIONS !")
                              : promoted ? QStringLiteral("FÉLICITATIONS !")
                                         : QStringLiteral("LA SAISON EST BOUCLÉE");
-    C::centred(
-        C::inked(game.label(p, headline, QRectF(18, y, 390, 40), 30, Main::TEXT, true), C::DARK_ORANGE))
-        ->setObjectName(QStringLiteral("SeasonHeadline"));
+    QLabel* title =
+        C::centred(C::inked(game.label(p, headline, QRectF(18, y, 390, 40), 30, Main::TEXT, true), C::DARK_ORANGE));
+    title->setObjectName(QStringLiteral("SeasonHeadline"));
+    MatchReport::fit(title, 20);
     const QString outcome =
         promoted && league_index < 4
             ? QStringLiteral("Montée en ") + C::league_label(league_index + 1) + QStringLiteral(" !")

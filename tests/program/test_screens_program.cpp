@@ -82,14 +82,14 @@ TEST(ProgramScreens, CareerModes) {
         ASSERT_EQ(s.image.size(), QSize(450, 900)) << mode;
         if (std::string(mode) != "season-end") continue;
         // The champion's cup, drawn in gold above the headline.
-        int gold = 0, silver = 0;
+        int gold = 0, bronze = 0;
         for (int y = 96; y < 246; ++y)
             for (int x = 150; x < 300; ++x) {
                 gold += near(s.image.pixel(x, y), QColor(0xf3, 0xc6, 0x4f), 16);
-                silver += near(s.image.pixel(x, y), QColor(0xc0, 0xd5, 0xe4), 16);
+                bronze += near(s.image.pixel(x, y), QColor(0xce, 0x89, 0x56), 16);
             }
         EXPECT_GT(gold, 2500);
-        EXPECT_LT(silver, 100);
+        EXPECT_LT(bronze, 100);
     }
 }
 

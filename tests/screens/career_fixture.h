@@ -2,6 +2,7 @@
 // Career records for the league screen tests: the user's results by a pattern, and AI matches
 // that are all drawn except those of one strong and one weak team, so every table is known in
 // advance.
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -53,6 +54,13 @@ protected:
         for (QLabel* l : root->findChildren<QLabel*>())
             if (object_name.isEmpty() || l->objectName() == object_name) out.push_back(l->text().toStdString());
         return out;
+    }
+    // With VELKORA_RESULT_CAPTURES=DIR the window is saved as DIR/<name>.png.
+    void capture(const char* name) {
+        const char* dir = std::getenv("VELKORA_RESULT_CAPTURES");
+        if (!dir || !*dir) return;
+        frames(1);
+        game->window()->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
     }
     bool has_text(const char* text) { return game->modal && find_label(game->modal, QString::fromUtf8(text)); }
 };

@@ -144,6 +144,7 @@ TEST_F(CareerPathScreens, FinishedSeasonsAndTheirPages) {
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own[0], "1 · MON RAVU\n60 pts · différence +40");
     EXPECT_EQ(texts(game->modal, "FinalRow").size(), 4u);
+    capture("season-page-champion");
     ASSERT_TRUE(tap("RETOUR AU PARCOURS"));
     frames(2);
     ASSERT_TRUE(titled("MON PARCOURS"));
@@ -154,6 +155,7 @@ TEST_F(CareerPathScreens, FinishedSeasonsAndTheirPages) {
     EXPECT_TRUE(has_text("2E PLACE"));
     EXPECT_EQ(game->modal->findChild<RankChart*>(), nullptr);
     EXPECT_TRUE(has_text("Cette saison a été jouée avant le suivi par round. Son classement final reste conservé."));
+    capture("season-page-untracked");
     game->navigate_back();
     frames(1);
     EXPECT_TRUE(titled("MON PARCOURS"));

@@ -142,6 +142,7 @@ TEST_F(LeagueScreens, RoundResults) {
         expected.push_back(std::string("MON RAVU ") + (i % 2 == 0 ? "2–0" : "0–2") + "\n" +
                            Progression::opponent_name(c, (i + 1) % 8, &game->ravu.catalogue));
     EXPECT_EQ(texts(game->modal, "UserResult"), expected);
+    capture("round-results");
     // The six AI matches of the round, each team named.
     const auto ai = texts(game->modal, "AiResult");
     ASSERT_EQ(ai.size(), 6u);
@@ -162,6 +163,7 @@ TEST_F(LeagueScreens, RoundResults) {
     frames(2);
     ASSERT_TRUE(titled("ROUND 3 · RÉSULTATS"));
     EXPECT_TRUE(has_text("Ce round n’a pas encore commencé."));
+    capture("round-not-started");
     EXPECT_TRUE(texts(game->modal, "UserResult").empty());
     EXPECT_TRUE(texts(game->modal, "AiResult").empty());
 }
@@ -201,6 +203,7 @@ TEST_F(LeagueScreens, SeasonEndByRank) {
             EXPECT_NEAR(Logical::rect(shown_cups[0]).width(), Cup::SIZE * scale, 0.5);
         } else {
             EXPECT_TRUE(shown_cups.empty());
+            capture("season-end-fourth");
         }
         game.reset();
     }
@@ -303,6 +306,7 @@ TEST_F(LeagueScreens, Trophies) {
     EXPECT_TRUE(has_text("Ta première coupe t’attend."));
     EXPECT_TRUE(has_text("Termine dans le top 3 d’une saison !"));
     EXPECT_TRUE(cups().empty());
+    capture("trophies-empty");
 
     auto row = [](int league, int season, int rank) {
         return json{{"id", "3:" + std::to_string(league) + ":" + std::to_string(season)},
