@@ -101,6 +101,7 @@ TEST_F(CareerMatch, UnpaidRewardSaysSoAndIsPaidAtTheNextOpening) {
     files::inject_save_fault(std::nullopt);
     ASSERT_TRUE(titled("FIN DU MATCH"));
     EXPECT_EQ(line(), "Récompense non enregistrée : elle sera réessayée.");
+    capture("result-unpaid");
     EXPECT_TRUE(ops->collected.empty());
     frames(1);
     EXPECT_EQ(ops->sent, 0);
