@@ -79,8 +79,8 @@ void ExperienceUi::season_end(Main& game) {
     const QString headline = rank == 1  ? QStringLiteral("CHAMPIONS !")
                              : promoted ? QStringLiteral("FÉLICITATIONS !")
                                         : QStringLiteral("LA SAISON EST BOUCLÉE");
-    QLabel* title =
-        C::centred(C::inked(game.label(p, headline, QRectF(18, y, 390, 40), 30, Main::TEXT, true), C::DARK_ORANGE));
+    QLabel* title = C::centred(
+        C::inked(game.label(p, headline, QRectF(18, y, 390, 40), 30, Main::TEXT, true), C::DARK_ORANGE));
     title->setObjectName(QStringLiteral("SeasonHeadline"));
     MatchReport::fit(title, 20);
     const QString outcome =

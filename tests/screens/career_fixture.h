@@ -21,15 +21,19 @@ inline json career(int league, int season, int count, const std::string& pattern
     const int per = Progression::per_round(c);
     for (int k = 0; k < count; ++k) {
         const char r = pattern[static_cast<std::size_t>(k) % pattern.size()];
-        const json score = r == 'w' ? json::array({2, 0}) : (r == 'd' ? json::array({1, 1}) : json::array({0, 2}));
-        c["results"].push_back({{"id", "t" + std::to_string(k)}, {"winner", r == 'w' ? 0 : (r == 'd' ? -1 : 1)}, {"score", score}});
+        const json score =
+            r == 'w' ? json::array({2, 0}) : (r == 'd' ? json::array({1, 1}) : json::array({0, 2}));
+        c["results"].push_back({{"id", "t" + std::to_string(k)},
+                                {"winner", r == 'w' ? 0 : (r == 'd' ? -1 : 1)},
+                                {"score", score}});
     }
     for (int round = 0; round < std::min(5, count / per); ++round)
         for (int a = 0; a < per; ++a)
             for (int b = a + 1; b < per; ++b) {
                 const bool a_wins = a == strong || (b == weak && b != strong);
                 const bool b_wins = b == strong || (a == weak && a != strong);
-                const json score = a_wins ? json::array({2, 0}) : (b_wins ? json::array({0, 2}) : json::array({1, 1}));
+                const json score =
+                    a_wins ? json::array({2, 0}) : (b_wins ? json::array({0, 2}) : json::array({1, 1}));
                 c["ai_results"].push_back({{"round", round}, {"a", a}, {"b", b}, {"score", score}});
             }
     return c;
@@ -52,7 +56,8 @@ protected:
         std::vector<std::string> out;
         if (!root) return out;
         for (QLabel* l : root->findChildren<QLabel*>())
-            if (object_name.isEmpty() || l->objectName() == object_name) out.push_back(l->text().toStdString());
+            if (object_name.isEmpty() || l->objectName() == object_name)
+                out.push_back(l->text().toStdString());
         return out;
     }
     // With VELKORA_RESULT_CAPTURES=DIR the window is saved as DIR/<name>.png.
@@ -62,7 +67,9 @@ protected:
         frames(1);
         game->window()->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
     }
-    bool has_text(const char* text) { return game->modal && find_label(game->modal, QString::fromUtf8(text)); }
+    bool has_text(const char* text) {
+        return game->modal && find_label(game->modal, QString::fromUtf8(text));
+    }
 };
 
 } // namespace velkora::test

@@ -50,7 +50,8 @@ protected:
     }
     std::string line() {
         for (QLabel* l : game->modal->findChildren<QLabel*>())
-            if (l->text().contains(QStringLiteral("XP POUR LE RAVU")) || l->text().startsWith(QStringLiteral("Récompense")))
+            if (l->text().contains(QStringLiteral("XP POUR LE RAVU")) ||
+                l->text().startsWith(QStringLiteral("Récompense")))
                 return l->text().toStdString();
         return {};
     }
@@ -138,21 +139,16 @@ TEST_F(CareerMatch, AMatchThatCannotStartLeavesThePreviousOneAlone) {
         const char* reason;
     };
     const std::vector<Cause> causes = {
-        {"four starters",
-         [](Main& g) { g.ravu.state["squad"].erase(g.ravu.state["squad"].end() - 1); },
-         nullptr,
-         "Choisis cinq joueurs avant de lancer le match."},
+        {"four starters", [](Main& g) { g.ravu.state["squad"].erase(g.ravu.state["squad"].end() - 1); },
+         nullptr, "Choisis cinq joueurs avant de lancer le match."},
         {"no opponents",
          [](Main& g) {
              for (json& p : g.ravu.catalogue["players"])
                  if (!jr::list_has(g.ravu.state["squad"], p["id"])) p["strength_tier"] = 2;
          },
-         nullptr,
-         "Adversaires introuvables : il faut cinq joueurs différents disponibles à ce niveau."},
-        {"a failed layout commit",
-         [](Main&) { files::inject_save_fault(files::SaveStep::Rename); },
-         [](Main&) { files::inject_save_fault(std::nullopt); },
-         "Impossible de valider la sauvegarde."},
+         nullptr, "Adversaires introuvables : il faut cinq joueurs différents disponibles à ce niveau."},
+        {"a failed layout commit", [](Main&) { files::inject_save_fault(files::SaveStep::Rename); },
+         [](Main&) { files::inject_save_fault(std::nullopt); }, "Impossible de valider la sauvegarde."},
         {"an incomplete AI squad",
          [](Main& g) {
              json& c = g.ravu.state["career"];
@@ -160,12 +156,12 @@ TEST_F(CareerMatch, AMatchThatCannotStartLeavesThePreviousOneAlone) {
              for (json& p : g.ravu.catalogue["players"])
                  if (p["id"] == squad[0]) p["retired"] = true;
          },
-         nullptr,
-         "Effectif IA incomplet : vérifie les joueurs de cette division dans l’administration."},
+         nullptr, "Effectif IA incomplet : vérifie les joueurs de cette division dans l’administration."},
     };
     for (const Cause& cause : causes) {
         for (const bool from_result : {false, true}) {
-            SCOPED_TRACE(std::string(cause.name) + (from_result ? " from MATCH SUIVANT" : " from the league"));
+            SCOPED_TRACE(std::string(cause.name) +
+                         (from_result ? " from MATCH SUIVANT" : " from the league"));
             start(career(0, 1, 1));
             game->level = 2;
             Simulation* previous = nullptr;
@@ -218,7 +214,8 @@ TEST_F(CareerMatch, FirstLeagueMatchFromTheHomePage) {
     frames(1);
     ASSERT_TRUE(titled("LIGUE · D4"));
     json& c = game->ravu.state["career"];
-    const std::string opponent = Progression::opponent_name(c, Progression::opponent(c), &game->ravu.catalogue);
+    const std::string opponent =
+        Progression::opponent_name(c, Progression::opponent(c), &game->ravu.catalogue);
     ASSERT_TRUE(tap("JOUER R1 · MATCH 1"));
     frames(8);
     Simulation* s = game->engine_sim();
@@ -246,7 +243,8 @@ TEST_F(CareerMatch, FirstLeagueMatchFromTheHomePage) {
     const int points = own > other ? 3 : (own == other ? 1 : 0);
     const auto row = texts(game->modal->findChild<QWidget*>("StandingUser"));
     ASSERT_EQ(row.size(), 2u);
-    EXPECT_EQ(row[1], QString::asprintf("%d pts · 1 matchs · %+d · TON ÉQUIPE", points, own - other).toStdString());
+    EXPECT_EQ(row[1],
+              QString::asprintf("%d pts · 1 matchs · %+d · TON ÉQUIPE", points, own - other).toStdString());
     EXPECT_EQ(count(saved["rewarded"], id), 1);
 }
 

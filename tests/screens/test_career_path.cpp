@@ -23,7 +23,8 @@ protected:
 
 bool near(QRgb pixel, const QColor& expected, int tolerance = 10) {
     const QColor c(pixel);
-    return std::abs(c.red() - expected.red()) <= tolerance && std::abs(c.green() - expected.green()) <= tolerance &&
+    return std::abs(c.red() - expected.red()) <= tolerance &&
+           std::abs(c.green() - expected.green()) <= tolerance &&
            std::abs(c.blue() - expected.blue()) <= tolerance;
 }
 
@@ -53,11 +54,13 @@ TEST_F(CareerPathScreens, RoundCardsByResults) {
         {"seven D2 results",
          2,
          7,
-         {{"✓", "MANCHE 1", "5 / 5 matchs · 1e place", false}, {"2", "MANCHE 2 · EN COURS", "2 / 5 matchs", true}}},
+         {{"✓", "MANCHE 1", "5 / 5 matchs · 1e place", false},
+          {"2", "MANCHE 2 · EN COURS", "2 / 5 matchs", true}}},
         {"finished D4 season",
          0,
          20,
-         {{"✓", "MANCHE 1", "4 / 4 matchs · 1e place", false}, {"✓", "MANCHE 5", "4 / 4 matchs · 1e place", true}}},
+         {{"✓", "MANCHE 1", "4 / 4 matchs · 1e place", false},
+          {"✓", "MANCHE 5", "4 / 4 matchs · 1e place", true}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -72,7 +75,9 @@ TEST_F(CareerPathScreens, RoundCardsByResults) {
             EXPECT_EQ(got[1], want.title);
             EXPECT_FALSE(got[2].empty()) << "the round's layout";
             EXPECT_EQ(got[3], want.count);
-            EXPECT_EQ(game->modal->findChild<QWidget*>(QStringLiteral("RoundCard%1").arg(i))->property("current").toBool(),
+            EXPECT_EQ(game->modal->findChild<QWidget*>(QStringLiteral("RoundCard%1").arg(i))
+                          ->property("current")
+                          .toBool(),
                       want.current);
         }
         EXPECT_FALSE(has_text("MES SAISONS TERMINÉES"));
@@ -138,7 +143,8 @@ TEST_F(CareerPathScreens, FinishedSeasonsAndTheirPages) {
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->total, 5);
     EXPECT_EQ(chart->ranks, (std::vector<int>{1, 1, 1, 1, 1}));
-    EXPECT_FALSE(has_text("Cette saison a été jouée avant le suivi par round. Son classement final reste conservé."));
+    EXPECT_FALSE(
+        has_text("Cette saison a été jouée avant le suivi par round. Son classement final reste conservé."));
     EXPECT_TRUE(has_text("CLASSEMENT FINAL"));
     const auto own = texts(game->modal, "FinalUser");
     ASSERT_EQ(own.size(), 1u);
@@ -154,7 +160,8 @@ TEST_F(CareerPathScreens, FinishedSeasonsAndTheirPages) {
     ASSERT_TRUE(titled("SAISON 2 · D3"));
     EXPECT_TRUE(has_text("2E PLACE"));
     EXPECT_EQ(game->modal->findChild<RankChart*>(), nullptr);
-    EXPECT_TRUE(has_text("Cette saison a été jouée avant le suivi par round. Son classement final reste conservé."));
+    EXPECT_TRUE(
+        has_text("Cette saison a été jouée avant le suivi par round. Son classement final reste conservé."));
     capture("season-page-untracked");
     game->navigate_back();
     frames(1);

@@ -52,14 +52,39 @@ TEST_F(LeagueScreens, LeagueLinesFollowTheSeason) {
         {"fresh D4",
          0,
          0,
-         {"LIGUE · D4", "SAISON 1 · ROUND 1 / 5", "0 / 4 MATCHS JOUÉS · RACE TO 2", "4 MATCHS RESTANTS DANS LA MANCHE"},
+         {"LIGUE · D4", "SAISON 1 · ROUND 1 / 5", "0 / 4 MATCHS JOUÉS · RACE TO 2",
+          "4 MATCHS RESTANTS DANS LA MANCHE"},
          "JOUER R1 · MATCH 1",
          0,
          0},
-        {"three played", 0, 3, {"3 / 4 MATCHS JOUÉS · RACE TO 2", "1 MATCH RESTANT DANS LA MANCHE"}, "JOUER R1 · MATCH 4", 0, 0},
-        {"second round", 0, 6, {"SAISON 1 · ROUND 2 / 5", "2 / 4 MATCHS JOUÉS · RACE TO 2"}, "JOUER R2 · MATCH 3", 1, 1},
-        {"finished", 0, 20, {"SAISON 1 · ROUND 5 / 5", "4 / 4 MATCHS JOUÉS · RACE TO 2", "SAISON TERMINÉE"}, "BILAN DE SAISON", 5, -1},
-        {"D2", 2, 0, {"LIGUE · D2", "0 / 5 MATCHS JOUÉS · RACE TO 4", "5 MATCHS RESTANTS DANS LA MANCHE"}, "JOUER R1 · MATCH 1", 0, 0},
+        {"three played",
+         0,
+         3,
+         {"3 / 4 MATCHS JOUÉS · RACE TO 2", "1 MATCH RESTANT DANS LA MANCHE"},
+         "JOUER R1 · MATCH 4",
+         0,
+         0},
+        {"second round",
+         0,
+         6,
+         {"SAISON 1 · ROUND 2 / 5", "2 / 4 MATCHS JOUÉS · RACE TO 2"},
+         "JOUER R2 · MATCH 3",
+         1,
+         1},
+        {"finished",
+         0,
+         20,
+         {"SAISON 1 · ROUND 5 / 5", "4 / 4 MATCHS JOUÉS · RACE TO 2", "SAISON TERMINÉE"},
+         "BILAN DE SAISON",
+         5,
+         -1},
+        {"D2",
+         2,
+         0,
+         {"LIGUE · D2", "0 / 5 MATCHS JOUÉS · RACE TO 4", "5 MATCHS RESTANTS DANS LA MANCHE"},
+         "JOUER R1 · MATCH 1",
+         0,
+         0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -179,10 +204,12 @@ TEST_F(LeagueScreens, SeasonEndByRank) {
     const char* cup_line = "Une coupe rejoint ton palmarès !";
     const char* advice = "Termine parmi les deux premiers pour monter. Le prochain défi t’attend.";
     const std::vector<Case> cases = {
-        {"fourth", 0, "lllw", -1, 3, 4, "LA SAISON EST BOUCLÉE", "Tu restes en D4.", "+50 XP DE SAISON", advice},
+        {"fourth", 0, "lllw", -1, 3, 4, "LA SAISON EST BOUCLÉE", "Tu restes en D4.", "+50 XP DE SAISON",
+         advice},
         {"first", 0, "w", -1, -1, 1, "CHAMPIONS !", "Montée en D3 !", "+500 XP DE SAISON", cup_line},
         {"second", 0, "lwww", 0, -1, 2, "FÉLICITATIONS !", "Montée en D3 !", "+200 XP DE SAISON", cup_line},
-        {"champion of Pro", 4, "w", -1, -1, 1, "CHAMPIONS !", "Tu restes en Pro.", "+350 XP DE SAISON", cup_line},
+        {"champion of Pro", 4, "w", -1, -1, 1, "CHAMPIONS !", "Tu restes en Pro.", "+350 XP DE SAISON",
+         cup_line},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -310,7 +337,10 @@ TEST_F(LeagueScreens, Trophies) {
 
     auto row = [](int league, int season, int rank) {
         return json{{"id", "3:" + std::to_string(league) + ":" + std::to_string(season)},
-                    {"division_schema", 3}, {"league", league}, {"season", season}, {"rank", rank}};
+                    {"division_schema", 3},
+                    {"league", league},
+                    {"season", season},
+                    {"rank", rank}};
     };
     game->ravu.state["trophies"] = json::array({row(0, 1, 1), row(1, 2, 3)});
     game->ravu.state["season_history"] = json::array({row(0, 1, 1), row(1, 2, 3), row(1, 3, 4)});
