@@ -7,6 +7,7 @@
 #include "platform/render/render_view.h"
 #include "screens/screen_install.h"
 #include "shell/command_line.h"
+#include "shell/game_audio.h"
 #include "shell/main.h"
 #include "view3d/arena.h"
 #include "workshop/layout_editor.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     options.args = args;
     velkora::Main game(options);
     velkora::ScreenInstall::install(game);
+    game.audio_factory = &velkora::GameAudio::create;
     velkora::LayoutEditor::install(game);
     game.start();
     const int code = QApplication::exec();

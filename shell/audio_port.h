@@ -36,6 +36,8 @@ public:
     virtual void release() = 0;
     // Length in seconds of a named sound at rate 1 (0 when unknown).
     virtual double length(const std::string& /*name*/) const { return 0.0; }
+    // `elapsed` of the frame loop when the named sound last started (-99 when never).
+    virtual double last_start(const std::string& /*name*/) const { return -99.0; }
     // A player of its own.
     virtual std::unique_ptr<SoundPlayer> player() { return std::make_unique<SoundPlayer>(); }
 };

@@ -50,7 +50,7 @@ void Main::process(double dt) {
         if (!frozen) {
             if (touch_ui && touch_ui->has_tutorial()) touch_ui->tutorial_before_frame();
             if (!net) advance_local_simulation(dt);
-            if (touch_ui) touch_ui->check_reload_cues();
+            check_reload_cues();
             if (sim) {
                 const json events = sim->events();
                 sim->clear_events();

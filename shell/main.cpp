@@ -161,7 +161,7 @@ bool Main::start() {
     }
     strategies.setup(folder / "strategies.json");
     // 9.
-    if (!audio) audio = std::make_unique<SilentAudio>();
+    if (!audio) audio = audio_factory ? audio_factory(*this) : std::make_unique<SilentAudio>();
     // 10.
     read_switches();
     // 11-15. Service nodes; the network tick runs first in every frame (on_frame).

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,9 @@ public:
     bool match_saved = false;
     QFont font, bold;
     std::unique_ptr<AudioPort> audio;
+    // Reloads of the local side already cued this point ("id:serial"), and that point ("match:n").
+    std::set<std::string> reload_notice_seen;
+    std::string reload_notice_point;
     // The towel cue and the match warm-up, created with the main object.
     std::unique_ptr<PointEndCue> point_end_cue;
     std::unique_ptr<MatchWarmup> match_warmup;
@@ -149,6 +153,9 @@ public:
     // meanwhile. The default plays the match headless on a plain page.
     using MatchScreenFactory = std::function<bool(Main& game)>;
     MatchScreenFactory match_screen_factory;
+    // Makes the program's sound at start-up; none: the silent stand-in (tests).
+    using AudioFactory = std::function<std::unique_ptr<AudioPort>(Main& game)>;
+    AudioFactory audio_factory;
 
     // ---- UI kit ----
     static const QColor BG, PANEL, TEXT, MUTED, TEAL, GOLD, CORAL;
@@ -225,6 +232,8 @@ public:
     // ---- Frame loop ----
     void process(double dt); // the per-frame callback
     void advance_local_simulation(double dt);
+    // The loader sound when a player of the local side starts a reload (live, no modal).
+    void check_reload_cues();
     void dispatch_event(const nlohmann::json& event);
     bool processing() const { return processing_; }
     void set_processing(bool on) { processing_ = on; }

@@ -19,7 +19,6 @@ public:
     virtual void show_result() {}
     virtual bool issue(const std::string& /*kind*/, int /*slot*/) { return false; }
     virtual void select_player(int /*slot*/) {}
-    virtual void check_reload_cues() {}
     virtual void tutorial_before_frame() {}
     virtual void tutorial_point_ended() {}
     virtual bool has_tutorial() const { return false; }
