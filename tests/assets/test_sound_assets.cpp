@@ -68,9 +68,25 @@ TEST(SoundAssets, EveryKeyOfTheTableIsAShortAudibleMonoWav) {
     EXPECT_EQ(files.size(), SOUND_KEYS.size());
 }
 
-TEST(SoundAssets, EveryMusicTrackLoopsTwentyToSixtySeconds) {
-    for (const MusicTrack& t : TRACKS)
+double rms_db(const SoundData& d, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += static_cast<double>(d.samples[i]) * d.samples[i];
+    return 10 * std::log10(std::max(sum / static_cast<double>(to - from), 1e-20));
+}
+
+TEST(SoundAssets, EveryMusicTrackLoopsTwentyToSixtySecondsWithoutASeam) {
+    for (const MusicTrack& t : TRACKS) {
         check_file(t.file, 20.0, 60.0, std::string(t.file).ends_with(".wav"));
+        SCOPED_TRACE(t.file);
+        const auto d = SoundData::load((ROOT / t.file).string());
+        ASSERT_NE(d, nullptr);
+        // Played in a loop the last sample runs into the first: no click and no hole there.
+        EXPECT_LT(std::fabs(d->samples.back() - d->samples.front()), 0.1f);
+        const auto quarter = static_cast<std::size_t>(d->rate / 4);
+        EXPECT_GT(rms_db(*d, d->frames() - quarter, d->frames()), -45.0);
+        EXPECT_GT(rms_db(*d, 0, quarter), -45.0);
+    }
 }
 
 TEST(SoundAssets, TheManifestEqualsTheCodeAndTheFilesStaySmall) {

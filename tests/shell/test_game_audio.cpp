@@ -2,10 +2,14 @@
 // their priorities and cut-offs, the countdown, the reload cues and the allocation-free paths.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 
 #include "alloc_count.h"
 #include "audio_fixture.h"
 #include "engine/simulation.h"
+#include "platform/audio/null_output.h"
 #include "shell/match/point_end_cue.h"
 
 namespace velkora::test {
@@ -18,6 +22,37 @@ nlohmann::json communication(const Simulation& s, const std::string& kind, int i
         e["enemy"] = -1;
     }
     return e;
+}
+
+// 16-bit mono WAV, to look at what was mixed (tools/draw_waveform.py).
+void write_wav(const std::filesystem::path& path, const std::vector<float>& samples, int rate) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(rate) * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    for (float x : samples)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767))));
+}
+
+double rms_db(const std::vector<float>& s, double from, double to, int rate) {
+    const auto a = static_cast<std::size_t>(from * rate);
+    const auto b = std::min(s.size(), static_cast<std::size_t>(to * rate));
+    double sum = 0;
+    for (std::size_t i = a; i < b; ++i)
+        sum += static_cast<double>(s[i]) * s[i];
+    return b > a ? 10 * std::log10(std::max(sum / static_cast<double>(b - a), 1e-20)) : -200.0;
 }
 
 class EffectsTest : public AudioTest {
@@ -282,6 +317,33 @@ TEST_F(VoiceTest, APositionCallIsCheckedWhenItsTurnComes) {
     speaker.alive = false;
     ga().queue_tactical(communication(*s, "position"));
     EXPECT_FALSE(ga().voice_playing());
+}
+
+// The forfeited point as a player hears it: the towel line, a pause, the buzzer, nothing clipped.
+// With VELKORA_AUDIO_CAPTURE naming a folder, the mix is also written there as towel.wav.
+TEST_F(VoiceTest, TheTowelCueSpeaksWaitsThenSoundsTheBuzzer) {
+    std::vector<float> heard;
+    heard.reserve(GameAudio::RATE * 5);
+    auto* out = dynamic_cast<NullOutput*>(ga().output());
+    ASSERT_NE(out, nullptr);
+    out->record = &heard;
+    game->volume = 1.0;
+    ASSERT_TRUE(game->issue("forfeit"));
+    const double word = ga().length("voice_towel");
+    for (int i = 0; i < 60 * 4; ++i)
+        frame(1.0 / 60);
+    if (const char* folder = std::getenv("VELKORA_AUDIO_CAPTURE"))
+        write_wav(std::filesystem::path(folder) / "towel.wav", heard, GameAudio::RATE);
+    EXPECT_EQ(ga().starts("buzzer"), 1);
+    ASSERT_GT(heard.size(), static_cast<std::size_t>(GameAudio::RATE * 3.5));
+    float loudest = 0;
+    for (float x : heard)
+        loudest = std::max(loudest, std::fabs(x));
+    EXPECT_LT(loudest, 0.999f);
+    const int rate = GameAudio::RATE;
+    EXPECT_GT(rms_db(heard, 0.05, word - 0.1, rate), -30.0); // the line
+    EXPECT_LT(rms_db(heard, word + 0.15, word + 0.9, rate), -60.0); // the wait after it
+    EXPECT_GT(rms_db(heard, word + 1.05, word + 1.6, rate), -30.0); // the buzzer
 }
 
 TEST_F(VoiceTest, VolumeZeroEmptiesTheQueuesAndBadCountsAreIgnored) {
