@@ -2,6 +2,8 @@
 
 #include <sndfile.h>
 
+#include <filesystem>
+
 namespace velkora {
 
 std::shared_ptr<const SoundData> SoundData::load(const std::string& path, std::string* error) {
@@ -11,7 +13,10 @@ std::shared_ptr<const SoundData> SoundData::load(const std::string& path, std::s
     };
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) return fail(sf_strerror(nullptr));
+    if (!f) {
+        std::error_code ec;
+        return fail(std::filesystem::exists(path, ec) ? "format non reconnu" : "fichier absent");
+    }
     if (info.channels < 1 || info.samplerate < 1 || info.frames < 1) {
         sf_close(f);
         return fail("aucun échantillon");
@@ -33,7 +38,7 @@ std::shared_ptr<const SoundData> SoundData::load(const std::string& path, std::s
     }
     const int status = sf_error(f);
     sf_close(f);
-    if (status != SF_ERR_NO_ERROR) return fail(sf_error_number(status));
+    if (status != SF_ERR_NO_ERROR) return fail("lecture interrompue");
     if (data->samples.empty()) return fail("aucun échantillon");
     return data;
 }

@@ -243,11 +243,15 @@ TEST(SoundData, MissingOrBrokenFilesGiveAFrenchError) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "broken.wav") << "RIFF, mais pas vraiment";
     std::ofstream(dir / "empty.ogg");
-    for (const char* name : {"absent.wav", "broken.wav", "empty.ogg"}) {
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    for (const Case c : {Case{"absent.wav", "fichier absent"}, Case{"broken.wav", "format non reconnu"},
+                         Case{"empty.ogg", "format non reconnu"}}) {
         std::string error;
-        EXPECT_EQ(SoundData::load((dir / name).string(), &error), nullptr) << name;
-        EXPECT_EQ(error.rfind("Son illisible : ", 0), 0u) << error;
-        EXPECT_NE(error.find(name), std::string::npos) << error;
+        EXPECT_EQ(SoundData::load((dir / c.name).string(), &error), nullptr) << c.name;
+        EXPECT_EQ(error, "Son illisible : " + (dir / c.name).string() + " (" + c.why + ")");
     }
     std::filesystem::remove_all(dir);
 }

@@ -108,12 +108,12 @@ protected:
     }
     // Runs a test mode with the mixed output written to `dir`/out.wav; `audio_env` replaces the
     // wave driver's settings when given.
-    RunResult play(const std::string& mode, const std::string& audio_env = "") {
+    RunResult play(const std::string& mode, const std::string& audio_env = "", const std::string& exe = VELKORA_EXE) {
         std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << (dir / "out.wav").string()
                                            << "\n";
         const std::string env = audio_env.empty() ? "ALSOFT_CONF='" + (dir / "alsoft.conf").string() + "'" : audio_env;
         return run("VELKORA_TEST_DATA='" + user.string() + "' QT_QPA_PLATFORM=xcb " + env +
-                   " xvfb-run -a -s '-screen 0 1280x1024x24' '" VELKORA_EXE "' --qa=" + mode + " --capture='" +
+                   " xvfb-run -a -s '-screen 0 1280x1024x24' '" + exe + "' --qa=" + mode + " --capture='" +
                    (dir / "capture.png").string() + "'");
     }
     std::filesystem::path dir, user;
@@ -152,6 +152,21 @@ TEST_F(ProgramAudio, WithoutASoundDeviceItRunsSilentAndSaysSo) {
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_NE(r.out.find("Son désactivé : aucune sortie audio disponible.\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("QA_PHASE menu\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramAudio, ABrokenSoundFileLeavesOnlyThatSoundSilent) {
+    // Files beside the program take precedence over the installed ones.
+    const auto exe = install_copy(dir);
+    std::filesystem::create_directories(dir / "assets");
+    std::ofstream(dir / "assets" / "tir.wav") << "RIFF, mais pas vraiment";
+    const RunResult r = play("live", "", exe.string());
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    const std::string line = "Son illisible : " + (dir / "assets" / "tir.wav").string() + " (format non reconnu)\n";
+    const auto at = r.out.find(line);
+    EXPECT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << "said once";
+    // The rest still plays: the start beep and the hits.
+    EXPECT_GE(onsets(read_wave(dir / "out.wav"), 0.05f), 3);
 }
 
 } // namespace
