@@ -247,7 +247,9 @@ def make_track(spec, out_dir, tmp, keep_midi=None):
     else:
         mono = os.path.join(tmp, "mono.wav")
         write_wav(mono, head)
-        subprocess.run(["oggenc", "-Q", "-q", "3", "-o", dst, mono], check=True)
+        # A fixed stream serial (oggenc draws one at random), so the file is the same every run.
+        serial = str(sum(spec["context"].encode()) * 7919)
+        subprocess.run(["oggenc", "-Q", "-q", "3", "-s", serial, "-o", dst, mono], check=True)
     print(f"{spec['context']}: {loop / RATE:.2f} s -> {os.path.relpath(dst, ROOT)}", file=sys.stderr)
 
 
