@@ -48,9 +48,9 @@ void BM_MixTenMillisecondsSeventeenVoices(benchmark::State& state) {
         mixer.mix(block.data(), 441);
         benchmark::DoNotOptimize(block.data());
     }
-    // Share of one core the mix takes in real time.
-    state.counters["realtime_share"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 0.01, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Real time needs 100 blocks a second; this is how many one core mixes.
+    state.counters["blocks_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixTenMillisecondsSeventeenVoices)->Unit(benchmark::kMicrosecond);
 
