@@ -59,7 +59,8 @@ GameAudio::GameAudio(Main& game, Device device) : game_(game), mixer_(RATE, SLOT
     impact_ = key_index("impact");
     // The pitch draws have their own generator: the simulation's seeded one must stay in step
     // with replays and the other coach.
-    rng_ = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}() ^ 0x9e3779b97f4a7c15ull;
+    rng_ = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}() ^
+           0x9e3779b97f4a7c15ull;
     voice_queue.reserve(16);
     cheer_queue.reserve(CHEER_LIMIT + 1);
     tactical_queue.reserve(2);
@@ -238,7 +239,8 @@ int GameAudio::position_key(const nlohmann::json& e) const {
     const int enemy_id = e.contains("enemy") && e["enemy"].is_number_integer() ? e["enemy"].get<int>() : -1;
     if (enemy_id >= 0) {
         const SimPlayer* enemy = sim_player(enemy_id);
-        if (!s || !speaker || !enemy || !enemy->alive || !FieldCalls::visible(*s, *speaker, *enemy)) return -1;
+        if (!s || !speaker || !enemy || !enemy->alive || !FieldCalls::visible(*s, *speaker, *enemy))
+            return -1;
         zone = s->field_calls.announcement_at(*s, *enemy);
     } else {
         zone = e.value("zone", std::string());

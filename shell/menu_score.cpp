@@ -16,7 +16,8 @@ void play_looped(Mixer& mixer, int slot, const SoundData* sound, double gain_db,
     mixer.play(slot, sound, p);
 }
 
-void MenuScore::setup(Mixer& mixer, int deck0, int deck1, std::shared_ptr<const SoundData> home, Loader loader) {
+void MenuScore::setup(Mixer& mixer, int deck0, int deck1, std::shared_ptr<const SoundData> home,
+                      Loader loader) {
     mixer_ = &mixer;
     decks_[0] = deck0;
     decks_[1] = deck1;

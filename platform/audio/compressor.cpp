@@ -6,8 +6,9 @@
 namespace velkora {
 
 Compressor::Compressor(double rate, double threshold_db, double ratio, double attack_s, double release_s)
-    : threshold_db_(threshold_db), threshold_(std::pow(10.0, threshold_db / 20.0)), ratio_(std::max(1.0, ratio)),
-      attack_(std::exp(-1.0 / (attack_s * rate))), release_(std::exp(-1.0 / (release_s * rate))) {}
+    : threshold_db_(threshold_db), threshold_(std::pow(10.0, threshold_db / 20.0)),
+      ratio_(std::max(1.0, ratio)), attack_(std::exp(-1.0 / (attack_s * rate))),
+      release_(std::exp(-1.0 / (release_s * rate))) {}
 
 void Compressor::process(float* samples, int count) {
     const double slope = 1.0 - 1.0 / ratio_;

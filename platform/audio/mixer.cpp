@@ -17,8 +17,7 @@ double db_to_gain(double db) {
 Mixer::Mixer(int rate, int count)
     : rate_(rate), front_(static_cast<std::size_t>(count)), voices_(static_cast<std::size_t>(count)),
       published_pos_(new std::atomic<double>[static_cast<std::size_t>(count)]),
-      published_serial_(new std::atomic<std::uint32_t>[static_cast<std::size_t>(count)]),
-      compressor_(rate) {
+      published_serial_(new std::atomic<std::uint32_t>[static_cast<std::size_t>(count)]), compressor_(rate) {
     for (int i = 0; i < count; ++i) {
         published_pos_[i].store(0.0);
         published_serial_[i].store(0);

@@ -78,8 +78,8 @@ void OpenAlOutput::run() {
     auto fill = [&](ALuint buffer) {
         mixer_.mix(mixed.data(), BLOCK);
         for (int i = 0; i < BLOCK; ++i)
-            pcm[static_cast<std::size_t>(i)] =
-                static_cast<short>(std::lround(std::clamp(mixed[static_cast<std::size_t>(i)], -1.0f, 1.0f) * 32767.0f));
+            pcm[static_cast<std::size_t>(i)] = static_cast<short>(
+                std::lround(std::clamp(mixed[static_cast<std::size_t>(i)], -1.0f, 1.0f) * 32767.0f));
         alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), BLOCK * static_cast<ALsizei>(sizeof(short)),
                      mixer_.rate());
         alSourceQueueBuffers(al_->source, 1, &buffer);

@@ -65,8 +65,8 @@ TEST(Mixer, PitchResamplesAndAFinishSendsExactlyOneNotice) {
         int expected;
     };
     // 1000 samples at 1.04 last 1000 / 1.04 = 961.5 frames; a sound at half the bus rate twice as long.
-    for (const Case c : {Case{1.04, RATE, 962}, Case{1.0, RATE, 1000}, Case{0.97, RATE, 1031},
-                         Case{1.0, RATE / 2, 2000}}) {
+    for (const Case c :
+         {Case{1.04, RATE, 962}, Case{1.0, RATE, 1000}, Case{0.97, RATE, 1031}, Case{1.0, RATE / 2, 2000}}) {
         SCOPED_TRACE(c.pitch);
         Bus bus;
         const auto s = ramp(1000, c.rate);
@@ -205,14 +205,16 @@ TEST(Compressor, LoudSineSettlesAtMinusSixAndAQuietOneIsUntouched) {
         Compressor c(rate);
         std::vector<float> loud(rate);
         for (int i = 0; i < rate; ++i)
-            loud[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(2 * std::numbers::pi * freq * i / rate));
+            loud[static_cast<std::size_t>(i)] =
+                static_cast<float>(std::sin(2 * std::numbers::pi * freq * i / rate));
         c.process(loud.data(), rate);
         EXPECT_NEAR(peak_db(loud, rate / 2), -6.0, 0.5);
     }
     Compressor c(rate);
     std::vector<float> quiet(rate), copy;
     for (int i = 0; i < rate; ++i)
-        quiet[static_cast<std::size_t>(i)] = static_cast<float>(0.1 * std::sin(2 * std::numbers::pi * 440.0 * i / rate));
+        quiet[static_cast<std::size_t>(i)] =
+            static_cast<float>(0.1 * std::sin(2 * std::numbers::pi * 440.0 * i / rate));
     copy = quiet;
     c.process(quiet.data(), rate);
     EXPECT_EQ(quiet, copy);

@@ -27,8 +27,10 @@ Wave read_wave(const std::filesystem::path& path) {
     Wave w;
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
         return w;
-    auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(b[at]) |
-                                                                   static_cast<unsigned char>(b[at + 1]) << 8); };
+    auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
+                                                                             << 8);
+    };
     auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
     unsigned format = 0, channels = 0, bits = 0;
     for (std::size_t at = 12; at + 8 <= b.size();) {
@@ -108,10 +110,12 @@ protected:
     }
     // Runs a test mode with the mixed output written to `dir`/out.wav; `audio_env` replaces the
     // wave driver's settings when given.
-    RunResult play(const std::string& mode, const std::string& audio_env = "", const std::string& exe = VELKORA_EXE) {
-        std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << (dir / "out.wav").string()
-                                           << "\n";
-        const std::string env = audio_env.empty() ? "ALSOFT_CONF='" + (dir / "alsoft.conf").string() + "'" : audio_env;
+    RunResult play(const std::string& mode, const std::string& audio_env = "",
+                   const std::string& exe = VELKORA_EXE) {
+        std::ofstream(dir / "alsoft.conf")
+            << "[general]\ndrivers=wave\n[wave]\nfile=" << (dir / "out.wav").string() << "\n";
+        const std::string env =
+            audio_env.empty() ? "ALSOFT_CONF='" + (dir / "alsoft.conf").string() + "'" : audio_env;
         return run("VELKORA_TEST_DATA='" + user.string() + "' QT_QPA_PLATFORM=xcb " + env +
                    " xvfb-run -a -s '-screen 0 1280x1024x24' '" + exe + "' --qa=" + mode + " --capture='" +
                    (dir / "capture.png").string() + "'");
@@ -161,7 +165,8 @@ TEST_F(ProgramAudio, ABrokenSoundFileLeavesOnlyThatSoundSilent) {
     std::ofstream(dir / "assets" / "tir.wav") << "RIFF, mais pas vraiment";
     const RunResult r = play("live", "", exe.string());
     ASSERT_EQ(r.exit_code, 0) << r.out;
-    const std::string line = "Son illisible : " + (dir / "assets" / "tir.wav").string() + " (format non reconnu)\n";
+    const std::string line =
+        "Son illisible : " + (dir / "assets" / "tir.wav").string() + " (format non reconnu)\n";
     const auto at = r.out.find(line);
     EXPECT_NE(at, std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(line, at + 1), std::string::npos) << "said once";

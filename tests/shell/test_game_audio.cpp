@@ -16,7 +16,8 @@ namespace velkora::test {
 namespace {
 
 nlohmann::json communication(const Simulation& s, const std::string& kind, int id = 0) {
-    nlohmann::json e = {{"type", "communication"}, {"id", id}, {"kind", kind}, {"expires", s.point_time + 5.0}};
+    nlohmann::json e = {
+        {"type", "communication"}, {"id", id}, {"kind", kind}, {"expires", s.point_time + 5.0}};
     if (kind == "position") {
         e["zone"] = "snake";
         e["enemy"] = -1;
@@ -43,7 +44,8 @@ void write_wav(const std::filesystem::path& path, const std::vector<float>& samp
     out.write("data", 4);
     u32(bytes);
     for (float x : samples)
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767))));
+        u16(static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767))));
 }
 
 double rms_db(const std::vector<float>& s, double from, double to, int rate) {
@@ -208,7 +210,8 @@ TEST_F(VoiceTest, EliminationsComeFirstThenCheersThenPositions) {
     ga().queue_tactical(communication(*s, "celebrate", 1));
     ga().queue_callout("lost", 2);
     EXPECT_EQ(ga().voice_line(), "voice_kill_1");
-    EXPECT_EQ(run_voice(), (std::vector<std::string>{"voice_lost_2", "voice_celebrate", "voice_position_snake"}));
+    EXPECT_EQ(run_voice(),
+              (std::vector<std::string>{"voice_lost_2", "voice_celebrate", "voice_position_snake"}));
     EXPECT_TRUE(ga().voice_queue.empty() && ga().cheer_queue.empty() && ga().tactical_queue.empty());
 }
 
@@ -228,7 +231,8 @@ TEST_F(VoiceTest, AnEliminationCutsACheerOrAPositionButNeverACelebration) {
         const char* kind;
         bool cut;
     };
-    for (const Case c : {Case{"push", true}, Case{"solid", true}, Case{"position", true}, Case{"celebrate", false}}) {
+    for (const Case c :
+         {Case{"push", true}, Case{"solid", true}, Case{"position", true}, Case{"celebrate", false}}) {
         SCOPED_TRACE(c.kind);
         ga().reset_callouts();
         ga().queue_tactical(communication(*s, c.kind));
@@ -341,7 +345,7 @@ TEST_F(VoiceTest, TheTowelCueSpeaksWaitsThenSoundsTheBuzzer) {
         loudest = std::max(loudest, std::fabs(x));
     EXPECT_LT(loudest, 0.999f);
     const int rate = GameAudio::RATE;
-    EXPECT_GT(rms_db(heard, 0.05, word - 0.1, rate), -30.0); // the line
+    EXPECT_GT(rms_db(heard, 0.05, word - 0.1, rate), -30.0);        // the line
     EXPECT_LT(rms_db(heard, word + 0.15, word + 0.9, rate), -60.0); // the wait after it
     EXPECT_GT(rms_db(heard, word + 1.05, word + 1.6, rate), -30.0); // the buzzer
 }
@@ -373,7 +377,7 @@ TEST_F(VoiceTest, OneLoaderSoundPerReloadAndANewPointStartsAfresh) {
     game->check_reload_cues();
     EXPECT_EQ(ga().starts("loader_empty"), 1);
     game->elapsed = 51.0;
-    game->check_reload_cues(); // still the seen one
+    game->check_reload_cues();  // still the seen one
     s->players[6].reload = 1.0; // the other side's reloads are not cued
     game->check_reload_cues();
     EXPECT_EQ(ga().starts("loader_empty"), 1);
