@@ -156,5 +156,26 @@ TEST_F(MenuMusicTest, TheOpenModalsContextWinsOverThePage) {
     EXPECT_EQ(ga().menu_score().context, "league");
 }
 
+TEST_F(MenuMusicTest, TheMusicFollowsTheSavedVolumeMuteAndMusicSwitch) {
+    struct Case {
+        bool music_enabled;
+        bool muted;
+        double volume;
+        double master;
+    };
+    for (const Case c : {Case{true, false, 0.55, 0.55}, Case{false, false, 0.55, 0.0}, Case{true, true, 0.55, 0.0},
+                         Case{true, false, 0.2, 0.2}}) {
+        SCOPED_TRACE(testing::Message() << c.music_enabled << c.muted << c.volume);
+        make();
+        install();
+        game->music_enabled = c.music_enabled;
+        game->muted = c.muted;
+        game->volume = c.volume;
+        for (int i = 0; i < 90; ++i)
+            frame(1.0 / 60);
+        EXPECT_NEAR(ga().menu_score().master, c.master, 1e-9);
+    }
+}
+
 } // namespace
 } // namespace velkora::test
