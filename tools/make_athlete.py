@@ -354,9 +354,9 @@ def add_clips(arm_ob, table, articulated=None):
     return names
 
 
-def export(path):
+def export(path, animations=True):
     bpy.ops.export_scene.gltf(filepath=path, export_format="GLB", export_yup=True, export_apply=False,
-                              export_animations=True, export_nla_strips=True, export_force_sampling=True,
+                              export_animations=animations, export_nla_strips=True, export_force_sampling=True,
                               export_frame_step=1, export_def_bones=False, export_colors=False,
                               export_skins=True, export_all_influences=False, export_texcoords=True,
                               export_normals=True, export_materials="EXPORT", export_image_format="AUTO",
@@ -387,7 +387,8 @@ def material_set(referee, garment):
     return mats
 
 
-def build(kind, out_dir):
+def make_figure(kind, out_dir, bake=True, textured=True):
+    """The armature and the skinned mesh of one model, with its materials (no clips)."""
     referee = kind == "referee"
     sc = reset()
     arm_ob = make_armature(sc)
@@ -402,10 +403,12 @@ def build(kind, out_dir):
     mats = material_set(referee, None)
     for k, m in mats.items():
         names[k] = m.name
-    garment = make_image("garment_referee" if referee else "garment", garment_pixels(512, referee))
-    mats["jersey"].node_tree.links.new(
-        _tex(mats["jersey"], garment).outputs["Color"], mats["jersey"].node_tree.nodes["Principled BSDF"].inputs["Base Color"])
-    if not referee:
+    if textured:
+        garment = make_image("garment_referee" if referee else "garment", garment_pixels(512, referee))
+        mats["jersey"].node_tree.links.new(
+            _tex(mats["jersey"], garment).outputs["Color"],
+            mats["jersey"].node_tree.nodes["Principled BSDF"].inputs["Base Color"])
+    if bake and not referee:
         ao_parts = [p for p in parts if p.material in ("jersey", "amethyst")]
         ao = bake_ao(sc, ao_parts, {"jersey": names["jersey"], "amethyst": names["amethyst"]}, 256, None)
         write_png(os.path.join(out_dir, "jersey-ao.png"), ao)
@@ -416,6 +419,12 @@ def build(kind, out_dir):
     ob.parent = arm_ob
     mod = ob.modifiers.new("Armature", "ARMATURE")
     mod.object = arm_ob
+    return sc, arm_ob, ob
+
+
+def build(kind, out_dir):
+    referee = kind == "referee"
+    sc, arm_ob, ob = make_figure(kind, out_dir)
     table = clips.clip_table() if not referee else clips.REFEREE_CLIPS
     if QUICK:
         table = {k: table[k] for k in list(table)[:2]}
@@ -452,4 +461,5 @@ def main():
             build(kind, a["out"])
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -10,6 +10,7 @@
 #include "platform/render/mesh_surface.h"
 #include "platform/render/shader.h"
 #include "view3d/locomotion_clips.h"
+#include "view3d/model_levels.h"
 #include "view3d/player_marker.h"
 
 namespace velkora {
@@ -21,7 +22,7 @@ namespace {
 constexpr float DEG = 180.0f / float(M_PI);
 
 std::shared_ptr<const render::SkinnedModel> body_model(std::string* error = nullptr) {
-    return render::GltfLoader::load(MatchData::resolve(Athlete::MODEL).string(), error);
+    return ModelLevels::load(Athlete::MODEL, error);
 }
 
 std::shared_ptr<render::ClipLibrary> articulation_library() {
@@ -156,6 +157,7 @@ AthleteActor Athlete::build(Node* parent, int id, int team, const std::string& c
         auto instance = model->instantiate();
         // The model faces +z; the figure faces −z of its root.
         instance->rotation = QQuaternion::fromAxisAndAngle(0, 1, 0, 180.0f);
+        instance->lod_height = ModelLevels::STANDING_HEIGHT;
         a.model = a.body->add(std::move(instance));
         a.skeleton = find_skeleton(a.model);
         a.animation = find_animation(a.model);

@@ -9,6 +9,7 @@
 #include "platform/render/shader.h"
 #include "view3d/arena.h"
 #include "view3d/athlete.h"
+#include "view3d/model_levels.h"
 
 namespace velkora {
 
@@ -152,11 +153,12 @@ void Referees::strip_equipment(Node* node) {
 
 Node* Referees::build(Node* parent, bool prone) {
     auto* root = parent->add_new<Node>("referee");
-    auto model = render::GltfLoader::load(MatchData::resolve(MODEL).string());
+    auto model = ModelLevels::load(MODEL);
     if (!model) return root;
     auto instance = model->instantiate();
     instance->scale = QVector3D(1, 1, 1) * float(Athlete::MATCH_SCALE);
     instance->rotation = QQuaternion::fromAxisAndAngle(0, 1, 0, 180.0f);
+    instance->lod_height = ModelLevels::STANDING_HEIGHT;
     Node* m = root->add(std::move(instance));
     strip_equipment(m);
     if (auto* player = Athlete::find_animation(m)) {

@@ -1,10 +1,22 @@
-// Frame time of a full arena following a running point: ten animated figures and the ten referees,
-// at 450 × 900. Per iteration the simulation advances two steps (untimed), then the arena's sync
-// and one frame drawn and finished (glFinish) are timed.
+// Frame time of the bare arena and of the same arena following a running point (ten animated
+// figures and the referees) at 450 × 900, side by side in one run: BM_MatchScene/<layout>/0 is the
+// bare arena (figures and referees hidden), /1 the live match scene. Per iteration the simulation
+// advances two steps (untimed), then the arena's sync and one frame drawn and finished (glFinish)
+// are timed. Counters: draw calls and triangles of the colour and shadow passes.
 // Run by hand: QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x1024x24' velkora_match_bench
+// Instructions per frame, which hold under load where times do not: LP_NUM_THREADS=0 (Mesa's
+// software rasterizer then works in this thread) and
+//   valgrind --tool=callgrind --collect-atstart=no velkora_match_bench --benchmark_min_time=0 ...
+// collects the timed part only; divide the total by the iterations.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -57,7 +69,7 @@ struct RunningPoint {
     }
 };
 
-void frame(benchmark::State& state, bool draw) {
+void frame(benchmark::State& state, bool draw, bool live) {
     const int layout = int(state.range(0));
     const int w = 450, h = 900;
     ArenaView view;
@@ -75,28 +87,33 @@ void frame(benchmark::State& state, bool draw) {
                                 view.defaultFramebufferObject());
         gl->glFinish();
     };
-    // VELKORA_BENCH_HIDE=figures|referees|both: the same frame without them (to see their cost).
+    // VELKORA_BENCH_HIDE=figures|referees: the live scene without them (to see their cost).
     const QByteArray hide = qgetenv("VELKORA_BENCH_HIDE");
-    if ((hide == "referees" || hide == "both") && arena.referees) arena.referees->visible = false;
-    const bool hide_figures = hide == "figures" || hide == "both";
+    const bool hide_referees = !live || hide == "referees";
+    const bool hide_figures = !live || hide == "figures";
+    if (hide_referees && arena.referees) arena.referees->visible = false;
 
+    // VELKORA_BENCH_FULL_DETAIL: every figure at its full mesh, in both passes.
+    view.renderer()->detail_levels = !qEnvironmentVariableIsSet("VELKORA_BENCH_FULL_DETAIL");
     render(); // uploads meshes and builds programs
     for (auto _ : state) {
         state.PauseTiming();
         point.advance();
         point.advance();
         state.ResumeTiming();
+        CALLGRIND_TOGGLE_COLLECT;
         arena.sync(point.sim(), 0, 1.0 / 30.0);
         if (hide_figures)
             for (auto& a : arena.actors)
                 a.root->visible = false;
         if (draw) render();
+        CALLGRIND_TOGGLE_COLLECT;
     }
     const auto& s = view.renderer()->stats();
     state.counters["draw_calls"] = s.draw_calls;
     state.counters["shadow_draws"] = s.shadow_draw_calls;
-    state.counters["instances"] = s.instances;
     state.counters["triangles"] = double(s.triangles);
+    state.counters["shadow_tris"] = double(s.shadow_triangles);
     int alive = 0;
     for (const auto& p : point.sim().players)
         alive += p.alive;
@@ -104,16 +121,21 @@ void frame(benchmark::State& state, bool draw) {
     view.doneCurrent();
 }
 
-void BM_MatchFrame450x900(benchmark::State& state) {
-    frame(state, true);
+// range(1): 0 the bare arena, 1 the live match scene.
+void BM_MatchScene(benchmark::State& state) {
+    frame(state, true, state.range(1) == 1);
 }
 void BM_ArenaSync(benchmark::State& state) {
-    frame(state, false);
+    frame(state, false, true);
 }
 
 } // namespace
 
-BENCHMARK(BM_MatchFrame450x900)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MatchScene)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"layout", "live"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK(BM_ArenaSync)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {

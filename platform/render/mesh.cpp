@@ -27,6 +27,13 @@ Mesh::Mesh(MeshData data) : data_(std::move(data)), id_(next_mesh_id++) {
     data_.bounds(lo_, hi_);
 }
 
+Mesh* Mesh::for_pixels(float pixels) {
+    Mesh* chosen = this;
+    for (const auto& level : levels)
+        if (pixels < level.below_pixels) chosen = level.mesh.get();
+    return chosen;
+}
+
 Mesh::~Mesh() {
     if (vertex_buffer) defer_gl_delete_buffer(vertex_buffer);
     if (index_buffer) defer_gl_delete_buffer(index_buffer);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/mesh_data.h"
 
@@ -20,6 +21,18 @@ public:
     std::uint64_t id() const { return id_; }
     QVector3D bounds_min() const { return lo_; }
     QVector3D bounds_max() const { return hi_; }
+
+    // Lighter versions of this mesh, heaviest first: `mesh` is drawn in its place while the node's
+    // detail height (Node::lod_height) projects to fewer than `below_pixels` pixels; the shadow
+    // pass always draws the lightest one.
+    struct Level {
+        std::shared_ptr<Mesh> mesh;
+        float below_pixels = 0.0f;
+    };
+    std::vector<Level> levels;
+    // The mesh drawn at that projected height, and the one the shadow pass draws.
+    Mesh* for_pixels(float pixels);
+    Mesh* lightest() { return levels.empty() ? this : levels.back().mesh.get(); }
 
     // GPU side, filled by the renderer (current context required).
     unsigned vertex_buffer = 0;

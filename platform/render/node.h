@@ -35,6 +35,9 @@ public:
     QVector3D scale{1, 1, 1};
     bool visible = true;
     bool cast_shadow = true;
+    // Above 0: a height in this node's frame (a figure's standing height) whose size on screen
+    // picks the level of detail of every mesh below it (Mesh::levels).
+    float lod_height = 0.0f;
 
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Material> material;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
@@ -219,14 +220,28 @@ unsigned Renderer::vao_for(Mesh& mesh) {
     return vao;
 }
 
-void Renderer::collect(Node& node, const QMatrix4x4& parent, const QMatrix4x4& view, bool parent_visible) {
+float Renderer::pixels_per_metre(float depth) const {
+    if (camera_->orthographic) return float(pixels_.width()) / std::max(1e-3f, camera_->ortho_width);
+    const float half = std::tan(camera_->fov_y_degrees * float(M_PI) / 360.0f);
+    return float(pixels_.height()) / std::max(1e-3f, 2.0f * std::max(depth, camera_->near_plane) * half);
+}
+
+void Renderer::collect(Node& node, const QMatrix4x4& parent, const QMatrix4x4& view, bool parent_visible,
+                       float lod_pixels) {
     if (!parent_visible || !node.visible) return;
     const QMatrix4x4 global = parent * node.transform();
+    if (node.lod_height > 0) {
+        const float metres = global.mapVector(QVector3D(0, node.lod_height, 0)).length();
+        const float depth = -view.map(global.map(QVector3D(0, 0, 0))).z();
+        lod_pixels = metres * pixels_per_metre(depth);
+    }
     if (node.mesh && node.material && node.mesh->data().indices.size() >= 3) {
+        Mesh* mesh = detail_levels ? node.mesh->for_pixels(lod_pixels) : node.mesh.get();
+        Mesh* shadow_mesh = detail_levels ? node.mesh->lightest() : node.mesh.get();
         auto push = [&](const QMatrix4x4& model) {
-            const QVector3D centre = model.map((node.mesh->bounds_min() + node.mesh->bounds_max()) / 2);
+            const QVector3D centre = model.map((mesh->bounds_min() + mesh->bounds_max()) / 2);
             const float depth = -view.map(centre).z();
-            items_.push_back({node.mesh.get(), node.material.get(), model, depth, node.cast_shadow, nullptr, 0});
+            items_.push_back({mesh, shadow_mesh, node.material.get(), model, depth, node.cast_shadow, nullptr, 0});
         };
         if (node.multimesh) {
             const auto& mm = *node.multimesh;
@@ -242,7 +257,7 @@ void Renderer::collect(Node& node, const QMatrix4x4& parent, const QMatrix4x4& v
         }
     }
     for (auto& c : node.children())
-        collect(*c, global, view, true);
+        collect(*c, global, view, true, lod_pixels);
 }
 
 void Renderer::ensure_shadow_target() {
@@ -446,6 +461,7 @@ void Renderer::draw_runs(std::vector<Item*>& items, bool depth_only, const QMatr
             ++stats_.draw_calls;
             if (depth_only) {
                 ++stats_.shadow_draw_calls;
+                stats_.shadow_triangles += long(first->mesh->index_count / 3) * count;
             } else {
                 stats_.instances += count;
                 stats_.triangles += long(first->mesh->index_count / 3) * count;
@@ -502,12 +518,13 @@ void Renderer::render(Node& root, const Camera& camera, const Environment& env, 
     stats_ = {};
     camera_ = &camera;
     env_ = &env;
+    pixels_ = pixels;
     const float aspect = float(pixels.width()) / float(std::max(1, pixels.height()));
     const QMatrix4x4 view = camera.view_matrix();
     const QMatrix4x4 view_proj = camera.projection_matrix(aspect) * view;
 
     items_.clear();
-    collect(root, QMatrix4x4(), view, true);
+    collect(root, QMatrix4x4(), view, true, std::numeric_limits<float>::infinity());
     // Joint matrices of every skin drawn this frame, one texture row each.
     bones_->begin_frame();
     for (auto& it : items_)
@@ -515,13 +532,19 @@ void Renderer::render(Node& root, const Camera& camera, const Environment& env, 
     bones_->upload(*this);
 
     std::vector<Item*> opaque, transparent, casters;
+    shadow_items_.clear();
     for (auto& it : items_) {
         if (it.material->transparent())
             transparent.push_back(&it);
         else
             opaque.push_back(&it);
-        if (it.cast_shadow && !it.material->transparent()) casters.push_back(&it);
+        if (it.cast_shadow && !it.material->transparent()) {
+            shadow_items_.push_back(it);
+            shadow_items_.back().mesh = it.shadow_mesh;
+        }
     }
+    for (auto& it : shadow_items_)
+        casters.push_back(&it);
     auto by_state = [](const Item* a, const Item* b) {
         const auto sa = a->material->shader ? a->material->shader->id() : 0;
         const auto sb = b->material->shader ? b->material->shader->id() : 0;

@@ -27,6 +27,7 @@ struct RenderStats {
     int shadow_draw_calls = 0;
     int instances = 0;  // mesh copies drawn in the colour pass
     long triangles = 0; // colour pass
+    long shadow_triangles = 0;
 };
 
 class Renderer : protected QOpenGLExtraFunctions {
@@ -44,6 +45,8 @@ public:
     // Overrides the environment's shadow map size when above 0; `shadows` off skips the pass.
     int shadow_map_size = 0;
     bool shadows = true;
+    // Off draws every mesh at full detail (Mesh::levels ignored).
+    bool detail_levels = true;
 
     // The GL name of a compiled program variant (tests; 0 when it failed to build).
     static std::string last_error();
@@ -53,6 +56,7 @@ public:
 private:
     struct Item {
         Mesh* mesh;
+        Mesh* shadow_mesh; // the lightest level, drawn by the shadow pass
         Material* material;
         QMatrix4x4 model;
         float depth;
@@ -60,7 +64,10 @@ private:
         const Skin* skin;
         int bone_row;
     };
-    void collect(Node& node, const QMatrix4x4& parent, const QMatrix4x4& view, bool parent_visible);
+    void collect(Node& node, const QMatrix4x4& parent, const QMatrix4x4& view, bool parent_visible,
+                 float lod_pixels);
+    // Pixels on screen of one metre at a view depth.
+    float pixels_per_metre(float depth) const;
     Program* program_for(const Material* material, bool depth_only, bool skinned = false);
     void ensure_mesh(Mesh& mesh);
     unsigned vao_for(Mesh& mesh);
@@ -74,6 +81,8 @@ private:
     bool initialized_ = false;
     bool gles_ = false;
     std::vector<Item> items_;
+    std::vector<Item> shadow_items_;
+    QSize pixels_;
     std::vector<float> instance_data_;
     unsigned instance_buffer_ = 0;
     std::size_t instance_capacity_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/render/skinned_model.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -84,6 +86,71 @@ ClipPlayer* first_clip_player(Node* node) {
     for (const auto& c : node->children())
         if (auto* p = first_clip_player(c.get())) return p;
     return nullptr;
+}
+
+} // namespace velkora::render
+
+namespace velkora::render {
+
+namespace {
+bool same_pose(const QMatrix4x4& a, const QMatrix4x4& b) {
+    for (int i = 0; i < 16; ++i)
+        if (std::abs(a.constData()[i] - b.constData()[i]) > 1e-4f) return false;
+    return true;
+}
+
+bool fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+} // namespace
+
+bool add_detail_level(const SkinnedModel& model, const SkinnedModel& lighter, float below_pixels,
+                      std::string* error) {
+    if (model.skins.size() != 1 || lighter.skins.size() != 1)
+        return fail(error, "Niveau de détail refusé : un seul squelette attendu.");
+    const SkinData& skin = *model.skins[0];
+    const SkinData& light = *lighter.skins[0];
+    // Joint of the lighter file → joint of the model, with the same bind pose.
+    std::vector<int> joint_map(light.joints.size(), -1);
+    for (std::size_t j = 0; j < light.joints.size(); ++j) {
+        const auto it = std::find(skin.joints.begin(), skin.joints.end(), light.joints[j]);
+        if (it == skin.joints.end())
+            return fail(error, "Niveau de détail refusé : os « " + light.joints[j] + " » inconnu.");
+        const auto k = std::size_t(it - skin.joints.begin());
+        if (!same_pose(light.inverse_binds[j], skin.inverse_binds[k]))
+            return fail(error, "Niveau de détail refusé : pose de l’os « " + light.joints[j] + " » différente.");
+        joint_map[j] = int(k);
+    }
+    struct Pair {
+        Mesh* full;
+        std::shared_ptr<Mesh> level;
+    };
+    std::vector<Pair> pairs;
+    for (const auto& spec : model.meshes) {
+        const auto other = std::find_if(lighter.meshes.begin(), lighter.meshes.end(),
+                                        [&](const SkinnedModel::MeshSpec& m) { return m.name == spec.name; });
+        if (other == lighter.meshes.end()) continue;
+        for (const auto& surface : spec.surfaces) {
+            if (!surface.material) continue;
+            for (const auto& candidate : other->surfaces) {
+                if (!candidate.material || candidate.material->name != surface.material->name) continue;
+                MeshData data = candidate.mesh->data();
+                for (auto& joints : data.joints)
+                    for (int c = 0; c < 4; ++c) {
+                        const int j = int(joints[c]);
+                        if (j < 0 || std::size_t(j) >= joint_map.size())
+                            return fail(error, "Niveau de détail refusé : indice d’os hors du squelette.");
+                        joints[c] = float(joint_map[std::size_t(j)]);
+                    }
+                pairs.push_back({surface.mesh.get(), std::make_shared<Mesh>(std::move(data))});
+                break;
+            }
+        }
+    }
+    for (auto& p : pairs)
+        p.full->levels.push_back({std::move(p.level), below_pixels});
+    return true;
 }
 
 } // namespace velkora::render

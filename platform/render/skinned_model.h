@@ -60,6 +60,13 @@ public:
     std::unique_ptr<Node> instantiate() const;
 };
 
+// Makes the surfaces of `lighter` (a reduced copy of the same figure: same skeleton, mesh and
+// material names) a level of detail of the model's surfaces of the same mesh and material name,
+// drawn below `below_pixels` (Mesh::levels). Joint indices are carried over by bone name. False,
+// with nothing added and a French message in `error`, when a joint or a bind pose differs.
+bool add_detail_level(const SkinnedModel& model, const SkinnedModel& lighter, float below_pixels,
+                      std::string* error = nullptr);
+
 // The first skeleton and the first clip player of a depth-first walk (the node itself first,
 // then its children in order).
 Skeleton* first_skeleton(Node* node);

@@ -558,3 +558,102 @@ TEST(JerseyOcclusion, IsAPngImage) {
 }
 
 } // namespace
+
+// The lighter levels beside each model: the same skeleton, bind poses and materials, fewer
+// triangles, and a surface that stays on the full one with the same skin weights.
+namespace {
+
+int triangle_count(const tinygltf::Model& m) {
+    int n = 0;
+    for (const tinygltf::Mesh& mesh : m.meshes)
+        for (const tinygltf::Primitive& p : mesh.primitives)
+            n += int(m.accessors.at(p.indices).count / 3);
+    return n;
+}
+
+std::vector<std::string> joint_names(const LoadedModel& l) {
+    std::vector<std::string> out;
+    for (int j : l.model.skins.at(0).joints)
+        out.push_back(l.model.nodes[j].name);
+    return out;
+}
+
+std::vector<double> inverse_binds(const LoadedModel& l) {
+    int comps = 0;
+    return read_accessor(l.model, l.model.skins.at(0).inverseBindMatrices, comps);
+}
+
+std::string dominant_bone(const Vertex& v) {
+    std::string best;
+    double w = -1;
+    for (const auto& [bone, x] : v.weights)
+        if (x > w) best = bone, w = x;
+    return best;
+}
+
+} // namespace
+
+TEST(DetailLevels, KeepSkeletonMaterialsShapeAndWeights) {
+    const nlohmann::json c = contract();
+    ASSERT_FALSE(c.is_discarded());
+    for (const char* key : {"model", "referee_model"}) {
+        const std::string path = c[key].get<std::string>();
+        LoadedModel full;
+        ASSERT_TRUE(full.load(SOURCE + "/" + path)) << full.error;
+        std::set<std::string> full_materials;
+        for (const Vertex& v : full.vertices)
+            full_materials.insert(v.material);
+        int heavier = triangle_count(full.model);
+        for (int level = 1; level <= 2; ++level) {
+            const std::string file = path.substr(0, path.size() - 4) + "-lod" + std::to_string(level) + ".glb";
+            SCOPED_TRACE(file);
+            LoadedModel lod;
+            ASSERT_TRUE(lod.load(SOURCE + "/" + file)) << lod.error;
+            EXPECT_EQ(joint_names(lod), joint_names(full));
+            const std::vector<double> a = inverse_binds(lod), b = inverse_binds(full);
+            ASSERT_EQ(a.size(), b.size());
+            double bind_error = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                bind_error = std::max(bind_error, std::abs(a[i] - b[i]));
+            EXPECT_LT(bind_error, 1e-4);
+            for (const auto& bone : joint_names(full)) {
+                const Vec3 o = lod.bone_origin(bone), p = full.bone_origin(bone);
+                EXPECT_LT(dist(o, p), 1e-4) << bone;
+            }
+            std::set<std::string> materials;
+            for (const Vertex& v : lod.vertices)
+                materials.insert(v.material);
+            EXPECT_EQ(materials, full_materials);
+            // Each level at most half the triangles of the one above, and not a ruin.
+            const int tris = triangle_count(lod.model);
+            EXPECT_LE(tris * 2, heavier);
+            EXPECT_GE(tris * 10, triangle_count(full.model));
+            heavier = tris;
+            // Every vertex weighted to one and near the full figure (a wrong frame or scale moves it by
+            // metres); most are led by the same bone as the full model's nearest vertex of their
+            // material (scrambled joint indices would agree on a few percent).
+            double far = 0, top = 0;
+            int same_bone = 0;
+            for (const Vertex& v : lod.vertices) {
+                top = std::max(top, v.pos[1]);
+                double total = 0;
+                for (const auto& [bone, w] : v.weights)
+                    total += w;
+                EXPECT_NEAR(total, 1.0, 0.01);
+                const Vertex* nearest = nullptr;
+                double d = 1e9;
+                for (const Vertex& f : full.vertices)
+                    if (f.material == v.material && dist(f.pos, v.pos) < d) d = dist(f.pos, v.pos), nearest = &f;
+                ASSERT_NE(nearest, nullptr);
+                far = std::max(far, d);
+                same_bone += dominant_bone(v) == dominant_bone(*nearest);
+            }
+            EXPECT_LT(far, 0.15);
+            EXPECT_GE(same_bone, int(0.8 * double(lod.vertices.size())));
+            double full_top = 0;
+            for (const Vertex& v : full.vertices)
+                full_top = std::max(full_top, v.pos[1]);
+            EXPECT_NEAR(top, full_top, 0.03);
+        }
+    }
+}
