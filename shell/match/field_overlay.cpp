@@ -1,5 +1,7 @@
 #include "shell/match/field_overlay.h"
 
+#include <QApplication>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -66,6 +68,13 @@ FieldOverlay::FieldOverlay(Main& game, Arena& arena, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
     setCursor(Qt::CrossCursor);
+    // Losing the window or the application ends a held gesture, as it ends a card's hold.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        if (live_touch_ != -1 && w != window()->windowHandle()) cancel_drag();
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState st) {
+        if (st != Qt::ApplicationActive) cancel_drag();
+    });
 }
 
 Simulation* FieldOverlay::sim() const {
@@ -127,15 +136,22 @@ void FieldOverlay::press_field(const QPointF& at, Qt::MouseButton button) {
     if (!s || modal_open() || (button != Qt::LeftButton && button != Qt::RightButton)) return;
     const StageProjection proj(arena_, QSizeF(width(), height()));
     const double k = Logical::factor_of(this); // pick radii are logical pixels
-    // 1. Seats.
+    // 1. Seats: the nearest within reach (the middle seats stand closer together than the reach).
     if (s->phase == "prep" && game_.prep_edit == "base") {
         const auto seats = s->start_positions(0);
+        int best = -1;
+        double best_d = 21 * k;
         for (int i = 0; i < 5; ++i) {
             const QPointF q = proj.project(seats[i].x, seats[i].y, 0.1);
-            if (std::hypot(q.x() - at.x(), q.y() - at.y()) <= 21 * k) {
-                game_.start_place_click(i);
-                return;
+            const double d = std::hypot(q.x() - at.x(), q.y() - at.y());
+            if (d < best_d || (best < 0 && d <= best_d)) {
+                best_d = d;
+                best = i;
             }
+        }
+        if (best >= 0) {
+            game_.start_place_click(best);
+            return;
         }
     }
     // 2. An opponent near the tap.

@@ -26,6 +26,7 @@ public:
     void cancel_pending_tap();
     void cancel_live_pointer() { live_touch_ = -1; }
     void cancel_drag() { live_touch_ = -1; }
+    bool gesture_held() const { return live_touch_ != -1; }
     // The obstacle under an overlay point (not a start base), or −1.
     int visible_obstacle(const QPointF& at) const;
     bool assign_visible_plan(const QPointF& at, int slot);

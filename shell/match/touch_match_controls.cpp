@@ -299,6 +299,49 @@ void TouchMatchScreen::style_start(const QColor& color) {
     }
 }
 
+int TouchMatchScreen::fit_notice(QLabel* notice) {
+    // A toast that the line was last given stays as it was laid out.
+    if (notice->text() == notice_shown_ && notice->width() == notice_width_) return notice_lines_;
+    const QString text = notice->text() == notice_shown_ ? notice_full_ : notice->text();
+    notice_full_ = text;
+    notice_width_ = notice->width();
+    const double k = Logical::factor_of(notice);
+    const int room = std::max(1, notice->width() - int(std::lround(24 * k)));
+    // One line, else two at the line's size, else two in a smaller type; past that the second
+    // line ends with an ellipsis and the whole text stays in the tooltip.
+    QStringList lines;
+    for (const int size : {NOTICE_FONT, NOTICE_SMALL_FONT}) {
+        Logical::set_font_size(notice, size);
+        lines = wrap_lines(QFontMetrics(notice->font()), text, room);
+        if (lines.size() <= 2) break;
+    }
+    if (lines.size() > 2) {
+        const QFontMetrics fm(notice->font());
+        QString rest = lines.mid(1).join(QLatin1Char(' '));
+        lines = {lines[0], fm.elidedText(rest, Qt::ElideRight, room)};
+    }
+    notice->setToolTip(lines.join(QLatin1Char(' ')) == text ? QString() : text);
+    notice_shown_ = lines.join(QLatin1Char('\n'));
+    notice->setText(notice_shown_);
+    return int(lines.size());
+}
+
+QStringList TouchMatchScreen::wrap_lines(const QFontMetrics& fm, const QString& text, int room) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || fm.horizontalAdvance(longer) <= room) {
+            line = longer;
+        } else {
+            lines << line;
+            line = word;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty()) lines << line;
+    return lines;
+}
+
 void TouchMatchScreen::refresh_start() {
     Simulation* s = engine();
     if (!s || !start_) return;
@@ -328,17 +371,16 @@ void TouchMatchScreen::refresh_start() {
     if (controls_) controls_->setVisible(!(shown && ph == "countdown"));
     if (status_) status_->setVisible(!shown && !notice_on && !ammo_on);
     if (start_hint_) start_hint_->setVisible(shown && !notice_on);
-    // The notice is one line: a toast too long for it ends with an ellipsis.
-    if (notice_on && notice->width() > 0) {
-        const QFontMetrics fm(notice->font());
-        const int room = notice->width() - 12;
-        if (fm.horizontalAdvance(notice->text()) > room)
-            notice->setText(fm.elidedText(notice->text(), Qt::ElideRight, room));
-    }
     const double notice_y = h_ - (shown ? 238 : 228);
-    if (notice && (notice_y != notice_y_ || Logical::rect(notice).x() != dx_ + 12)) {
+    const int lines = notice_on ? fit_notice(notice) : notice_lines_;
+    if (notice && (notice_y != notice_y_ || lines != notice_lines_ || Logical::rect(notice).x() != dx_ + 12)) {
         notice_y_ = notice_y;
-        Logical::place(notice, QRectF(dx_ + 12, notice_y, 426, 20));
+        notice_lines_ = lines;
+        // A second line grows the line about its centre, never above the hint line's place (the
+        // highest line over the live field).
+        const double height = lines > 1 ? NOTICE_TWO_LINES : NOTICE_LINE;
+        const double top = std::max(h_ - 238, notice_y + (NOTICE_LINE - height) / 2);
+        Logical::place(notice, QRectF(dx_ + 12, top, 426, height));
     }
     const bool raise = int(shown) != start_shown_;
     start_shown_ = shown;

@@ -1,18 +1,22 @@
 #include "shell/match/touch_match_screen.h"
 
 #include <QGuiApplication>
+#include <QEventLoop>
 #include <QLabel>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
 #include "engine/simulation.h"
 #include "platform/qt/canvas.h"
+#include "platform/qt/frame_driver.h"
 #include "platform/qt/logical.h"
 #include "shell/action_tag.h"
 #include "shell/match/ammo_ui.h"
 #include "shell/arena_bridge.h"
 #include "shell/match/field_overlay.h"
 #include "shell/kit_panel.h"
+#include "shell/loading_status.h"
 #include "shell/main.h"
 #include "shell/match/match_deck.h"
 #include "shell/menu_button.h"
@@ -25,6 +29,10 @@ using json = nlohmann::json;
 
 namespace {
 constexpr double PREP_FIELD_MARGIN = 282, LIVE_FIELD_MARGIN = 250;
+// The start-timing hint, the highest line over the live field, stands 238 px above the bottom.
+constexpr double LIVE_FIELD_COVER = 238 - (LIVE_FIELD_MARGIN - TouchMatchScreen::HEADER);
+// Room kept beyond both ends of the field for the seat discs and the figures on the bases.
+constexpr double FIELD_END_MARGIN = 12;
 // A line over the field: light ink on a dark pill.
 QString pill(const QColor& ink) {
     return QStringLiteral("QLabel { color: %1; background: rgba(12, 26, 34, 215); border-radius: {10}px; }")
@@ -48,6 +56,10 @@ bool TouchMatchScreen::build(Main& game) {
     TouchMatchScreen* self = screen.get();
     game.touch_ui = std::move(screen);
     game.arena = std::make_unique<ArenaBridge>(game, self->view_);
+    // Under the loading overlay the arena is built over several frames, so the overlay keeps
+    // drawing; the screen gives up when it was replaced meanwhile.
+    if (!build_arena(game, self, !game.loading_status.isNull())) return false;
+    self->overlay_->show();
     self->build_controls(game.sim->phase());
     game.arena->sync(game.selected, 1);
     self->refresh();
@@ -55,6 +67,31 @@ bool TouchMatchScreen::build(Main& game) {
     if (self->view_ && !self->detached_) self->view_->show();
     game.set_processing(true);
     return true;
+}
+
+bool TouchMatchScreen::build_arena(Main& game, TouchMatchScreen* self, bool cooperative) {
+    ArenaPort* bridge = game.arena.get();
+    // `self` is only touched while the main object still holds it as its match screen.
+    auto current = [&] { return game.touch_ui.get() == self && game.arena.get() == bridge && self->view_; };
+    Arena& arena = self->view_->arena();
+    arena.begin_setup(game.data, game.selected_layout);
+    while (!arena.setup_step()) {
+        if (!cooperative) continue;
+        QPointer<ArenaView> view = self->view_;
+        next_frame(game);
+        if (!view || !current()) return false;
+    }
+    self->view_->show_built(true);
+    return true;
+}
+
+void TouchMatchScreen::next_frame(Main& game) {
+    // The build runs inside a frame of the loading overlay, whose timer does not fire again until
+    // that frame returns: let a frame's time pass with its painting, then run the next frame here.
+    QEventLoop wait;
+    QTimer::singleShot(FRAME_MS, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (game.frames()) game.frames()->tick();
 }
 
 void TouchMatchScreen::install(Main& game) {
@@ -73,7 +110,6 @@ void TouchMatchScreen::install(Main& game) {
 }
 
 TouchMatchScreen::TouchMatchScreen(Main& game) : game_(game) {
-    Simulation* s = engine();
     game.canvas()->set_backdrop(Main::BG);
     KitPanel* page = flat_panel(game, game.scene_ui, QRectF(0, 0, COLUMN, MIN_H), Main::BG);
     page->setObjectName(QStringLiteral("TouchMatch"));
@@ -91,11 +127,9 @@ TouchMatchScreen::TouchMatchScreen(Main& game) : game_(game) {
         view_->resize(field.size().toSize());
     else
         Logical::place(view_, field);
-    if (s) view_->show_layout(game.data, game.selected_layout, true);
-    view_->fit_camera();
     overlay_ = new FieldOverlay(game, view_->arena(), page);
     Logical::place(overlay_, field);
-    overlay_->show();
+    overlay_->hide(); // shown once the arena is built
     // Notice line: the main object's toasts show here.
     QLabel* notice = game.label(page, QString(), QRectF(12, 672, 426, 20), 13, Main::TEXT, true);
     notice->setObjectName(QStringLiteral("Notice"));
@@ -259,6 +293,10 @@ void TouchMatchScreen::reflow() {
         } else {
             Logical::place(view_, field);
         }
+        // In the live phase the start-timing hint, the notice and the ammo button lie over the
+        // field's bottom: the camera keeps the bases and their seats above them.
+        const double k = Logical::factor_of(overlay_ ? static_cast<QWidget*>(overlay_) : view_.data());
+        view_->set_field_frame((prep_phase() ? 0.0 : LIVE_FIELD_COVER) * k, FIELD_END_MARGIN * k);
         view_->fit_camera();
         view_size_ = view_->size();
     }

@@ -78,6 +78,11 @@ public:
     double column_x() const { return dx_; }
 
 private:
+    // Builds the arena, in one call or one step per frame (cooperative); false when the screen
+    // or its arena was replaced during the build.
+    static bool build_arena(Main& game, TouchMatchScreen* self, bool cooperative);
+    static void next_frame(Main& game);
+    static constexpr int FRAME_MS = 16;
     Simulation* engine() const;
     bool prep_phase() const;
     void build_header();
@@ -102,6 +107,14 @@ private:
     QColor start_color_;
     int start_shown_ = -1; // last visibility of the start-timing control (-1: not yet)
     double notice_y_ = -1;
+    // The notice line takes two lines before it cuts a toast; its last layout.
+    static constexpr double NOTICE_LINE = 20, NOTICE_TWO_LINES = 36;
+    static constexpr int NOTICE_FONT = 13, NOTICE_SMALL_FONT = 11;
+    int fit_notice(QLabel* notice);
+    static QStringList wrap_lines(const QFontMetrics& fm, const QString& text, int room);
+    int notice_lines_ = 1;
+    int notice_width_ = -1;
+    QString notice_full_, notice_shown_;
     double last_elapsed_ = 0;
     QSizeF last_size_;
     double w_ = COLUMN, h_ = MIN_H, dx_ = 0;

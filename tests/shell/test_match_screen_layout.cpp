@@ -107,13 +107,26 @@ TEST_F(MatchScreenLayout, TheCameraFitsTheFieldToTheViewport) {
     EXPECT_NEAR(45 * std::sin(mid.pitch) * 1000 / 1300, g + 0.18, 1e-9);
     EXPECT_NEAR(mid.width, g + 0.18 + 0.12 * 1000 / 1300, 1e-9);
 
+    // A covered strip at the bottom and margins at both ends: the field fits the rest, its centre
+    // moved up to the middle of the uncovered part.
+    const ArenaView::CameraFit free = ArenaView::camera_fit(g, 450, 650, 30, 12);
+    const ArenaView::CameraFit same = ArenaView::camera_fit(g, 450, 650 - 30 - 24);
+    EXPECT_NEAR(free.pitch, same.pitch, 1e-12);
+    EXPECT_NEAR(free.width, same.width, 1e-12);
+    EXPECT_NEAR(free.raise, -15 * free.width / 450, 1e-12);
+    EXPECT_EQ(ArenaView::camera_fit(g, 450, 650).raise, 0);
+
     // The screen's camera follows its viewport: on the user's side, 52 m up, looking at the centre.
     open_match();
     resize(1000, 900);
-    Arena& arena = screen().view()->arena();
-    const QSize px = screen().view()->size() * screen().view()->devicePixelRatioF();
-    const ArenaView::CameraFit fit =
-        ArenaView::camera_fit(arena.field_width * Arena::PRESENTATION_WIDTH, px.width(), px.height());
+    ArenaView* view = screen().view();
+    Arena& arena = view->arena();
+    const double dpr = view->devicePixelRatioF();
+    const QSize px = view->size() * dpr;
+    EXPECT_EQ(view->cover(), 0); // nothing lies over the field in preparation
+    EXPECT_GT(view->margin(), 0);
+    const ArenaView::CameraFit fit = ArenaView::camera_fit(arena.field_width * Arena::PRESENTATION_WIDTH,
+                                                           px.width(), px.height(), 0, view->margin() * dpr);
     EXPECT_NEAR(arena.camera->ortho_width, fit.width, 1e-4);
     const QVector3D eye = arena.camera->global_position();
     EXPECT_NEAR(eye.y(), 52, 1e-3);
@@ -123,6 +136,110 @@ TEST_F(MatchScreenLayout, TheCameraFitsTheFieldToTheViewport) {
     const QPointF centre = screen().overlay()->project(18, 22.5, 0);
     EXPECT_NEAR(centre.x(), screen().overlay()->width() / 2.0, 1.0);
     EXPECT_NEAR(centre.y(), screen().overlay()->height() / 2.0, 1.0);
+    // Live, the centre moves up to the middle of what the lines over the field leave.
+    to_open_play();
+    EXPECT_EQ(view->cover(), 30);
+    const QPointF live = screen().overlay()->project(18, 22.5, 0);
+    EXPECT_NEAR(live.x(), screen().overlay()->width() / 2.0, 1.0);
+    EXPECT_NEAR(live.y(), (screen().overlay()->height() - 30) / 2.0, 1.0);
+}
+
+// Both bases and their seats (with the seat discs drawn in preparation) lie inside the part of the
+// field that no line or button covers, in preparation, at the start of a point and in open play,
+// for a phone window and a wide one, with a notice on two lines showing.
+TEST_F(MatchScreenLayout, BothBasesAndTheirSeatsStayClearOfTheControls) {
+    open_match();
+    const double disc = 18 + 1.25; // seat disc and half its ring
+    auto check = [&](const char* when) {
+        game->toast("Terminez vos plans : départ automatique dans deux minutes.");
+        frame(0.02);
+        ASSERT_TRUE(shown(game->notice_label)) << when;
+        FieldOverlay* overlay = screen().overlay();
+        const QRectF field = rect_of(overlay);
+        double free_bottom = field.bottom();
+        const std::vector<QWidget*> lines = {game->notice_label.data(), screen().start_hint(),
+                                             screen().button("start"), screen().button("ammo"),
+                                             screen().status_label()};
+        for (QWidget* w : lines)
+            if (shown(w) && rect_of(w).intersects(field)) free_bottom = std::min(free_bottom, rect_of(w).top());
+        const double bottom = free_bottom - field.top();
+        const Simulation& s = sim();
+        for (int team = 0; team < 2; ++team)
+            for (const Vec2& seat : s.start_positions(team)) {
+                const QPointF q = overlay->project(seat.x, seat.y, 0.1);
+                EXPECT_GE(q.y() - disc, 0) << when << " team " << team;
+                EXPECT_LE(q.y() + disc, bottom) << when << " team " << team;
+                EXPECT_GE(q.x() - disc, 0) << when;
+                EXPECT_LE(q.x() + disc, field.width()) << when;
+            }
+        for (const Obstacle& m : s.modules) {
+            if (m.type != "start" && m.id.rfind("base-", 0) != 0) continue;
+            for (const double u : {-0.5, 0.5})
+                for (const double v : {-0.5, 0.5}) {
+                    const Vec2 c = m.world({u * m.w, v * m.d});
+                    const QPointF q = overlay->project(c.x, c.y, 0.0);
+                    EXPECT_GE(q.y(), 0) << when << " " << m.id;
+                    EXPECT_LE(q.y(), bottom) << when << " " << m.id;
+                }
+        }
+    };
+    for (const QSize window : {QSize(450, 900), QSize(1000, 900)}) {
+        resize(window.width(), window.height());
+        check("preparation");
+    }
+    resize(450, 900);
+    to_countdown();
+    for (int i = 0; i < 80 && sim().phase != "live"; ++i)
+        frame(0.1);
+    ASSERT_EQ(sim().phase, "live");
+    ASSERT_TRUE(shown(screen().button("start")));
+    check("start of the point");
+    for (int i = 0; i < 40 && sim().point_time < 3.3; ++i)
+        frame(0.1);
+    for (const QSize window : {QSize(450, 900), QSize(1000, 900)}) {
+        resize(window.width(), window.height());
+        check("open play");
+    }
+}
+
+// A notice takes two lines before it is cut, and a smaller type before the ellipsis; a cut notice
+// keeps its whole text in the tooltip.
+TEST_F(MatchScreenLayout, NoticesTakeTwoLinesBeforeTheEllipsis) {
+    open_match();
+    const std::string power = "Pouvoir indisponible : déjà utilisé, mauvais moment ou aucun obstacle accessible.";
+    struct Case {
+        std::string text;
+        int lines;
+        bool cut;
+    } cases[] = {
+        {"Un mot", 1, false},
+        {"Terminez vos plans : départ automatique dans deux minutes.", 2, false},
+        {power, 2, false},
+        {power + " " + power + " " + power, 2, true},
+        {"Un mot", 1, false}, // back to one line after a long one
+    };
+    QLabel* notice = game->notice_label;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        game->toast(c.text);
+        frame(0.02);
+        ASSERT_TRUE(shown(notice));
+        const QStringList lines = notice->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), c.lines);
+        const QFontMetrics fm(notice->font());
+        for (const QString& line : lines)
+            EXPECT_LE(fm.horizontalAdvance(line), notice->contentsRect().width());
+        EXPECT_EQ(notice->text().endsWith(QStringLiteral("…")), c.cut);
+        if (!c.cut) {
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(), c.text);
+        }
+        EXPECT_EQ(notice->toolTip().toStdString(), c.cut ? c.text : "");
+        const QRectF r = rect_of(notice);
+        EXPECT_EQ(r.height(), c.lines == 1 ? 20 : 36);
+        EXPECT_GE(r.top(), 900 - 238);                   // never above the hint line's place
+        EXPECT_NEAR(r.center().y(), 900 - 228 + 10, 1);  // about the line's centre
+        EXPECT_EQ(game->feed.front(), c.text);
+    }
 }
 
 TEST_F(MatchScreenLayout, TheCountdownShowsOnlyTheFieldTheStartControlAndTheDeck) {

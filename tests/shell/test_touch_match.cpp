@@ -1,6 +1,13 @@
 // A quick match played through the touch match screen with synthetic fingers only.
 #include "engine/simulation.h"
+#include <QGuiApplication>
+#include <QLineF>
+#include <QTimer>
+#include <functional>
+
 #include "platform/qt/capture.h"
+#include "platform/qt/frame_driver.h"
+#include "shell/loading_status.h"
 #include "shell/match/touch_match_screen.h"
 #include "touch_fixture.h"
 
@@ -219,6 +226,16 @@ TEST_F(TouchMatch, SplashesSeatNoticesAndTapsOutsideTheirPhase) {
     EXPECT_FALSE(game->field_click(json::array({18.0, 22.0})));
     EXPECT_EQ(game->feed.front(), "Choisis une place autour de ta base de départ.");
     EXPECT_EQ(s.start_order, order);
+    // A tap on each seat's centre takes that seat, though the middle seats stand closer together
+    // than the reach of a tap.
+    const auto seats = s.start_positions(0);
+    EXPECT_LT(QLineF(overlay().project(seats[1].x, seats[1].y, 0.1), overlay().project(seats[2].x, seats[2].y, 0.1))
+                  .length(),
+              21);
+    for (int seat : {2, 1, 3, 0, 4, 2}) {
+        Finger(&overlay()).tap(at(seats[seat].x, seats[seat].y, 0.1));
+        EXPECT_EQ(s.start_order[seat], game->selected) << seat;
+    }
     // Taps during the countdown do nothing.
     press(screen().button("route"));
     press(screen().button("ready"));
@@ -227,6 +244,107 @@ TEST_F(TouchMatch, SplashesSeatNoticesAndTapsOutsideTheirPhase) {
     Finger(&overlay()).tap(at(18.0, 30.0, 0.0));
     EXPECT_EQ(game->strategy_current, plan);
     EXPECT_FALSE(s.plan_set[0]);
+}
+
+// A held fire gesture ends when the window or the application loses the focus: the finger's
+// slide no longer steers the fire order.
+TEST_F(TouchMatch, LosingTheFocusEndsAHeldGesture) {
+    Simulation& s = sim();
+    ASSERT_TRUE(game->issue("ready"));
+    for (int i = 0; i < 80 && s.phase != "live"; ++i)
+        frame(0.1);
+    ASSERT_EQ(s.phase, "live");
+    game->set_action("fire");
+    struct Case {
+        const char* what;
+        std::function<void()> lose;
+    } cases[] = {
+        {"application inactive", [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive); }},
+        {"application hidden", [] { emit qGuiApp->applicationStateChanged(Qt::ApplicationSuspended); }},
+        {"another window", [] { emit qGuiApp->focusWindowChanged(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Finger hold(&overlay());
+        hold.down(at(18.0, 20.0, 0.0));
+        ASSERT_TRUE(overlay().gesture_held());
+        c.lose();
+        EXPECT_FALSE(overlay().gesture_held());
+        // The slide that follows sends nothing (every order sent moves the click echo).
+        const json echo = game->click_pos;
+        hold.move(at(10.0, 15.0, 0.0));
+        frame(0.1);
+        EXPECT_EQ(game->click_pos, echo);
+        hold.up(at(10.0, 15.0, 0.0));
+    }
+    // The focus coming back to the match window itself ends nothing.
+    Finger hold(&overlay());
+    hold.down(at(18.0, 20.0, 0.0));
+    emit qGuiApp->focusWindowChanged(overlay().window()->windowHandle());
+    EXPECT_TRUE(overlay().gesture_held());
+    // And a held gesture does steer: the same slide re-aims.
+    const json echo = game->click_pos;
+    hold.move(at(10.0, 15.0, 0.0));
+    frame(0.1);
+    EXPECT_NE(game->click_pos, echo);
+    hold.up(at(10.0, 15.0, 0.0));
+}
+
+// Launched from a menu, under the loading overlay: the arena is built over frames that keep being
+// drawn, and a page change during the build abandons it.
+class MatchLoading : public TouchMatchTest {
+protected:
+    void SetUp() override {
+        TouchMatchTest::SetUp();
+        make({}, false);
+        TouchMatchScreen::install(*game);
+        game->start();
+        game->window()->resize(450, 900);
+        game->window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(game->window()));
+        game->match_format = 2;
+        // The frame driver runs by hand here: a timer ticks it, nested loops included.
+        QObject::connect(&ticker, &QTimer::timeout, [this] { frame(1.0 / 60.0); });
+        ticker.start(1);
+        QObject::connect(game->frames(), &FrameDriver::frame, [this] {
+            auto* s = dynamic_cast<TouchMatchScreen*>(game->touch_ui.get());
+            if (!s || !s->view() || s->view()->arena().built()) return;
+            if (building_frames++ == 0) drawn_at_start = game->canvas()->frames_drawn();
+            drawn_during_build = game->canvas()->frames_drawn() - drawn_at_start;
+            overlay_up = overlay_up && game->loading_status && game->loading_status->isVisible();
+            if (leave_after > 0 && building_frames == leave_after) game->show_menu();
+        });
+    }
+    QTimer ticker;
+    int building_frames = 0, leave_after = 0;
+    long drawn_at_start = 0, drawn_during_build = 0;
+    bool overlay_up = true;
+};
+
+TEST_F(MatchLoading, TheArenaIsBuiltUnderTheOverlayWhileFramesAreDrawn) {
+    Main* g = game.get();
+    game->load_screen([g] { g->start_match(false); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !game->loading_status && game->touch_ui; }, 20000));
+    auto* screen = dynamic_cast<TouchMatchScreen*>(game->touch_ui.get());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->view()->arena().built());
+    EXPECT_EQ(screen->view()->arena().actors.size(), 10u);
+    EXPECT_TRUE(screen->overlay()->isVisible());
+    // At least a frame per figure, the overlay drawn over them.
+    EXPECT_GE(building_frames, 10);
+    EXPECT_GE(drawn_during_build, 5);
+    EXPECT_TRUE(overlay_up);
+    EXPECT_TRUE(game->processing());
+}
+
+TEST_F(MatchLoading, LeavingDuringTheBuildAbandonsIt) {
+    leave_after = 3;
+    Main* g = game.get();
+    game->load_screen([g] { g->start_match(false); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !game->loading_status; }, 20000));
+    EXPECT_EQ(building_frames, 3);
+    EXPECT_EQ(dynamic_cast<TouchMatchScreen*>(game->touch_ui.get()), nullptr);
+    EXPECT_NE(game->canvas()->findChild<QWidget*>(QStringLiteral("HomeMenu")), nullptr);
 }
 
 } // namespace
