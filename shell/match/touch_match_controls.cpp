@@ -323,6 +323,7 @@ int TouchMatchScreen::fit_notice(QLabel* notice) {
     notice->setToolTip(lines.join(QLatin1Char(' ')) == text ? QString() : text);
     notice_shown_ = lines.join(QLatin1Char('\n'));
     notice->setText(notice_shown_);
+    notice->raise(); // over the buttons it may reach (the ready button is made after it)
     return int(lines.size());
 }
 
@@ -376,11 +377,11 @@ void TouchMatchScreen::refresh_start() {
     if (notice && (notice_y != notice_y_ || lines != notice_lines_ || Logical::rect(notice).x() != dx_ + 12)) {
         notice_y_ = notice_y;
         notice_lines_ = lines;
-        // A second line grows the line about its centre, never above the hint line's place (the
-        // highest line over the live field).
+        // A second line grows the line upwards, over the field's bottom in preparation and no
+        // higher than the hint line's place (the highest line over the live field).
         const double height = lines > 1 ? NOTICE_TWO_LINES : NOTICE_LINE;
-        const double top = std::max(h_ - 238, notice_y + (NOTICE_LINE - height) / 2);
-        Logical::place(notice, QRectF(dx_ + 12, top, 426, height));
+        const double top = std::max(h_ - (prep ? 240 : 238), notice_y + NOTICE_LINE - height);
+        Logical::place(notice, QRectF(dx_ + 12, std::min(notice_y, top), 426, height));
     }
     const bool raise = int(shown) != start_shown_;
     start_shown_ = shown;

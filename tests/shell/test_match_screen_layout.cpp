@@ -236,8 +236,13 @@ TEST_F(MatchScreenLayout, NoticesTakeTwoLinesBeforeTheEllipsis) {
         EXPECT_EQ(notice->toolTip().toStdString(), c.cut ? c.text : "");
         const QRectF r = rect_of(notice);
         EXPECT_EQ(r.height(), c.lines == 1 ? 20 : 36);
-        EXPECT_GE(r.top(), 900 - 238);                   // never above the hint line's place
-        EXPECT_NEAR(r.center().y(), 900 - 228 + 10, 1);  // about the line's centre
+        // Upwards from the line, over no more than the field's bottom, not over the DÉPART row.
+        if (c.lines == 1) {
+            EXPECT_EQ(r.top(), 900 - 228);
+        }
+        EXPECT_GE(r.top(), 900 - 240);
+        EXPECT_GE(r.bottom(), 900 - 228 + 20);
+        EXPECT_LE(r.bottom(), 900 - 204);
         EXPECT_EQ(game->feed.front(), c.text);
     }
 }
