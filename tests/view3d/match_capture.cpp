@@ -2,6 +2,7 @@
 // the crouched wait at the bases, the break, the middle of the point and its end.
 //   velkora_match_capture [--layout=ID|INDEX] [--seed=N] [--out=DIR] [--size=WxH] [--view=match|side]
 //                         [--at=SECONDS,...]   (extra moments, in seconds of live play)
+//                         [--full-detail]      (every figure at its full mesh, to compare the levels)
 // Prints "CAPTURE <path> phase=... t=... alive=a/b balls=n draws=d shadow=s" per picture.
 #include <cstdio>
 #include <string>
@@ -63,12 +64,14 @@ int main(int argc, char** argv) {
     std::int64_t seed = 7;
     int width = 900, height = 1236;
     std::vector<double> extra;
+    bool full_detail = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--layout=", 0) == 0) layout = a.substr(9);
         if (a.rfind("--seed=", 0) == 0) seed = std::stoll(a.substr(7));
         if (a.rfind("--out=", 0) == 0) out = a.substr(6);
         if (a.rfind("--view=", 0) == 0) view_kind = a.substr(7);
+        if (a == "--full-detail") full_detail = true;
         if (a.rfind("--size=", 0) == 0) std::sscanf(a.c_str() + 7, "%dx%d", &width, &height);
         if (a.rfind("--at=", 0) == 0) {
             std::string list = a.substr(5);
@@ -131,9 +134,11 @@ int main(int argc, char** argv) {
                 if (!due) continue;
                 done[m] = true;
                 view.environment().time = float(sim.total_time);
+                if (!view.renderer()) view.grabFramebuffer(); // makes the renderer
+                view.renderer()->detail_levels = !full_detail;
                 QImage img = view.grabFramebuffer();
                 const std::string path = out + "/" + layout + "-" + std::to_string(seed) + "-" + view_kind +
-                                         "-" + moments[m].name + ".png";
+                                         (full_detail ? "-full" : "") + "-" + moments[m].name + ".png";
                 if (!img.save(QString::fromStdString(path))) status = 1;
                 std::printf("CAPTURE %s phase=%s t=%.2f alive=%d/%d balls=%zu draws=%d shadow=%d\n",
                             path.c_str(), sim.phase.c_str(), sim.point_time, alive(sim, 0), alive(sim, 1),
