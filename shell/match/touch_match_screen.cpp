@@ -31,8 +31,9 @@ namespace {
 constexpr double PREP_FIELD_MARGIN = 282, LIVE_FIELD_MARGIN = 250;
 // The start-timing hint, the highest line over the live field, stands 238 px above the bottom.
 constexpr double LIVE_FIELD_COVER = 238 - (LIVE_FIELD_MARGIN - TouchMatchScreen::HEADER);
-// Room kept beyond both ends of the field for the seat discs and the figures on the bases.
-constexpr double FIELD_END_MARGIN = 12;
+// Room kept beyond both ends of the field for the seat discs and the figures on the bases (a
+// figure lying at its base reaches about 1.5 m past the field's end).
+constexpr double FIELD_END_MARGIN = 20;
 // A line over the field: light ink on a dark pill.
 QString pill(const QColor& ink) {
     return QStringLiteral("QLabel { color: %1; background: rgba(12, 26, 34, 215); border-radius: {10}px; }")
