@@ -12,8 +12,13 @@ public:
     static std::string socket_origin();
     // The host of the game API origin followed by "/game/", without scheme.
     static std::string game_site();
-    // Tests point the origin elsewhere; "" restores the build's value.
+    // The origin set by the build.
+    static std::string build_origin();
+    // Tests and the --api-origin switch point the origin elsewhere; "" restores the build's value.
     static void set_game_api_origin(const std::string& origin);
+    // The origin form of `text` (scheme, host and port only, no trailing slash), or "" when it is
+    // not an https origin or an http origin of 127.0.0.1 or ::1.
+    static std::string checked_origin(const std::string& text);
 };
 
 } // namespace velkora

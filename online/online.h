@@ -1,0 +1,97 @@
+#pragma once
+// The game API client: the one object through which the game speaks JSON to the game API. It
+// holds the login (bearer token and account), turns every call into an ApiResult, keeps the
+// login and the cloud-save bookkeeping in "online-session.json", and starts the work that follows
+// a login. Everything runs on the game thread; calls answer through callbacks, several at once.
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace velkora {
+
+class HttpClient;
+struct HttpResponse;
+
+class Online : public QObject {
+public:
+    using json = nlohmann::json;
+    using Result = std::function<void(const json& result)>;
+    using Callback = std::function<void()>;
+
+    static constexpr const char* SESSION_FILE = "online-session.json";
+    static constexpr int TIMEOUT_MS = 15000;
+    static constexpr std::int64_t BODY_CAP = 2500000;
+    static constexpr const char* NO_START = "Connexion indisponible. Réessaie dans un instant.";
+    static constexpr const char* NO_ANSWER = "Le serveur ne répond pas. Vérifie ta connexion Internet.";
+    static constexpr const char* INVALID = "Réponse du serveur invalide.";
+    static constexpr const char* ACCOUNT_CHANGED = "Le compte a changé pendant la connexion. Réessaie.";
+    static constexpr std::int64_t NEVER_SYNCED = -100000;
+
+    explicit Online(QObject* parent = nullptr);
+    ~Online() override;
+
+    // Reads the login file of `folder`; with a stored token, `session_ready` runs once the
+    // current frame is over. The origin is the game API origin in force at that moment.
+    void setup(const std::filesystem::path& folder);
+
+    // GET when `body` is null, else POST of its JSON text. `done` receives the ApiResult on the
+    // game thread; with a `context`, nothing is delivered once that object is gone.
+    void request(const std::string& path, const json& body, Result done, QObject* context = nullptr);
+    void request(const std::string& path, Result done, QObject* context = nullptr) {
+        request(path, nullptr, std::move(done), context);
+    }
+
+    void save_session();
+    void logout(Callback done = {});
+    void refresh_layout_access(Callback done = {});
+    bool can_edit_official_layouts() const;
+    // The start of a login: after `setup` found a token or after a token answer.
+    void session_ready();
+    // The cloud synchronisation; until the cloud save is wired it leaves the files as they are
+    // and reports success at the current revision.
+    void ensure_cloud(bool forced, Result done);
+
+    // Calls and login steps under way (a test capture waits for them).
+    int busy() const;
+    HttpClient& http() { return *http_; }
+    static bool failed(const json& result) { return !result.is_object() || result.contains("error"); }
+    // An account id compared as text.
+    static std::string id_text(const json& id);
+
+    // ---- Fields ----
+    std::string origin;   // the game API origin the login belongs to
+    std::string endpoint; // origin + "/game-api"
+    std::string token;
+    json user = json::object();
+    std::string file;
+    std::int64_t cloud_revision = 0;
+    bool cloud_ready = false;
+    bool cloud_busy = false;
+    std::string cloud_hash;
+    std::string cloud_owner;
+    std::int64_t cloud_synced_at = NEVER_SYNCED;
+    double cloud_elapsed = 0;
+    std::string official_access_token;
+    bool official_access_allowed = false;
+
+    int timeout_ms = TIMEOUT_MS; // tests shorten it
+    // True while a match exists (the shell's simulation is set); no forced upload then.
+    std::function<bool()> match_exists;
+
+private:
+    void read_session();
+    json answer(const std::string& path, const std::string& call_token, const HttpResponse& response);
+    void withdraw_permission();
+    // Runs `fn` after the current frame, unless this object is gone.
+    void later(Callback fn);
+
+    HttpClient* http_ = nullptr;
+    int steps_ = 0;
+};
+
+} // namespace velkora

@@ -1,0 +1,117 @@
+#include "platform/net/http_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTimer>
+#include <memory>
+
+namespace velkora {
+
+namespace {
+
+struct Transfer {
+    HttpClient::Done done;
+    QPointer<QObject> context;
+    bool has_context = false;
+    qint64 max_bytes = 0;
+    QByteArray body;
+    bool settled = false;
+};
+
+// Errors of the connection itself (as opposed to an HTTP status the server chose).
+bool transport_error(QNetworkReply::NetworkError e) {
+    const int code = static_cast<int>(e);
+    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+}
+
+} // namespace
+
+HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {
+    tls_ = QSslConfiguration::defaultConfiguration();
+    tls_.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+HttpClient::~HttpClient() = default;
+
+bool HttpClient::allowed_url(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("http")) return false;
+    const QString host = url.host();
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
+}
+
+void HttpClient::add_ca_certificates(const QList<QSslCertificate>& certificates) {
+    tls_.addCaCertificates(certificates);
+}
+
+bool HttpClient::send(const HttpRequest& request, Done done, QObject* context) {
+    if (!allowed_url(request.url)) return false;
+    if (request.method != "GET" && request.method != "POST") return false;
+    QNetworkRequest req(request.url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (request.url.scheme().toLower() == QLatin1String("https")) req.setSslConfiguration(tls_);
+    for (const auto& [name, value] : request.headers)
+        req.setRawHeader(name, value);
+
+    QNetworkReply* reply =
+        request.method == "GET" ? manager_->get(req) : manager_->post(req, request.body);
+    if (!reply) return false;
+    ++in_flight_;
+
+    auto t = std::make_shared<Transfer>();
+    t->done = std::move(done);
+    t->context = context;
+    t->has_context = context != nullptr;
+    t->max_bytes = request.max_bytes;
+
+    auto fail = [this, reply, t] {
+        if (t->settled) return;
+        HttpResponse r;
+        r.outcome = HttpResponse::Outcome::NoAnswer;
+        t->settled = true;
+        --in_flight_;
+        reply->abort();
+        reply->deleteLater();
+        if (t->done && (!t->has_context || t->context)) t->done(r);
+    };
+
+    connect(reply, &QNetworkReply::readyRead, this, [reply, t, fail] {
+        if (t->settled) return;
+        t->body += reply->readAll();
+        // The cap holds while reading: one byte past it ends the transfer.
+        if (t->body.size() > t->max_bytes) fail();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, t, fail] {
+        if (t->settled) return;
+        if (transport_error(reply->error())) return fail();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) return fail();
+        t->body += reply->readAll();
+        if (t->body.size() > t->max_bytes) return fail();
+        HttpResponse r;
+        r.status = status.toInt();
+        // A redirect is followed by nobody: it is no usable answer.
+        if (r.status < 200 || (r.status >= 300 && r.status < 400)) return fail();
+        r.outcome = HttpResponse::Outcome::Answered;
+        r.body = std::move(t->body);
+        t->settled = true;
+        --in_flight_;
+        reply->deleteLater();
+        if (t->done && (!t->has_context || t->context)) t->done(r);
+    });
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, fail);
+    timer->start(request.timeout_ms);
+    return true;
+}
+
+} // namespace velkora

@@ -1,0 +1,232 @@
+#include "api_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QUrlQuery>
+
+namespace velkora::testapi {
+
+Reply error_reply(int status, const std::string& text) {
+    Reply r;
+    r.status = status;
+    r.body = json{{"error", text}};
+    return r;
+}
+
+ApiServer::ApiServer(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
+    add_account_routes();
+    add_social_routes();
+    add_room_routes();
+    add_content_routes();
+}
+
+ApiServer::~ApiServer() {
+    for (auto& [id, run] : runs_) {
+        if (!run.process) continue;
+        run.process->disconnect();
+        run.process->kill();
+        run.process->waitForFinished(2000);
+    }
+}
+
+bool ApiServer::start(quint16 port, const QString& cert, const QString& key, QString& error) {
+    if (!store_.open(options_.data_dir, error)) return false;
+    listener_ = new HttpListener(
+        [this](const HttpIn& in, std::shared_ptr<Exchange> ex) { handle(in, ex); }, this);
+    if (!cert.isEmpty() && !listener_->use_tls(cert, key)) {
+        error = QStringLiteral("certificat ou clé illisible");
+        return false;
+    }
+    if (!listener_->listen(QHostAddress::LocalHost, port)) {
+        error = listener_->errorString();
+        return false;
+    }
+    return true;
+}
+
+quint16 ApiServer::port() const {
+    return listener_ ? listener_->serverPort() : 0;
+}
+
+void ApiServer::route(const char* method, const char* path, Route r, bool authed) {
+    routes_[std::string(method) + " " + path] = Entry{std::move(r), authed};
+}
+
+void ApiServer::log(const HttpIn& in, const QString& path, int status) {
+    // Whether Authorization was sent, never its value.
+    log_.push_back({{"method", in.method.toStdString()},
+                    {"path", path.toStdString()},
+                    {"status", status},
+                    {"authorization", in.headers.contains("authorization")}});
+}
+
+void ApiServer::handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchange) {
+    const QString full = QString::fromUtf8(QByteArray::fromPercentEncoding(in.path));
+    if (options_.control && full.startsWith(QLatin1String("/control/"))) {
+        const json body = json::parse(in.body.toStdString(), nullptr, false);
+        Reply r;
+        try {
+            r = control(full, body);
+        } catch (const std::exception&) {
+            r = error_reply(400, "Commande invalide.");
+        }
+        return exchange->reply(r.status, QByteArray::fromStdString(r.body.dump()));
+    }
+    if (!full.startsWith(QLatin1String(PREFIX) + "/")) {
+        exchange->reply(404, R"({"error":"Adresse inconnue."})");
+        return;
+    }
+    const QString path = full.mid(static_cast<int>(qstrlen(PREFIX)));
+    int status = 0;
+    if (apply_fault(in, path, *exchange, status)) return log(in, path, status);
+
+    Call call{in, nullptr, 0, {}};
+    for (const auto& [k, v] : QUrlQuery(QString::fromUtf8(in.query)).queryItems(QUrl::FullyDecoded))
+        call.query.insert(k, v);
+    std::string key = in.method.toStdString() + " " + path.toStdString();
+    auto it = routes_.find(key);
+    // Photos are served under one route.
+    if (it == routes_.end() && path.startsWith(QLatin1String("/ravu/photo/")))
+        it = routes_.find(in.method.toStdString() + " /ravu/photo/");
+    Reply r;
+    if (it == routes_.end()) {
+        r = error_reply(404, "Adresse inconnue.");
+    } else {
+        if (in.method == "POST") {
+            call.body = json::parse(in.body.toStdString(), nullptr, false);
+            if (!call.body.is_object()) r = error_reply(400, "Requête invalide.");
+        }
+        const QByteArray auth = in.headers.value("authorization");
+        if (auth.startsWith("Bearer ")) call.account = store_.account_of(QString::fromLatin1(auth.mid(7)));
+        if (r.status == 200 && it->second.authed && call.account == 0)
+            r = error_reply(401, "Session expirée : reconnecte-toi.");
+        if (r.status == 200) {
+            if (call.account) store_.exec("UPDATE accounts SET seen_at = strftime('%s','now') WHERE id = ?", {call.account});
+            try {
+                r = it->second.route(call);
+            } catch (const std::exception&) {
+                r = error_reply(400, "Requête invalide."); // a key of an unexpected kind
+            }
+        }
+    }
+    log(in, path, r.status);
+    exchange->reply(r.status, r.raw.isEmpty() ? QByteArray::fromStdString(r.body.dump()) : r.raw, r.type);
+}
+
+bool ApiServer::apply_fault(const HttpIn& in, const QString& path, Exchange& exchange, int& status) {
+    auto it = faults_.find(path.toStdString());
+    if (it == faults_.end()) return false;
+    const Fault f = it->second;
+    faults_.erase(it);
+    const std::string& k = f.kind;
+    status = 200;
+    if (k == "status500") {
+        status = 500;
+        exchange.reply(500, R"({"detail":"panne du serveur"})");
+    } else if (k == "list") {
+        exchange.reply(200, R"([{"ok":true}])");
+    } else if (k == "text") {
+        exchange.reply(200, "Service indisponible", "text/plain");
+    } else if (k == "empty") {
+        exchange.reply(200, "");
+    } else if (k == "size") {
+        // A JSON object of exactly `bytes` bytes.
+        const int bytes = f.args.value("bytes", 0);
+        QByteArray body = R"({"pad":")";
+        const int pad = std::max(0, bytes - static_cast<int>(body.size()) - 2);
+        body += QByteArray(pad, 'x') + "\"}";
+        exchange.reply(200, body);
+    } else if (k == "stall") {
+        status = 0;
+        exchange.stall();
+    } else if (k == "cut") {
+        status = 0;
+        exchange.cut();
+    } else if (k == "redirect") {
+        status = 302;
+        const QByteArray to = "http://127.0.0.1:" + QByteArray::number(f.args.value("port", 1)) + in.target;
+        exchange.reply(302, R"({"moved":true})", "application/json", {{"Location", to}});
+    } else if (k == "token") {
+        exchange.reply(200, R"({"token":"injected-token-of-another-path","user":{"id":"999","handle":"intrus"}})");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+Reply ApiServer::control(const QString& path, const json& body) {
+    Reply r;
+    if (path == "/control/log") {
+        r.body = json{{"log", log_}};
+    } else if (path == "/control/log/clear") {
+        log_ = json::array();
+    } else if (path == "/control/fault" && body.is_object()) {
+        faults_[body.value("path", "")] = Fault{body.value("kind", ""), body};
+    } else if (path == "/control/seed" && body.is_object()) {
+        json made = json::array();
+        for (const json& a : body.value("accounts", json::array())) {
+            const QString handle = QString::fromStdString(a.value("handle", ""));
+            const qint64 id = store_.create_account(
+                handle, QString::fromStdString(a.value("email", "")), QString::fromStdString(a.value("password", "")),
+                QString::fromStdString(a.value("displayName", a.value("handle", ""))), a.value("confirmed", true));
+            if (!id) return error_reply(409, "Ce pseudo est déjà pris.");
+            store_.exec("UPDATE accounts SET consent = ?, edit_layouts = ?, xp = ? WHERE id = ?",
+                        {a.value("consent", false) ? 1 : 0, a.value("can_edit_layouts", false) ? 1 : 0,
+                         a.value("xp", 0), id});
+            for (const json& g : a.value("grants", json::array()))
+                store_.exec("INSERT INTO grants (account, id, amount, revision) VALUES (?, ?, ?, ?)",
+                            {id, QString::fromStdString(g.value("id", "")), g.value("amount", 0),
+                             g.value("revision", 1)});
+            made.push_back({{"handle", handle.toStdString()}, {"id", std::to_string(id)}});
+        }
+        for (const json& f : body.value("friends", json::array())) {
+            auto a = store_.row("SELECT id FROM accounts WHERE handle = ?", {QString::fromStdString(f.value("a", ""))});
+            auto b = store_.row("SELECT id FROM accounts WHERE handle = ?", {QString::fromStdString(f.value("b", ""))});
+            if (!a || !b) return error_reply(404, "Compte inconnu.");
+            const qint64 x = a->value("id").toLongLong(), y = b->value("id").toLongLong();
+            const QString status = QString::fromStdString(f.value("status", "accepted"));
+            store_.exec("INSERT OR REPLACE INTO friends (a, b, status, sender) VALUES (?, ?, ?, ?)",
+                        {std::min(x, y), std::max(x, y), status, x});
+        }
+        r.body = json{{"accounts", made}};
+    } else if (path == "/control/confirm" && body.is_object()) {
+        store_.exec("UPDATE accounts SET confirmed = 1 WHERE handle = ?", {QString::fromStdString(body.value("handle", ""))});
+    } else {
+        return error_reply(404, "Commande inconnue.");
+    }
+    return r;
+}
+
+json ApiServer::user_json(qint64 account) {
+    auto a = store_.row("SELECT id, handle, display_name FROM accounts WHERE id = ?", {account});
+    if (!a) return json::object();
+    return json{{"id", std::to_string(account)},
+                {"handle", a->value("handle").toString().toStdString()},
+                {"displayName", a->value("display_name").toString().toStdString()}};
+}
+
+json ApiServer::read_fixture(const QString& name) const {
+    QFile f(QDir(options_.fixtures_dir).filePath(name));
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    return json::parse(f.readAll().toStdString(), nullptr, false);
+}
+
+int ApiServer::revision_of(qint64 account) {
+    auto a = store_.row("SELECT revision FROM accounts WHERE id = ?", {account});
+    return a ? a->value("revision").toInt() : 0;
+}
+
+json ApiServer::save_of(qint64 account) {
+    auto a = store_.row("SELECT save FROM accounts WHERE id = ?", {account});
+    if (!a || a->value("save").isNull()) return nullptr;
+    return json::parse(a->value("save").toString().toStdString(), nullptr, false);
+}
+
+bool ApiServer::are_friends(qint64 a, qint64 b) {
+    return store_.row("SELECT 1 FROM friends WHERE a = ? AND b = ? AND status = 'accepted'",
+                      {std::min(a, b), std::max(a, b)})
+        .has_value();
+}
+
+} // namespace velkora::testapi
