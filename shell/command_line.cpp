@@ -20,6 +20,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         if (take(a, "--capture=", c.capture_path, c.capture_given)) continue;
         if (take(a, "--room=", c.room_path, c.room_given)) continue;
         if (take(a, "--friend=", c.friend_link, friend_given)) continue;
+        if (take(a, "--api-origin=", c.api_origin, c.api_origin_given)) continue;
         if (a == "--safe-graphics") c.safe_graphics = true;
     }
     return c;

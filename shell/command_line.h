@@ -10,6 +10,8 @@ struct CommandLine {
     std::string capture_path; // "--capture="
     std::string friend_link;  // "--friend="
     std::string room_path;    // "--room="
+    std::string api_origin;   // "--api-origin="
+    bool api_origin_given = false;
     bool qa_given = false;
     bool capture_given = false;
     bool room_given = false;

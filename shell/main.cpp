@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "engine/storage.h"
+#include "online/net_settings.h"
 #include "platform/qt/canvas.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/logical.h"
@@ -167,7 +168,9 @@ bool Main::start() {
     // 11-15. Service nodes; the network tick runs first in every frame (on_frame).
     if (!online) online = std::make_unique<ServiceSet>();
     const bool test_data = Storage::test_data_active();
+    if (!online->owner) online->owner = this;
     online->setup_online(folder);
+    if (online->client) online->client->match_exists = [this] { return sim != nullptr; };
     online->setup_playtime(folder, qa_mode.empty() && !test_data);
     online->setup_social(CommandLine::parse(options_.args).friend_link);
     online->setup_liveops(qa_mode.empty() && !test_data);
@@ -194,6 +197,17 @@ void Main::read_switches() {
     if (cl.qa_given) qa_mode = cl.qa_mode;
     if (cl.capture_given) capture_path = cl.capture_path;
     if (qa_mode.rfind("varaude", 0) == 0) selected_layout = 1;
+    if (cl.api_origin_given) {
+        const std::string origin = NetSettings::checked_origin(cl.api_origin);
+        if (origin.empty()) {
+            std::printf("Origine du jeu en ligne refusée : %s (https, ou http vers 127.0.0.1 ou ::1 "
+                        "seulement). L’origine %s reste en place.\n",
+                        cl.api_origin.c_str(), NetSettings::game_api_origin().c_str());
+            std::fflush(stdout);
+        } else {
+            NetSettings::set_game_api_origin(origin);
+        }
+    }
 }
 
 void Main::show_startup_error() {

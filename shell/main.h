@@ -71,6 +71,7 @@ public:
     static constexpr double ARENA_DT_CAP = 0.05;
     static constexpr double REFRESH_PERIOD = 0.12;
     static constexpr int CAPTURE_FRAMES = 90;
+    static constexpr double API_CAPTURE_WAIT = 10.0;
 
     explicit Main(Options options);
     ~Main() override;
@@ -135,6 +136,7 @@ public:
     std::string capture_path;
     bool captured = false;
     int qa_frames = 0;
+    double api_wait_since = -1; // when the capture began to wait for the game API
     int qa_failures = 0;
     QPointer<LoadingStatus> loading_status; // the "loading_status" tag
     PageFactory home_page_factory;          // the home page (set by the program; none: a bare page)

@@ -2,8 +2,18 @@
 
 namespace velkora {
 
-void ServiceSet::setup_online(const std::filesystem::path&) {
+void ServiceSet::setup_online(const std::filesystem::path& folder) {
+    if (!client) client = new Online(owner);
+    client->setup(folder);
     started.push_back("online");
+}
+
+void ServiceSet::refresh_layout_access(std::function<void()> done) {
+    if (!client) {
+        if (done) done();
+        return;
+    }
+    client->refresh_layout_access(std::move(done));
 }
 
 void ServiceSet::setup_playtime(const std::filesystem::path&, bool measure) {

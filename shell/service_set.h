@@ -1,13 +1,16 @@
 #pragma once
-// Stand-ins for the online service nodes that start-up creates (API client, play time, friend
-// links, live-ops, remote configuration, official layouts, updater, terms). Each `setup` only
-// records that it ran, with what it was given; the online issues replace them.
+// The online service nodes that start-up creates (API client, play time, friend links, live-ops,
+// remote configuration, official layouts, updater, terms). The API client is the real one; the
+// other services still only record that they ran, with what they were given.
+#include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "online/online.h"
 
 namespace velkora {
 
@@ -25,14 +28,18 @@ public:
     // True when the terms of the current version were accepted ("game-terms.cfg").
     virtual bool terms_accepted() const { return true; }
     virtual void show_terms() {}
-    virtual bool can_edit_official_layouts() const { return false; }
+    virtual bool can_edit_official_layouts() const { return client && client->can_edit_official_layouts(); }
     // The API client's bearer token, empty when signed out.
-    virtual std::string token() const { return {}; }
+    virtual std::string token() const { return client ? client->token : std::string(); }
     // Asks the game API again whether the account may edit official layouts; `done` runs once
-    // the answer is in (at once here: no client yet).
-    virtual void refresh_layout_access(std::function<void()> done) {
-        if (done) done();
-    }
+    // the answer is in.
+    virtual void refresh_layout_access(std::function<void()> done);
+    // API calls and login steps under way.
+    int api_busy() const { return client ? client->busy() : 0; }
+
+    // The game API client (`online` of the design), made by setup_online as a child of `owner`.
+    QPointer<Online> client;
+    QObject* owner = nullptr;
 
     // The live-ops controller's DailyState (daily_claimed, challenges), null without one.
     virtual nlohmann::json daily_state() const { return nullptr; }

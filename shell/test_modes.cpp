@@ -46,6 +46,11 @@ void Main::count_capture_frame() {
     ++qa_frames;
     if (qa_frames < CAPTURE_FRAMES) return;
     if (ends_with(qa_mode, "live") && !(sim && sim->point_time() >= 7.0)) return;
+    // The picture waits for the game API calls under way, at most API_CAPTURE_WAIT seconds.
+    if (online && online->api_busy() > 0) {
+        if (api_wait_since < 0) api_wait_since = elapsed;
+        if (elapsed - api_wait_since < API_CAPTURE_WAIT) return;
+    }
     captured = true;
     defer([this] { capture(); });
 }

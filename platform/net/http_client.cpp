@@ -47,6 +47,8 @@ bool HttpClient::allowed_url(const QUrl& url) {
 
 void HttpClient::add_ca_certificates(const QList<QSslCertificate>& certificates) {
     tls_.addCaCertificates(certificates);
+    // Connections made under the former trust are not reused.
+    manager_->clearConnectionCache();
 }
 
 bool HttpClient::send(const HttpRequest& request, Done done, QObject* context) {

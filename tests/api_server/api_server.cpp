@@ -118,12 +118,15 @@ bool ApiServer::apply_fault(const HttpIn& in, const QString& path, Exchange& exc
     auto it = faults_.find(path.toStdString());
     if (it == faults_.end()) return false;
     const Fault f = it->second;
-    faults_.erase(it);
+    // A fault may last several answers (an HTTP client may retry a cut request once).
+    if (--it->second.times <= 0) faults_.erase(it);
     const std::string& k = f.kind;
     status = 200;
     if (k == "status500") {
         status = 500;
         exchange.reply(500, R"({"detail":"panne du serveur"})");
+    } else if (k == "error200") {
+        exchange.reply(200, R"({"error":"Refusé par le serveur.","detail":1})");
     } else if (k == "list") {
         exchange.reply(200, R"([{"ok":true}])");
     } else if (k == "text") {
@@ -162,7 +165,7 @@ Reply ApiServer::control(const QString& path, const json& body) {
     } else if (path == "/control/log/clear") {
         log_ = json::array();
     } else if (path == "/control/fault" && body.is_object()) {
-        faults_[body.value("path", "")] = Fault{body.value("kind", ""), body};
+        faults_[body.value("path", "")] = Fault{body.value("kind", ""), body, body.value("times", 1)};
     } else if (path == "/control/seed" && body.is_object()) {
         json made = json::array();
         for (const json& a : body.value("accounts", json::array())) {

@@ -63,6 +63,7 @@ private:
     struct Fault {
         std::string kind;
         json args;
+        int times = 1;
     };
     struct RoomRun {
         QProcess* process = nullptr;
