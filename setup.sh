@@ -11,6 +11,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libenet-dev libbullet-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+  libqt6sql6-sqlite openssl
 )
 
 missing=()

@@ -4,10 +4,13 @@
 #include <QUrl>
 #include <cmath>
 
+#include "engine/data.h"
 #include "online/net_settings.h"
 #include "platform/files/private_file.h"
 #include "platform/files/save_file.h"
 #include "platform/net/http_client.h"
+#include "ravu/progression.h"
+#include "ravu/ravu.h"
 
 namespace velkora {
 
@@ -62,7 +65,12 @@ int Online::busy() const {
 }
 
 void Online::later(Callback fn) {
-    QTimer::singleShot(0, this, std::move(fn));
+    // A deferred step counts as work under way until it has run.
+    ++steps_;
+    QTimer::singleShot(0, this, [this, fn = std::move(fn)] {
+        --steps_;
+        fn();
+    });
 }
 
 void Online::setup(const std::filesystem::path& folder) {
@@ -70,7 +78,7 @@ void Online::setup(const std::filesystem::path& folder) {
     endpoint = origin + "/game-api";
     file = (folder / SESSION_FILE).string();
     read_session();
-    if (!token.empty()) later([this] { session_ready(); });
+    if (!token.empty()) start_session_later();
 }
 
 void Online::read_session() {
@@ -188,8 +196,15 @@ json Online::answer(const std::string& path, const std::string& call_token, cons
     user = obj["user"];
     withdraw_permission();
     save_session();
-    later([this] { session_ready(); });
+    start_session_later();
     return obj;
+}
+
+void Online::start_session_later() {
+    // The login the step was scheduled for must still be the current one when it runs.
+    later([this, t = token] {
+        if (token == t) session_ready();
+    });
 }
 
 void Online::withdraw_permission() {
@@ -205,6 +220,49 @@ void Online::ensure_cloud(bool, Result done) {
     later([this, done = std::move(done)] {
         if (done) done(json{{"ok", true}, {"revision", cloud_revision}});
     });
+}
+
+void Online::upload_save(Result done) {
+    ensure_cloud(true, std::move(done));
+}
+
+json Online::ravu_packet(Ravu& club, MatchData& data, int level) {
+    if (!club.apply(data, level)) return json::object();
+    json ids = json::array();
+    json names = json::object();
+    for (const json& p : data.squad) {
+        if (ids.size() >= 5) break;
+        if (!p.is_object() || !p.contains("id")) continue;
+        const std::string id = id_text(p["id"]);
+        ids.push_back(id);
+        const auto text = [&p](const char* key) {
+            auto it = p.find(key);
+            return it != p.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        names[id] = {{"nom", text("nom")}, {"poste", text("poste")}, {"ravu_player_id", text("ravu_player_id")}};
+    }
+    const json& state = club.state;
+    const json source = state.contains("game_source") && state["game_source"].is_object() ? state["game_source"]
+                                                                                            : json::object();
+    const json none = json::object();
+    const json& all_training =
+        state.contains("training") && state["training"].is_object() ? state["training"] : none;
+    json training = json::object();
+    if (state.contains("squad") && state["squad"].is_array()) {
+        for (const json& id : state["squad"]) {
+            if (!id.is_string()) continue;
+            auto it = all_training.find(id.get<std::string>());
+            training[id.get<std::string>()] = it != all_training.end() && it->is_object() ? *it : json::object();
+        }
+    }
+    return {{"ids", ids},
+            {"name", data.team_name},
+            {"outfit", data.outfit},
+            {"names", names},
+            {"game_source", source},
+            {"training", training},
+            {"league", Progression::league_of(state.contains("career") ? state["career"] : json())},
+            {"league_schema", 3}};
 }
 
 void Online::session_ready() {

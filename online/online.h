@@ -16,6 +16,8 @@ namespace velkora {
 
 class HttpClient;
 struct HttpResponse;
+class MatchData;
+class Ravu;
 
 class Online : public QObject {
 public:
@@ -55,6 +57,13 @@ public:
     // The cloud synchronisation; until the cloud save is wired it leaves the files as they are
     // and reports success at the current revision.
     void ensure_cloud(bool forced, Result done);
+    // A forced synchronisation.
+    void upload_save(Result done = {});
+
+    // The club sent with "/rooms/invite" and "/rooms/accept" (AccountRavuPacket): the club fills
+    // `data` for a match at `level` first. An empty object when it cannot (the club's `error` says
+    // why).
+    static json ravu_packet(Ravu& club, MatchData& data, int level);
 
     // Calls and login steps under way (a test capture waits for them).
     int busy() const;
@@ -87,6 +96,7 @@ private:
     void read_session();
     json answer(const std::string& path, const std::string& call_token, const HttpResponse& response);
     void withdraw_permission();
+    void start_session_later();
     // Runs `fn` after the current frame, unless this object is gone.
     void later(Callback fn);
 

@@ -98,10 +98,13 @@ public:
     ~ApiProcess() { stop(); }
 
     // Starts the server on `data` (a fresh folder when empty); false when no port line came.
-    bool start(std::filesystem::path data = {}, const std::vector<std::string>& extra = {}) {
+    bool start(std::filesystem::path data = {}, const std::vector<std::string>& extra = {}, bool control = true) {
         data_ = data.empty() ? scratch_dir("api-data") : data;
         log_ = data_.parent_path() / (data_.filename().string() + "-server.log");
-        std::vector<std::string> args{VELKORA_TEST_API, "--port", "0", "--data", data_.string(), "--control"};
+        std::vector<std::string> args{VELKORA_TEST_API, "--port", "0", "--data", data_.string()};
+        if (control) args.push_back("--control");
+        // A former run's port line must not be taken for this one's.
+        std::ofstream(log_, std::ios::trunc).close();
         args.insert(args.end(), extra.begin(), extra.end());
         pid_ = ::fork();
         if (pid_ == 0) {

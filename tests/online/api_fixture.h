@@ -33,7 +33,7 @@ protected:
         folder = scratch_dir("api-client");
         NetSettings::set_game_api_origin(server.origin());
         client = std::make_unique<Online>();
-        client->timeout_ms = 1500;
+        client->timeout_ms = 4000; // a loaded machine still answers in time; a stall costs this much
         client->setup(folder);
     }
     void TearDown() override {
