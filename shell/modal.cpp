@@ -84,12 +84,7 @@ QWidget* Main::mobile_modal(const QString& title) {
 }
 
 void Main::close_modal() {
-    if (network_lobby && net) {
-        net->close();
-        net.reset();
-        network_lobby = false;
-        network_room_id.clear();
-    }
+    if (network_lobby && net) stop_network();
     if (modal) canvas_->free_layer(modal);
     modal = nullptr;
     menu_open = false;

@@ -128,12 +128,14 @@ void Main::show_account() {
 }
 
 void Main::stop_network() {
-    if (net) {
-        net->close();
-        net.reset();
-    }
-    network_lobby = false;
+    const std::string room = network_room_id;
     network_room_id.clear();
+    if (net) net->close();
+    // The room's end is told to the game API without waiting for its answer.
+    if (!room.empty() && online && online->client && !online->client->token.empty())
+        online->client->request("/rooms/close", {{"room", room}}, [](const nlohmann::json&) {});
+    net.reset();
+    network_lobby = false;
 }
 
 void Main::leave_layout_picker() {

@@ -61,6 +61,14 @@ TEST_F(ApiClientTest, EveryKindOfAnswerGivesItsResult) {
         EXPECT_EQ(client->token, token);
     }
 
+    // None of these runs leaves the token in the server's output or files.
+    EXPECT_EQ(server.output().find(token), std::string::npos);
+    for (const auto& f : std::filesystem::recursive_directory_iterator(server.data())) {
+        if (f.is_regular_file()) {
+            EXPECT_EQ(read_all(f.path()).find(token), std::string::npos) << f.path();
+        }
+    }
+
     // No listener, and an address the client refuses to use.
     client->endpoint = "http://127.0.0.1:" + std::to_string(free_tcp_port()) + "/game-api";
     EXPECT_EQ(call("/profile/public").value("error", ""), Online::NO_ANSWER);
