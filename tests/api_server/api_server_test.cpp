@@ -223,7 +223,8 @@ TEST_F(ApiServerTest, ContentPaths) {
     EXPECT_EQ(photo.status, 200);
     EXPECT_EQ(photo.body.substr(1, 3), "PNG");
     // Every photo path of the catalogue is served.
-    for (const json& team : server.api("GET", "/ravu/catalog", nullptr, token_of("gil")).json()["teams"])
+    const json catalog = server.api("GET", "/ravu/catalog", nullptr, token_of("gil")).json();
+    for (const json& team : catalog["teams"])
         for (const json& p : team["players"]) {
             const std::string path = p.value("photo", "");
             if (!path.empty()) {
