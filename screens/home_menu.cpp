@@ -9,6 +9,7 @@
 #include "platform/qt/logical.h"
 #include "ravu/achievements.h"
 #include "ravu/progression.h"
+#include "shell/captain_avatar.h"
 #include "shell/action_tag.h"
 #include "shell/gradient_backdrop.h"
 #include "shell/kit_label.h"
@@ -278,6 +279,7 @@ void HomeMenu::refresh() {
     if (experience)
         experience->setText(QStringLiteral("NIV. %1 · %2 XP").arg(Achievements::level(xp)).arg(xp));
     if (team_label) team_label->setText(text_of(state, "name", QStringLiteral("MON RAVU")));
+    CaptainAvatar::refresh_home(game);
     if (league_label) {
         const json career = state.is_object() && state.contains("career") ? state["career"] : json::object();
         league_label->setText(

@@ -1,5 +1,6 @@
 #include "screens/screen_install.h"
 
+#include "screens/captain_chooser.h"
 #include "screens/career_path.h"
 #include "screens/career_test_modes.h"
 #include "screens/experience_ui.h"
@@ -16,6 +17,7 @@ void ScreenInstall::install(Main& game) {
     Main* g = &game;
     game.openers["career_path"] = [g](const nlohmann::json&) { CareerPath::show(*g); };
     CareerTestModes::install(game);
+    CaptainChooser::install(game);
 }
 
 } // namespace velkora
