@@ -80,10 +80,9 @@ void CaptainChooser::show(Main& game) {
             g->close_modal();
         });
     });
-    game.label(p, QStringLiteral("JOUEURS DE L’ÉQUIPE"), QRectF(18, 294, 390, 22), 15, Main::MUTED, true);
 
     // The active team's owned players that have a record, in owned order.
-    ScrollList* list = ScrollList::create(game, p, 322, 452);
+    ScrollList* list = ScrollList::create(game, p, 296, 480);
     const Ravu& club = game.ravu;
     const auto owned = club.state.find("owned");
     if (owned != club.state.end() && owned->is_array()) {
