@@ -279,7 +279,8 @@ void HomeMenu::refresh() {
     if (experience)
         experience->setText(QStringLiteral("NIV. %1 · %2 XP").arg(Achievements::level(xp)).arg(xp));
     if (team_label) team_label->setText(text_of(state, "name", QStringLiteral("MON RAVU")));
-    CaptainAvatar::refresh_home(game);
+    if (avatar_view)
+        CaptainAvatar::show_on(game, avatar_view->findChild<PictureView*>(QStringLiteral("CaptainPicture")));
     if (league_label) {
         const json career = state.is_object() && state.contains("career") ? state["career"] : json::object();
         league_label->setText(

@@ -168,7 +168,10 @@ void CaptainAvatar::choose(Main& game, const json& choice) {
 
 void CaptainAvatar::refresh_home(Main& game) {
     if (!game.home_menu) return;
-    auto* picture = game.home_menu->findChild<PictureView*>(QStringLiteral("CaptainPicture"));
+    show_on(game, game.home_menu->findChild<PictureView*>(QStringLiteral("CaptainPicture")));
+}
+
+void CaptainAvatar::show_on(Main& game, PictureView* picture) {
     if (!picture) return;
     const QImage image = texture(game);
     // The pill repaints only when its picture changed.

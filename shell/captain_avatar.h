@@ -10,6 +10,7 @@
 namespace velkora {
 
 class Main;
+class PictureView;
 
 class CaptainAvatar {
 public:
@@ -42,6 +43,8 @@ public:
     static void choose(Main& game, const nlohmann::json& choice);
     // The home screen's pill shows `texture` (when a home screen exists).
     static void refresh_home(Main& game);
+    // `picture` shows `texture`; it repaints only when the image changed.
+    static void show_on(Main& game, PictureView* picture);
 };
 
 } // namespace velkora

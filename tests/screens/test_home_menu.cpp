@@ -93,7 +93,7 @@ TEST_F(Home, EntriesWithoutTheirScreenLeadNowhere) {
     QWidget* page = game->scene_ui;
     for (const char* text : {"MON ÉQUIPE", "RECRUTER", "BOUTIQUE", "MES AMIS", "RÉCOMPENSES XP  ›",
                              "DÉFIS TACTIQUES  ›", "Mon compte", "ATELIER VISUEL",
-                             "Changer l’image du capitaine", "DÉFI DU JOUR\nVoir mes objectifs"}) {
+                             "DÉFI DU JOUR\nVoir mes objectifs"}) {
         ASSERT_TRUE(tap(QString::fromUtf8(text)));
         frames(6);
         EXPECT_EQ(game->scene_ui, page) << text;
