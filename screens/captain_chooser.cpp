@@ -22,7 +22,14 @@ const QString CaptainChooser::FILTER = QStringLiteral("Photo du capitaine (*.png
 
 namespace {
 
-void system_picker(Main& game, std::function<void(const QString&)> chosen) {
+// The modal's own button runs this: the modal it belongs to is replaced one step later.
+void later(Main& game, std::function<void()> fn) {
+    game.defer(std::move(fn));
+}
+
+} // namespace
+
+void CaptainChooser::system_file_picker(Main& game, std::function<void(const QString&)> chosen) {
     // Name filters of Qt's file dialog match in any case unless asked otherwise.
     auto* dialog = new QFileDialog(game.window(), QStringLiteral("IMAGE DU CAPITAINE"), QString(),
                                    CaptainChooser::FILTER);
@@ -37,15 +44,8 @@ void system_picker(Main& game, std::function<void(const QString&)> chosen) {
     dialog->open();
 }
 
-// The modal's own button runs this: the modal it belongs to is replaced one step later.
-void later(Main& game, std::function<void()> fn) {
-    game.defer(std::move(fn));
-}
-
-} // namespace
-
 CaptainChooser::FilePicker& CaptainChooser::file_picker() {
-    static FilePicker picker = system_picker;
+    static FilePicker picker = system_file_picker;
     return picker;
 }
 
@@ -125,14 +125,15 @@ void CaptainChooser::import_photo(Main& game, const QString& path) {
 }
 
 void CaptainChooser::show_error(Main& game) {
-    QWidget* p = game.modal_base(QStringLiteral("PHOTO NON CHARGÉE"), 330);
+    QWidget* p = game.modal_base(QStringLiteral("PHOTO NON CHARGÉE"), 340);
     p->setObjectName(QStringLiteral("CaptainPhotoError"));
     Main* g = &game;
     ActionTag::set(game.modal, QStringLiteral("back_action"), [g] { show(*g); });
     game.paragraph(p, QStringLiteral("Choisis une image PNG, JPEG ou WebP de moins de 15 Mo."),
-                   QRectF(36, 96, 588, 80), 22);
-    game.button(p, QStringLiteral("RETOUR"), QRectF(36, 222, 588, 74), [g] { later(*g, [g] { show(*g); }); },
-                true);
+                   QRectF(36, 96, 588, 90), 26);
+    MenuButton* back = game.button(
+        p, QStringLiteral("RETOUR"), QRectF(36, 222, 588, 88), [g] { later(*g, [g] { show(*g); }); }, true);
+    Logical::set_font_size(back, 28);
 }
 
 } // namespace velkora

@@ -25,6 +25,8 @@ public:
     // (never on a cancel). Tests replace it.
     using FilePicker = std::function<void(Main& game, std::function<void(const QString&)> chosen)>;
     static FilePicker& file_picker();
+    // The default picker: Qt's file dialog at 80 % of the window, freed after a choice or a cancel.
+    static void system_file_picker(Main& game, std::function<void(const QString&)> chosen);
     static const QString FILTER;
 };
 

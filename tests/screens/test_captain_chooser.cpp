@@ -1,6 +1,8 @@
 // The captain image chooser from the home screen's pill, photo import and its error modal, and
 // the captain check button of the club screens.
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <fstream>
 #include <iterator>
 
@@ -29,7 +31,7 @@ protected:
         photos = temp_folder("photos");
     }
     void TearDown() override {
-        CaptainChooser::file_picker() = nullptr;
+        CaptainChooser::file_picker() = CaptainChooser::system_file_picker;
         ScreensTest::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(photos, ec);
@@ -135,6 +137,39 @@ TEST_F(CaptainChooserTest, ImportedPhotoShowsInThePill) {
     // The home screen's refresh keeps the same decoded picture.
     frames(40);
     EXPECT_EQ(pill().cacheKey(), shown_image.cacheKey());
+}
+
+TEST_F(CaptainChooserTest, SystemFileChooserForOnePhotoIsDiscardedAfterUse) {
+    open_home();
+    const auto photo = write_file(photos / "Equipe.PNG", encoded(solid(300, 300, QColor(0x20, 0x40, 0xd0)), "png"));
+    auto dialog = [this] { return game->window()->findChild<QFileDialog*>(); };
+    // A cancel leaves the chooser as it was.
+    open_chooser();
+    ASSERT_TRUE(tap(QStringLiteral("CHOISIR UNE PHOTO")));
+    frames(2);
+    QFileDialog* d = dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->nameFilters(), QStringList{CaptainChooser::FILTER});
+    EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_FALSE(d->filter().testFlag(QDir::CaseSensitive));
+    EXPECT_EQ(d->size(), game->window()->size() * 0.8);
+    d->reject();
+    frames(2);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(modal_titled("IMAGE DU CAPITAINE"));
+    // A chosen file (typed as a user would; upper-case extension) is imported, and the dialog goes.
+    ASSERT_TRUE(tap(QStringLiteral("CHOISIR UNE PHOTO")));
+    frames(2);
+    d = dialog();
+    ASSERT_NE(d, nullptr);
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(photo.string()));
+    static_cast<QDialog*>(d)->accept();
+    frames(2);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(game->modal, nullptr);
+    EXPECT_TRUE(near(pill().pixel(96, 96), QColor(0x20, 0x40, 0xd0)));
 }
 
 TEST_F(CaptainChooserTest, RefusedPhotosShowTheErrorAndChangeNothing) {
