@@ -68,9 +68,10 @@ void CaptainChooser::show(Main& game) {
         [g] {
             QPointer<Main> self(g);
             file_picker()(*g, [self](const QString& path) {
-                if (self) later(*self, [self, path] {
-                    if (self) import_photo(*self, path);
-                });
+                if (self)
+                    later(*self, [self, path] {
+                        if (self) import_photo(*self, path);
+                    });
             });
         },
         true);
@@ -111,7 +112,8 @@ void CaptainChooser::show(Main& game) {
             list->add(row, ROW_H);
         }
     }
-    game.button(p, QStringLiteral("RETOUR"), QRectF(18, 792, 390, 64), [g] { later(*g, [g] { g->close_modal(); }); });
+    game.button(p, QStringLiteral("RETOUR"), QRectF(18, 792, 390, 64),
+                [g] { later(*g, [g] { g->close_modal(); }); });
 }
 
 void CaptainChooser::import_photo(Main& game, const QString& path) {

@@ -100,8 +100,7 @@ json CaptainAvatar::fit_jpeg(const QImage& square, int max_bytes) {
     } steps[] = {{192, 85}, {160, 80}, {128, 80}, {96, 80}};
     for (const auto& s : steps) {
         const QByteArray bytes = ImageIo::jpeg(Lanczos::resize(square, s.side, s.side), s.quality);
-        if (!bytes.isEmpty() && bytes.size() <= max_bytes)
-            return {{"image", bytes.toBase64().toStdString()}};
+        if (!bytes.isEmpty() && bytes.size() <= max_bytes) return {{"image", bytes.toBase64().toStdString()}};
     }
     return json::object();
 }

@@ -14,15 +14,15 @@ class PictureView;
 
 class CaptainAvatar {
 public:
-    static constexpr std::size_t MAX_TEXT = 16000;     // base64 characters of a stored picture
-    static constexpr int MAX_SIDE = 256;               // pixels of a stored picture
-    static constexpr int STORED_ALLOCATION_MB = 1;     // decoder allocation for a stored picture
-    static constexpr long long MAX_FILE = 15000000;    // bytes of an imported file
-    static constexpr int IMPORT_MAX_SIDE = 12000;      // pixels of an imported photo's side
+    static constexpr std::size_t MAX_TEXT = 16000;  // base64 characters of a stored picture
+    static constexpr int MAX_SIDE = 256;            // pixels of a stored picture
+    static constexpr int STORED_ALLOCATION_MB = 1;  // decoder allocation for a stored picture
+    static constexpr long long MAX_FILE = 15000000; // bytes of an imported file
+    static constexpr int IMPORT_MAX_SIDE = 12000;   // pixels of an imported photo's side
     static constexpr long long IMPORT_MAX_PIXELS = 48000000;
-    static constexpr int IMPORT_ALLOCATION_MB = 192;   // 48 Mpx at 4 bytes
-    static constexpr int IMPORT_MIN_DECODE = 768;      // side of a JPEG decoded at a reduced size
-    static constexpr int JPEG_LIMIT = 12000;           // bytes of the imported JPEG
+    static constexpr int IMPORT_ALLOCATION_MB = 192; // 48 Mpx at 4 bytes
+    static constexpr int IMPORT_MIN_DECODE = 768;    // side of a JPEG decoded at a reduced size
+    static constexpr int JPEG_LIMIT = 12000;         // bytes of the imported JPEG
 
     // The sanitised table (keys: team slot ids).
     static nlohmann::json clean(const nlohmann::json& value);

@@ -72,10 +72,11 @@ TEST_F(CaptainChooserTest, PillOpensTheChooserAndAPlayerBecomesTheImage) {
     const std::string captain = game->ravu.captain_id();
     EXPECT_EQ(pill(), tile_of(captain));
     open_chooser();
-    EXPECT_NE(find_label(game->modal,
-                         QStringLiteral("Choisis une image pour ce collectif. La photo de ta fiche Team reste "
-                                        "inchangée.")),
-              nullptr);
+    EXPECT_NE(
+        find_label(game->modal,
+                   QStringLiteral("Choisis une image pour ce collectif. La photo de ta fiche Team reste "
+                                  "inchangée.")),
+        nullptr);
     for (const char* text : {"CHOISIR UNE PHOTO", "IMAGE AUTOMATIQUE", "RETOUR"})
         EXPECT_NE(button(QString::fromUtf8(text)), nullptr) << text;
     // One row per owned player with a record, in owned order, with his portrait.
@@ -141,7 +142,8 @@ TEST_F(CaptainChooserTest, ImportedPhotoShowsInThePill) {
 
 TEST_F(CaptainChooserTest, SystemFileChooserForOnePhotoIsDiscardedAfterUse) {
     open_home();
-    const auto photo = write_file(photos / "Equipe.PNG", encoded(solid(300, 300, QColor(0x20, 0x40, 0xd0)), "png"));
+    const auto photo =
+        write_file(photos / "Equipe.PNG", encoded(solid(300, 300, QColor(0x20, 0x40, 0xd0)), "png"));
     auto dialog = [this] { return game->window()->findChild<QFileDialog*>(); };
     // A cancel leaves the chooser as it was.
     open_chooser();
@@ -198,9 +200,9 @@ TEST_F(CaptainChooserTest, RefusedPhotosShowTheErrorAndChangeNothing) {
         ASSERT_TRUE(tap(QStringLiteral("CHOISIR UNE PHOTO")));
         frames(2);
         ASSERT_TRUE(modal_titled("PHOTO NON CHARGÉE")) << r.name;
-        EXPECT_NE(find_label(game->modal,
-                             QStringLiteral("Choisis une image PNG, JPEG ou WebP de moins de 15 Mo.")),
-                  nullptr);
+        EXPECT_NE(
+            find_label(game->modal, QStringLiteral("Choisis une image PNG, JPEG ou WebP de moins de 15 Mo.")),
+            nullptr);
         EXPECT_EQ(file_text(folder / "profil.json"), profile) << r.name;
         EXPECT_EQ(game->captain_avatars, json({{team(), {{"player", kept}}}})) << r.name;
         EXPECT_EQ(pill(), tile_of(kept)) << r.name;

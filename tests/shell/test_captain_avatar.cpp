@@ -50,7 +50,8 @@ TEST(CaptainClean, KeepsPlayersAndSmallPicturesOnly) {
             EXPECT_EQ(out, json({{"t1", c.kept}})) << c.name;
     }
     EXPECT_EQ(CaptainAvatar::clean(json::array({1, 2})), json::object());
-    EXPECT_EQ(CaptainAvatar::clean({{"t1", "p7"}, {"t2", {{"player", "p2"}}}}), json({{"t2", {{"player", "p2"}}}}));
+    EXPECT_EQ(CaptainAvatar::clean({{"t1", "p7"}, {"t2", {{"player", "p2"}}}}),
+              json({{"t2", {{"player", "p2"}}}}));
     EXPECT_TRUE(CaptainAvatar::decode("iVBO").isNull());
 }
 
