@@ -221,6 +221,43 @@ TEST_F(CaptainChooserTest, RefusedPhotosShowTheErrorAndChangeNothing) {
     EXPECT_EQ(file_text(folder / "profil.json"), profile);
 }
 
+// The chooser and the error modal at 450 x 900 and at 900 x 1800: every part twice as large at
+// twice the place.
+TEST_F(CaptainChooserTest, SameLayoutAtTwiceTheSize) {
+    open_home();
+    for (const bool error : {false, true}) {
+        SCOPED_TRACE(error ? "error" : "chooser");
+        game->window()->resize(450, 900);
+        game->canvas()->relayout();
+        if (error)
+            CaptainChooser::show_error(*game);
+        else
+            CaptainChooser::show(*game);
+        frames(2);
+        auto geometry = [this] {
+            std::vector<QRect> out;
+            for (QWidget* w : game->modal->findChildren<QWidget*>())
+                if (w->isVisible() && (qobject_cast<MenuButton*>(w) || qobject_cast<PictureView*>(w) ||
+                                       qobject_cast<QLabel*>(w)))
+                    out.push_back(QRect(w->mapTo(game->window(), QPoint(0, 0)), w->size()));
+            return out;
+        };
+        const std::vector<QRect> small = geometry();
+        game->window()->resize(900, 1800);
+        game->canvas()->relayout();
+        frames(2);
+        const std::vector<QRect> large = geometry();
+        ASSERT_EQ(small.size(), large.size());
+        ASSERT_GE(small.size(), 3u);
+        for (std::size_t i = 0; i < small.size(); ++i) {
+            EXPECT_NEAR(large[i].x(), 2 * small[i].x(), 2) << i;
+            EXPECT_NEAR(large[i].y(), 2 * small[i].y(), 2) << i;
+            EXPECT_NEAR(large[i].width(), 2 * small[i].width(), 2) << i;
+            EXPECT_NEAR(large[i].height(), 2 * small[i].height(), 2) << i;
+        }
+    }
+}
+
 // A club screen as the captain button sees it.
 class FakeClubScreen : public QWidget, public CaptainHost {
 public:
