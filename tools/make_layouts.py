@@ -71,7 +71,10 @@ FIELDS = [
             ob("d2", "dorito", 32.0, 29.5, angle=180.0),
             ob("temple", "temple", 13.0, 39.0),
             ob("wing", "wing", 23.0, 39.5, angle=-15.0),
-            ob("can", "cylindre", 11.0, 30.0),
+            # The snake-side pair gives the computer's wing back and insert a cover within their
+            # depth (11.25 m and 13.5 m from their base): a back corner and a can pulled in.
+            ob("can", "cylindre", 10.5, 33.0),
+            ob("coin", "cylindre", 8.5, 40.5, w=1.1, d=1.1, h=1.4),
             ob("box", "box", 25.0, 31.0, angle=30.0),
         ],
         "center": [
@@ -99,6 +102,8 @@ FIELDS = [
             ob("wing", "wing", 10.0, 40.5, angle=-25.0),
             ob("cake", "cake", 17.0, 27.5, w=2.0, d=2.0),
             ob("can", "cylindre", 25.0, 40.0),
+            # Second snake-side cover short of the rail, for the insert when the attack goes dorito.
+            ob("box2", "box", 9.0, 33.0, angle=-10.0),
         ],
         "center": [
             ob("s50", "snake", 4.5, 22.5, d=6.0),
@@ -126,6 +131,8 @@ FIELDS = [
             ob("temple", "temple", 17.0, 26.5, angle=90.0),
             ob("can", "cylindre", 32.5, 42.0, w=1.1, d=1.1, h=1.4),
             ob("box", "box", 9.5, 27.0, angle=-20.0),
+            # Snake-side cover between the wing and the rail, for the insert when the attack goes dorito.
+            ob("box2", "box", 8.0, 34.0, angle=10.0),
         ],
         "center": [
             ob("s50", "snake", 5.0, 22.5, d=5.0),

@@ -2,10 +2,11 @@
 // level, with and without the coach's orders, counted paint on and off, and a +15 boost on either
 // squad. Prints every figure with the number of matches (or points) behind it.
 //
-//   build/bench/engine/balance [--matches N] [--threads T] [--seed S] [--race R]
+//   build/bench/engine/balance [--matches N] [--threads T] [--seed S] [--race R] [--set ia/bond_max_m=10 ...]
 //
 // N matches per level and per case (default 48, spread over the layouts); T worker threads
-// (default 6, the most this shared machine allows).
+// (default 6, the most this shared machine allows). --set overrides a number of the rules file
+// (a path of keys and list indexes) for a trial without editing it.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,6 +35,7 @@ struct Options {
     int threads = 6;
     long long seed = 5000;
     int race = 4;
+    std::vector<std::pair<std::string, double>> overrides;
 };
 
 Options parse(int argc, char** argv) {
@@ -45,6 +47,11 @@ Options parse(int argc, char** argv) {
         else if (k == "--threads") o.threads = static_cast<int>(std::clamp(v, 1LL, 6LL));
         else if (k == "--seed") o.seed = v;
         else if (k == "--race") o.race = v == 2 ? 2 : 4;
+        else if (k == "--set") {
+            const std::string a = argv[i + 1];
+            const auto eq = a.find('=');
+            if (eq != std::string::npos) o.overrides.emplace_back(a.substr(0, eq), std::atof(a.c_str() + eq + 1));
+        }
     }
     return o;
 }
@@ -110,6 +117,16 @@ int main(int argc, char** argv) {
     if (!data.load_all()) {
         std::fprintf(stderr, "données illisibles\n");
         return 1;
+    }
+
+    for (const auto& [path, value] : o.overrides) {
+        const nlohmann::json::json_pointer ptr("/" + path);
+        if (!data.rules.contains(ptr)) {
+            std::fprintf(stderr, "clé inconnue : %s\n", path.c_str());
+            return 1;
+        }
+        data.rules[ptr] = value;
+        std::printf("%s = %g\n", path.c_str(), value);
     }
 
     std::vector<Group> groups;
