@@ -5,7 +5,7 @@
 //   build/bench/engine/balance [--matches N] [--threads T] [--seed S] [--race R] [--set ia/bond_max_m=10 ...]
 //
 // N matches per level and per case (default 48, spread over the layouts); T worker threads
-// (default 6, the most this shared machine allows). --set overrides a number of the rules file
+// (default 4, the most this shared machine allows). --set overrides a number of the rules file
 // (a path of keys and list indexes) for a trial without editing it.
 #include <algorithm>
 #include <atomic>
@@ -32,7 +32,7 @@ using velkora::MatchData;
 
 struct Options {
     int matches = 48;
-    int threads = 6;
+    int threads = 4;
     long long seed = 5000;
     int race = 4;
     std::vector<std::pair<std::string, double>> overrides;
@@ -44,7 +44,7 @@ Options parse(int argc, char** argv) {
         const std::string k = argv[i];
         const long long v = std::atoll(argv[i + 1]);
         if (k == "--matches") o.matches = static_cast<int>(std::max(1LL, v));
-        else if (k == "--threads") o.threads = static_cast<int>(std::clamp(v, 1LL, 6LL));
+        else if (k == "--threads") o.threads = static_cast<int>(std::clamp(v, 1LL, 4LL));
         else if (k == "--seed") o.seed = v;
         else if (k == "--race") o.race = v == 2 ? 2 : 4;
         else if (k == "--set") {
@@ -206,12 +206,14 @@ int main(int argc, char** argv) {
                     pct(t.computer_wins, t.matches), t.matches);
     }
     {
-        const Totals b0 = pooled([](const Group& g) { return g.c.boost0 > 0; });
-        const Totals b1 = pooled([](const Group& g) { return g.c.boost1 > 0; });
-        std::printf("+15 squad wins, coached side boosted: %.1f %% of %lld matches\n", pct(b0.boosted_wins, b0.matches),
-                    b0.matches);
-        std::printf("+15 squad wins, computer boosted: %.1f %% of %lld matches\n", pct(b1.boosted_wins, b1.matches),
-                    b1.matches);
+        for (int level = 0; level < 3; ++level)
+            for (int side = 0; side < 2; ++side) {
+                const Totals b = pooled([&](const Group& g) {
+                    return g.c.level == level && (side == 0 ? g.c.boost0 > 0 : g.c.boost1 > 0);
+                });
+                std::printf("+15 squad wins, level %d, %s boosted: %.1f %% of %lld matches\n", level,
+                            side == 0 ? "coached side" : "computer", pct(b.boosted_wins, b.matches), b.matches);
+            }
     }
     {
         const Totals e = pooled([](const Group& g) { return g.c.boost0 == 0 && g.c.boost1 == 0 && !g.c.counted; });
