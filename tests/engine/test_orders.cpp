@@ -190,7 +190,7 @@ TEST(Orders, FireTargetsAndMoves) {
     EXPECT_EQ(p.fire_target, nearest);
     EXPECT_EQ(sim.events.back().pos, sim.players[nearest].pos);
     // A manual move to within 0.05 m of the current destination keeps the route.
-    ASSERT_TRUE(sim.order(slot, "move", {18, 30}, -1, 0));
+    ASSERT_TRUE(sim.order(slot, "move", {18, 35.5}, -1, 0)); // an open spot, away from every cover
     const PathList path = p.path;
     const int moves = sim.match_stats[p.id].moves;
     ASSERT_TRUE(sim.order(slot, "move", p.dest + Vec2{0.01, 0.01}, -1, 0));

@@ -278,7 +278,14 @@ TEST(Powers, GhostArmedRunsUntouchableToTheSnakeCorner) {
     EXPECT_TRUE(has_power_text(st, 2, std::string(p->attr.nom.view()) + " est arrivé à couvert dans le coin adverse."));
     EXPECT_LT(p->pos.distance_to(p->dest), 0.1);
     EXPECT_GT(p->cover_pause, 5.0);
-    st.ball_at(7, 2);
+    // A ball from an opponent whose last 2 m to him are open.
+    int from = -1;
+    for (int id = 5; id < 10 && from < 0; ++id) {
+        const Vec2 dir = (p->pos - sim.players[id].pos).normalized();
+        if (sim.line_clear(p->pos - dir * 2.0, 0.6 * p->height, p->pos, 0.6 * p->height)) from = id;
+    }
+    ASSERT_GE(from, 0);
+    st.ball_at(from, 2);
     st.run(0.1);
     EXPECT_FALSE(p->alive); // vulnerable again
 

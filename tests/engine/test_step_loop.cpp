@@ -160,10 +160,11 @@ TEST(StepLoop, LastSurvivorOfACoachedSideWaitsForHisCoach) {
 
 TEST(StepLoop, CoachedPlayersBoundOnlyAfterAnOpponentFalls) {
     Simulation sim;
-    ASSERT_TRUE(sim.setup(official_data(), 0, 1, 3));
+    ASSERT_TRUE(sim.setup(official_data(), 0, 1, 2));
     install_headless_plans(sim);
     sim.begin_point();
     run(sim, 8); // opening runs done
+    ASSERT_GE(sim.alive_count(0), 2); // not yet a last survivor under the coach's hand
     for (SimPlayer& p : sim.players) {
         if (p.team != 0 || !p.alive || !p.path.empty()) continue;
         p.cover_pause = 0;

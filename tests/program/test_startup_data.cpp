@@ -15,9 +15,11 @@ TEST(ProgramData, BrokenDataFileBesideTheProgramStopsTheStart) {
     // A rules file whose player radius is negative and with no ia section.
     std::ifstream in(std::filesystem::path(VELKORA_SOURCE_DIR) / "data" / "regles.json");
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    auto at = text.find("\"rayon_m\": 0.35");
+    auto at = text.find("\"rayon_m\": ");
     ASSERT_NE(at, std::string::npos);
-    text.replace(at, 15, "\"rayon_m\": -0.5");
+    const auto end = text.find(',', at);
+    ASSERT_NE(end, std::string::npos);
+    text.replace(at, end - at, "\"rayon_m\": -0.5");
     at = text.find("\"ia\"");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 4, "\"ai\"");
