@@ -105,8 +105,12 @@ TEST(Orders, EachKindAcceptedWhenLive) {
         if (kind == "reload_timing") {
             EXPECT_TRUE(p.reload_attempted);
         }
+        // Every kind but "reload" appends its order event (a reload may still speak its line).
         const bool silent = kind == "reload";
-        EXPECT_EQ(sim.events.empty(), silent) << kind;
+        int orders = 0;
+        for (const SimEvent& e : sim.events)
+            orders += e.type == EventType::Order;
+        EXPECT_EQ(orders, silent ? 0 : 1) << kind;
         if (!silent) {
             EXPECT_EQ(sim.events.back().kind, kind);
         }
