@@ -32,10 +32,10 @@ Tally play(const BalanceCase& c, int matches, std::int64_t first_seed) {
     return t;
 }
 
-BalanceCase race_to(int race, int level, double boost0 = 0, double boost1 = 0) {
+BalanceCase race_to_4(int level, double boost0 = 0, double boost1 = 0) {
     BalanceCase c;
     c.level = level;
-    c.race_to = race;
+    c.race_to = 4;
     c.boost0 = boost0;
     c.boost1 = boost1;
     return c;
@@ -45,8 +45,8 @@ BalanceCase race_to(int race, int level, double boost0 = 0, double boost1 = 0) {
 
 TEST(Balance, TopLevelHarderAndBoostedSquadsWinOnEitherSide) {
     const int n = 20;
-    const Tally low = play(race_to(4, 0), 2 * n, 300), high = play(race_to(4, 2), 2 * n, 300);
-    const Tally coach = play(race_to(2, 1, 15, 0), n, 400), computer = play(race_to(2, 1, 0, 15), n, 400);
+    const Tally low = play(race_to_4(0), 2 * n, 300), high = play(race_to_4(2), 2 * n, 300);
+    const Tally coach = play(race_to_4(1, 15, 0), n, 400), computer = play(race_to_4(1, 0, 15), n, 400);
 
     // Level 2 wins about half its matches, level 0 about one in five; a +15 squad about four in five.
     EXPECT_GE(high.computer_wins, low.computer_wins + n / 4) << low.computer_wins << " / " << high.computer_wins;
