@@ -6,6 +6,7 @@
 #include "engine/powers.h"
 #include "engine/simulation.h"
 #include "ravu/gear_models.h"
+#include "ravu/cosmetic_store.h"
 #include "ravu/player_style.h"
 
 namespace velkora {
@@ -86,38 +87,6 @@ bool valid_player(const json& p, const json& id) {
 
 } // namespace
 
-bool NetRavu::six_hex(const json& v) {
-    if (!v.is_string()) return false;
-    const std::string& s = v.get_ref<const std::string&>();
-    if (s.size() != 6) return false;
-    for (char c : s)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-bool NetRavu::valid_render(const json& look) {
-    if (!look.is_object() || look.size() > 18) return false;
-    for (auto it = look.begin(); it != look.end(); ++it) {
-        const std::string& k = it.key();
-        const json& v = it.value();
-        if (k == "shirt_name") {
-            if (!v.is_string() || !PlayerStyle::valid_name(v.get<std::string>())) return false;
-        } else if (k == "number") {
-            if (!finite_in(v, 0, 999) || v.get<double>() != std::floor(v.get<double>())) return false;
-        } else if (k == "pants_pattern") {
-            if (!one_of(v, {VELKORA_JERSEY_PATTERNS})) return false;
-        } else if (k == "mask_model" || k == "loader_model" || k == "marker_model") {
-            if (!v.is_string() || !GearModels::valid(k, v.get<std::string>())) return false;
-        } else if (k == "headwear" || k == "headband" || k == "mask_frame" || k == "pants" || k == "mask" ||
-                   k == "marker" || k == "loader" || k == "barrel" || k == "backpack") {
-            if (!six_hex(v)) return false;
-        } else {
-            return false; // kit, jersey_pattern and anything else
-        }
-    }
-    return true;
-}
-
 bool NetRavu::valid_outfit(const json& o) {
     if (!o.is_object()) return false;
     for (const char* k : {"kit", "mask", "marker"})
@@ -127,7 +96,7 @@ bool NetRavu::valid_outfit(const json& o) {
         const json& v = it.value();
         if (k == "kit" || k == "mask" || k == "marker" || k == "headwear" || k == "headband" ||
             k == "mask_frame" || k == "pants" || k == "loader" || k == "barrel" || k == "backpack") {
-            if (!six_hex(v)) return false;
+            if (!CosmeticStore::six_hex(v)) return false;
         } else if (k == "jersey_pattern") {
             if (!one_of(v, {VELKORA_JERSEY_PATTERNS, VELKORA_MORE_PATTERNS})) return false;
         } else if (k == "pants_pattern") {
@@ -138,7 +107,7 @@ bool NetRavu::valid_outfit(const json& o) {
             if (!v.is_object() || v.size() > 5) return false;
             for (auto p = v.begin(); p != v.end(); ++p) {
                 const std::string& slot = p.key();
-                if (slot.size() != 1 || slot[0] < '0' || slot[0] > '4' || !valid_render(p.value()))
+                if (slot.size() != 1 || slot[0] < '0' || slot[0] > '4' || !PlayerStyle::valid_render(p.value()))
                     return false;
             }
         } else {

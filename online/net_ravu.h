@@ -25,9 +25,6 @@ public:
     static json of_team(const Simulation& sim, int team);
 
     static bool valid_outfit(const json& outfit);
-    // One slot of an outfit's `players`: a partial player look.
-    static bool valid_render(const json& look);
-    static bool six_hex(const json& v);
 };
 
 } // namespace velkora

@@ -1,6 +1,7 @@
 #include "ravu/cosmetic_store.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "ravu/catalogue.h"
 #include "ravu/gear_models.h"
@@ -143,18 +144,34 @@ bool CosmeticStore::buy(Ravu& club, const std::string& category, const std::stri
     return club.commit(previous);
 }
 
+bool CosmeticStore::equip(Ravu& club, const std::string& category, const std::string& id) {
+    if (item(club, category, id).empty() || !owned(club, category, id)) return false;
+    if (jr::text(jr::at(club.state, category), team_default(category)) == id) return true;
+    const json previous = club.state;
+    club.state[category] = id;
+    return club.commit(previous);
+}
+
+bool CosmeticStore::six_hex(const json& value) {
+    if (!value.is_string()) return false;
+    const std::string& s = value.get_ref<const std::string&>();
+    return s.size() == 6 && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
+
+std::string CosmeticStore::color_of(const json& it, const std::string& fallback) {
+    const json& colour = jr::at(it, "color");
+    return six_hex(colour) ? colour.get<std::string>() : fallback;
+}
+
 json CosmeticStore::outfit(const Ravu& club) {
     const json& st = club.state;
     json o = json::object();
     o["kit"] = club.color("kits", jr::text(jr::at(st, "kit")));
     o["mask"] = club.color("masks", jr::text(jr::at(st, "mask")));
     o["marker"] = club.color("markers", jr::text(jr::at(st, "marker")));
-    for (const char* c : {"headwear", "headband", "mask_frame", "pants", "loader", "barrel", "backpack"}) {
-        const json it = item(club, c, jr::text(jr::at(st, c), "classic"));
-        const auto& colour = jr::at(it, "color");
-        o[c] = colour.is_string() ? colour.get<std::string>()
-                                  : std::string(c == std::string("pants") ? "616c78" : "1c2026");
-    }
+    for (const char* c : {"headwear", "headband", "mask_frame", "pants", "loader", "barrel", "backpack"})
+        o[c] = color_of(item(club, c, jr::text(jr::at(st, c), "classic")),
+                        c == std::string("pants") ? "616c78" : "1c2026");
     for (const char* c : {"jersey_pattern", "pants_pattern"})
         o[c] = jr::text(jr::at(st, c), "plain");
     for (const auto& c : GearModels::CATEGORIES)

@@ -26,6 +26,11 @@ public:
     static json item(const Ravu& club, const std::string& category, const std::string& id);
     static void initialize(Ravu& club, const json& saved = json::object());
     static bool buy(Ravu& club, const std::string& category, const std::string& id);
+    // Team-wide equipment of an owned item; true without saving when it is already worn.
+    static bool equip(Ravu& club, const std::string& category, const std::string& id);
+    // An item's colour when it is six hexadecimal digits, else `fallback`.
+    static std::string color_of(const json& item, const std::string& fallback);
+    static bool six_hex(const json& value);
     static json outfit(const Ravu& club);
     static void grant_rewards(Ravu& club);
     static bool owned(const Ravu& club, const std::string& category, const std::string& id);

@@ -47,6 +47,9 @@ public:
     std::map<std::string, bool> availability; // linked player id -> shared now (never saved)
     json duplicate_archives = json::array();  // slots folded away by the last consolidation
     bool dedupe_happened = false;
+    // Match ids in the order the challenges first counted them while the program runs (never saved:
+    // the file keeps its keys sorted).
+    std::vector<std::string> seen_order;
 
     // Set by setup when neither "ravu.json" nor its backup could be used although one existed: the
     // rejected file was kept aside under `rejected_file` and a new club started. Empty otherwise.

@@ -216,7 +216,8 @@ json Ravu::roster(const std::vector<std::string>& ids) const {
 
 std::string Ravu::color(const std::string& group, const std::string& id) const {
     for (const auto& it : Catalogue::group(catalogue, group))
-        if (jr::at(it, "id") == id && jr::at(it, "color").is_string()) return it["color"].get<std::string>();
+        if (jr::at(it, "id") == id && CosmeticStore::six_hex(jr::at(it, "color")))
+            return it["color"].get<std::string>();
     return "21b9ab";
 }
 

@@ -18,6 +18,7 @@ public:
         const char* name;
     };
     static const std::array<Family, 3> FAMILIES;
+    static constexpr std::size_t SEEN_MAX = 128;
     static const std::array<int, 4>& targets(const std::string& family, std::size_t& count);
     static int reward_of(int milestone);
 

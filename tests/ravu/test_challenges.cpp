@@ -1,7 +1,10 @@
 // Tactical challenges settled from a match's point history.
 #include "ravu_fixture.h"
 
+#include <random>
+
 #include "ravu/json_rules.h"
+#include "ravu/tactical_challenges.h"
 
 namespace velkora::test {
 namespace {
@@ -108,6 +111,55 @@ TEST_F(Challenges, SeenKeepsAtMostTheLatestMatches) {
     EXPECT_FALSE(seen.contains("m000"));
     EXPECT_TRUE(seen.contains("m128"));
     EXPECT_TRUE(TacticalChallenges::valid(r.state["challenges"]));
+}
+
+TEST_F(Challenges, TheOldestCountedMatchGoesFirstWhateverItsId) {
+    std::mt19937 gen(7);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 129; ++i) {
+        char id[17];
+        std::snprintf(id, sizeof id, "%08x%08x", static_cast<unsigned>(gen()), static_cast<unsigned>(gen()));
+        ids.push_back(id);
+        r.settle_challenges(id, json::array({point(1, 1, 0)}));
+    }
+    const json& seen = r.state["challenges"]["seen"];
+    ASSERT_EQ(seen.size(), 128u);
+    EXPECT_FALSE(seen.contains(ids[0]));
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        EXPECT_TRUE(seen.contains(ids[i])) << i;
+
+    // After a reload the order of first counting is gone: the saved matches go in key order, before
+    // any match counted since, and never the match being counted.
+    Ravu b = club();
+    std::string smallest = ids[1];
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        smallest = std::min(smallest, ids[i]);
+    b.settle_challenges("zz-new", json::array({point(1, 1, 0)}));
+    EXPECT_FALSE(b.state["challenges"]["seen"].contains(smallest));
+    EXPECT_TRUE(b.state["challenges"]["seen"].contains("zz-new"));
+}
+
+TEST_F(Challenges, AClaimInAnotherSpellingIsNeverPaidAgain) {
+    json saved = r.state;
+    saved["challenges"]["counts"]["snake"] = 9;
+    saved["challenges"]["claimed"] = json::array({"snake:001"});
+    for (int i = 0; i < 10; ++i)
+        saved["challenges"]["claimed"].push_back("snake:010");
+    ASSERT_TRUE(TacticalChallenges::valid(saved["challenges"])) << "the saved-file check stays as it was";
+    write_save(saved);
+    Ravu b = club();
+    EXPECT_EQ(b.state["challenges"]["claimed"], json({"snake:1", "snake:10"}));
+    const int credits = b.state["credits"];
+    const json s = b.settle_challenges("m", json::array({point(1, 1, 0, {2})}));
+    EXPECT_EQ(b.state["challenges"]["counts"]["snake"], 10);
+    EXPECT_EQ(s["credits"], 0);
+    EXPECT_EQ(b.state["credits"], credits);
+    EXPECT_TRUE(Ravu::valid_saved_state(b.read_state(save_path()))) << "the club reads its own save";
+
+    // A record that never went through the load is read in any spelling too.
+    b.state["challenges"]["claimed"] = json::array({"dorito:01"});
+    const json d = b.settle_challenges("n", json::array({point(1, 1, 0, {}, {2})}));
+    EXPECT_EQ(d["credits"], 0);
 }
 
 } // namespace
