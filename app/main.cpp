@@ -5,6 +5,7 @@
 
 #include "online/dedicated.h"
 #include "platform/render/render_view.h"
+#include "ravu/ui/ravu_ui.h"
 #include "screens/screen_install.h"
 #include "shell/command_line.h"
 #include "shell/game_audio.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     velkora::ScreenInstall::install(game);
     game.audio_factory = &velkora::GameAudio::create;
     velkora::LayoutEditor::install(game);
+    velkora::RavuUi::install(game);
     game.start();
     const int code = QApplication::exec();
     velkora::Arena::release_shared_sky();

@@ -301,6 +301,7 @@ void MatchReport::summary(Main& game, QWidget* panel, bool over) {
     Logical::set_font_size(b, 16);
     MenuButton* d = game.button(panel, QStringLiteral("DÉFIS"), QRectF(258, 641, 150, 51),
                                 [g] { g->defer([g] { MatchReport::challenges(*g); }); });
+    d->setEnabled(game.has_opener("tactical_challenges"));
     Logical::set_font_size(d, 16);
 }
 

@@ -1,13 +1,13 @@
-// The per-player report and the tactical challenges list opened from the result.
+// The per-player report, and the tactical challenges screen opened from the result.
 #include <QLabel>
 #include <algorithm>
 
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
 #include "ravu/json_rules.h"
-#include "ravu/tactical_challenges.h"
 #include "shell/action_tag.h"
 #include "shell/kit_panel.h"
+#include "shell/list_card.h"
 #include "shell/main.h"
 #include "shell/match/match_report.h"
 #include "shell/menu_button.h"
@@ -16,38 +16,6 @@
 namespace velkora {
 
 using nlohmann::json;
-
-namespace {
-
-KitPanel* list_card(Main& game, QWidget* parent, QColor fill) {
-    KitPanel* p = game.panel(parent, QRectF(0, 0, ScrollList::WIDTH, 10), fill, QColor(0xb1, 0xcb, 0xd8));
-    StyleBox b = p->box();
-    b.fill = fill;
-    b.border = QColor(0xb1, 0xcb, 0xd8);
-    b.border_width = QMarginsF(2, 2, 2, 2);
-    b.radius = 18;
-    p->set_box(b);
-    return p;
-}
-
-// A 5 px bar on a 362-wide track, filled in proportion `share` (a sliver of 2 px at least).
-void bar(Main& game, QWidget* parent, double y, double share) {
-    KitPanel* track = game.panel(parent, QRectF(14, y, 362, 5), QColor(0xe1, 0xec, 0xf2), Qt::transparent);
-    StyleBox t = track->box();
-    t.fill = QColor(0xe1, 0xec, 0xf2);
-    t.border = Qt::transparent;
-    t.radius = 2.5;
-    track->set_box(t);
-    const double w = std::max(2.0, 362.0 * std::clamp(share, 0.0, 1.0));
-    KitPanel* fill = game.panel(track, QRectF(0, 0, w, 5), QColor(0xef, 0x8b, 0x46), Qt::transparent);
-    StyleBox f = fill->box();
-    f.fill = QColor(0xef, 0x8b, 0x46);
-    f.border = Qt::transparent;
-    f.radius = 2.5;
-    fill->set_box(f);
-}
-
-} // namespace
 
 void MatchReport::details(Main& game, bool over) {
     Simulation* s = game.engine_sim();
@@ -63,7 +31,7 @@ void MatchReport::details(Main& game, bool over) {
                      [](const PointPlayerRow& a, const PointPlayerRow& b) { return a.hits > b.hits; });
     const double most = std::max(1, s->score[0] * 5);
     for (const PointPlayerRow& r : rows) {
-        KitPanel* c = list_card(game, list, Qt::white);
+        KitPanel* c = ListCard::card(game, list, Qt::white, QColor(0xb1, 0xcb, 0xd8));
         QLabel* name =
             game.label(c, QString::fromStdString(r.name), QRectF(14, 10, 362, 30), 24, Main::TEXT, true);
         name->setTextFormat(Qt::PlainText);
@@ -82,7 +50,7 @@ void MatchReport::details(Main& game, bool over) {
                        .arg(r.dorito_hits)
                        .arg(r.decisive),
                    QRectF(14, 84, 362, 27), 18, Main::MUTED);
-        bar(game, c, 124, r.hits / most);
+        ListCard::bar(game, c, 124, r.hits / most);
         list->add(c, 143);
     }
     QLabel* note =
@@ -97,53 +65,8 @@ void MatchReport::details(Main& game, bool over) {
 
 void MatchReport::challenges(Main& game) {
     Main* g = &game;
-    if (game.open("tactical_challenges")) {
-        if (game.modal) ActionTag::set(game.modal, QStringLiteral("back_action"), [g] { g->show_result(); });
-        return;
-    }
-    // The club's challenge screen is not there: the list of milestones with their progress.
-    QWidget* p = game.mobile_modal(QStringLiteral("DÉFIS TACTIQUES"));
-    p->setObjectName(QStringLiteral("ChallengeList"));
-    ActionTag::set(game.modal, QStringLiteral("back_action"), [g] { g->show_result(); });
-    const std::string club = jr::text(jr::at(game.ravu.state, "name"), "MON RAVU");
-    game.paragraph(p,
-                   QStringLiteral("Des points réussis, des crédits gagnés.\nProgression propre à %1.")
-                       .arg(QString::fromStdString(club)),
-                   QRectF(18, 76, 390, 48), 16, Main::MUTED)
-        ->setTextFormat(Qt::PlainText);
-    json progress = jr::at(game.ravu.state, "challenges");
-    if (!TacticalChallenges::valid(progress)) progress = TacticalChallenges::blank();
-    ScrollList* list = ScrollList::create(game, p, 132, 646);
-    for (const auto& family : TacticalChallenges::FAMILIES) {
-        const std::string key = family.key;
-        const int count = static_cast<int>(jr::int_part(jr::at(progress["counts"], family.key), 0));
-        std::size_t n = 0;
-        const auto& targets = TacticalChallenges::targets(key, n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const int target = targets[i];
-            const int reward = TacticalChallenges::reward_of(target);
-            const bool claimed = jr::list_has(progress["claimed"], key + ":" + std::to_string(target));
-            KitPanel* c = list_card(game, list, claimed ? QColor(0xdf, 0xf5, 0xe3) : QColor(Qt::white));
-            game.label(c, QStringLiteral("%1 · %2").arg(QString::fromUtf8(family.name)).arg(target),
-                       QRectF(14, 10, 362, 28), 21, Main::TEXT, true);
-            const QString what =
-                key == "intact" ? QStringLiteral("Gagner des points avec les cinq joueurs en vie.")
-                                : QStringLiteral("Terminer des points avec deux éliminations\ndepuis le ") +
-                                      (key == "snake" ? QStringLiteral("Snake.")
-                                                      : QStringLiteral("côté Dorito / voile."));
-            game.paragraph(c, what, QRectF(14, 40, 362, 44), 15, Main::MUTED);
-            const QString status = claimed ? QStringLiteral("VALIDÉ · +%1 CRÉDITS").arg(reward)
-                                           : QStringLiteral("%1 / %2 · +%3 CRÉDITS")
-                                                 .arg(std::min(count, target))
-                                                 .arg(target)
-                                                 .arg(reward);
-            game.label(c, status, QRectF(14, 88, 362, 24), 17, Main::TEAL, true);
-            bar(game, c, 120, static_cast<double>(std::min(count, target)) / target);
-            list->add(c, 138);
-        }
-    }
-    game.button(p, QStringLiteral("RETOUR"), QRectF(18, 792, 390, 64),
-                [g] { g->defer([g] { g->navigate_back(); }); });
+    if (game.open("tactical_challenges") && game.modal)
+        ActionTag::set(game.modal, QStringLiteral("back_action"), [g] { g->show_result(); });
 }
 
 } // namespace velkora

@@ -2,10 +2,15 @@
 // virtual X display.
 #include <QColor>
 #include <QImage>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "program_run.h"
+#include "ravu/cosmetic_store.h"
+#include "ravu/ravu.h"
 
 namespace velkora::test {
 namespace {
@@ -91,6 +96,59 @@ TEST(ProgramScreens, CareerModes) {
         EXPECT_GT(gold, 2500);
         EXPECT_LT(bronze, 100);
     }
+}
+
+// Pixels of a window rectangle near `colour`, out of all of them.
+double share_near(const QImage& image, QRect r, QColor colour) {
+    int hits = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            hits += near(image.pixel(x, y), colour, 6);
+    return static_cast<double>(hits) / (r.width() * r.height());
+}
+
+TEST(ProgramScreens, ChallengesAndXpRewardsFromTheClubFile) {
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    const auto dir = fresh_dir("club-screens");
+    const std::string save = (dir / "ravu.json").string();
+    ::setenv("VELKORA_TEST_DATA", dir.c_str(), 1);
+    {
+        Ravu club;
+        club.setup(save);
+        club.state["challenges"]["counts"] = {{"intact", 3}, {"snake", 1}, {"dorito", 0}};
+        club.state["challenges"]["claimed"] = {"snake:1"};
+        club.state["xp"] = 300;
+        CosmeticStore::grant_rewards(club);
+        ASSERT_TRUE(club.save());
+    }
+    ::unsetenv("VELKORA_TEST_DATA");
+    std::ifstream before_in(save, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(before_in)), {});
+    for (const char* mode : {"challenges", "xp-rewards"}) {
+        const auto png = dir / (std::string(mode) + ".png");
+        const RunResult r =
+            run(display_command(dir.string(), std::string("--qa=") + mode + " --capture='" + png.string() + "'"));
+        EXPECT_EQ(r.exit_code, 0) << mode << "\n" << r.out;
+        const QImage image(QString::fromStdString(png.string()));
+        ASSERT_EQ(image.size(), QSize(450, 900)) << mode;
+        if (const char* keep = std::getenv("VELKORA_RESULT_CAPTURES"); keep && *keep)
+            image.save(QString::fromUtf8(keep) + "/" + mode + ".png");
+        if (std::string(mode) == "challenges") {
+            // Cards of 138 px every 150 from y 144: the first (CINQ DEBOUT · 10) is white, the
+            // fourth (DOUBLE SNAKE · 1, claimed) light green.
+            EXPECT_GT(share_near(image, QRect(40, 144 + 126, 330, 8), QColor(Qt::white)), 0.9);
+            EXPECT_GT(share_near(image, QRect(40, 144 + 3 * 150 + 126, 330, 8), QColor(0xdf, 0xf5, 0xe3)), 0.9);
+        } else {
+            // Cards of 92 px every 104 from y 172: the first rewards (250 XP) are owned at 300 XP and
+            // green, the fourth (550 XP) violet.
+            EXPECT_GT(share_near(image, QRect(300, 172 + 80, 100, 6), QColor(0xd9, 0xf3, 0xdf)), 0.9);
+            EXPECT_GT(share_near(image, QRect(300, 172 + 3 * 104 + 80, 100, 6), QColor(0xee, 0xe6, 0xfb)), 0.9);
+        }
+    }
+    std::ifstream after_in(save, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(after_in)), {});
+    EXPECT_EQ(after, before) << "the test modes save nothing";
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

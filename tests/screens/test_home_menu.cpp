@@ -91,8 +91,7 @@ TEST_F(Home, EntriesWithoutTheirScreenLeadNowhere) {
     shown();
     frame(0);
     QWidget* page = game->scene_ui;
-    for (const char* text : {"MON ÉQUIPE", "RECRUTER", "BOUTIQUE", "MES AMIS", "RÉCOMPENSES XP  ›",
-                             "DÉFIS TACTIQUES  ›", "Mon compte", "ATELIER VISUEL",
+    for (const char* text : {"MON ÉQUIPE", "RECRUTER", "BOUTIQUE", "MES AMIS", "Mon compte", "ATELIER VISUEL",
                              "DÉFI DU JOUR\nVoir mes objectifs"}) {
         ASSERT_TRUE(tap(QString::fromUtf8(text)));
         frames(6);

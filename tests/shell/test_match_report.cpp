@@ -189,26 +189,20 @@ TEST_F(Report, ChallengesAndDetailsLeadBackToTheResult) {
     int results = 0;
     ActionTag::set(game.get(), QStringLiteral("result"), [&] { ++results; });
     play_point(s, 0);
-    // Without the club's screen: the milestones list, eleven cards.
+    // Without the club's screen nothing opens (the report shows its DÉFIS button disabled).
+    QWidget* before = game->modal;
     MatchReport::challenges(*game);
-    ASSERT_NE(game->modal, nullptr);
-    ASSERT_NE(label_of(game->modal, QStringLiteral("DÉFIS TACTIQUES")), nullptr);
-    auto* list = game->modal->findChild<ScrollList*>();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), 11u);
-    EXPECT_NE(label_of(game->modal, QStringLiteral("0 / 10 · +10 CRÉDITS")), nullptr);
-    game->navigate_back();
-    EXPECT_EQ(results, 1);
-    // The club's screen when it is there.
+    EXPECT_EQ(game->modal, before);
+    // The club's screen when it is there, with the way back to the result.
     game->openers["tactical_challenges"] = [&](const json&) { game->mobile_modal(QStringLiteral("AUTRE")); };
     MatchReport::challenges(*game);
     ASSERT_NE(label_of(game->modal, QStringLiteral("AUTRE")), nullptr);
     game->navigate_back();
-    EXPECT_EQ(results, 2);
+    EXPECT_EQ(results, 1);
     MatchReport::details(*game, false);
     ASSERT_NE(label_of(game->modal, QStringLiteral("BILAN DU POINT")), nullptr);
     game->navigate_back();
-    EXPECT_EQ(results, 3);
+    EXPECT_EQ(results, 2);
 }
 
 } // namespace

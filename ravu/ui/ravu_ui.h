@@ -1,0 +1,12 @@
+#pragma once
+// Registers the club's screens as the main object's openers, with their test modes.
+namespace velkora {
+
+class Main;
+
+class RavuUi {
+public:
+    static void install(Main& game);
+};
+
+} // namespace velkora
