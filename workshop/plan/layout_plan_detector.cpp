@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <cstdio>
+#include <cstdlib>
 
 #include "workshop/plan/plan_footprint.h"
 
@@ -58,6 +60,11 @@ template <class Grey> std::vector<double> grid_lines(int count, int length, Grey
         first = last = a;
     }
     if (first >= 0) positions.push_back((first + last) / 2.0);
+    if (std::getenv("PLAN_DEBUG")) {
+        std::fprintf(stderr, "positions:");
+        for (double q : positions) std::fprintf(stderr, " %.1f", q);
+        std::fprintf(stderr, "\n");
+    }
     if (positions.size() < 8) return {};
     std::vector<double> diffs;
     for (std::size_t i = 1; i < positions.size(); ++i)
