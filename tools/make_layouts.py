@@ -3,8 +3,14 @@
 
 Each field is drawn as the half of team 0 (y from 22.5 to 45, base at y = 43.7) plus the
 obstacles standing on the half-way line; the other half is its mirror (y -> 45 - y, angle -> -angle),
-as on tournament fields. The snake side is x < 12, the dorito side x > 24. Callout codes are
-numbered from each side's own base. Re-run after editing: python3 tools/make_layouts.py
+as on tournament fields. The fields below are written with the snake side at x < 12 and the dorito
+side at x > 24; `mirror` then turns every field left for right as the file is written (x -> 36 - x,
+angle -> -angle; ids, names and calls kept), so that in the game the snake side is on the right.
+Callout codes are numbered from each side's own base.
+
+Known-plan data: when data/layout-import-calibration.json has an entry for a field, its
+`reference_fingerprint` becomes the field's confirmed `image_fingerprint`. tools/author_plans.sh
+redraws the plans and measures them again. Re-run after editing: python3 tools/make_layouts.py
 """
 import json
 import pathlib
@@ -214,9 +220,30 @@ def build(field):
     }
 
 
+def mirror(layout):
+    """Left for right: x -> 36 - x, angle -> -angle, for obstacles and start positions."""
+    for m in layout["modules"]:
+        m["x"] = round(36.0 - m["x"], 3)
+        m["angle"] = -m["angle"] if m["angle"] else 0.0
+    for plan in layout["plans"]:
+        plan["positions"] = [[round(36.0 - x, 3), y] for x, y in plan["positions"]]
+    return layout
+
+
+def confirm(layout, calibration):
+    """The measured fingerprint of the field's drawn plan, when one was measured."""
+    entry = calibration.get(layout["id"])
+    if isinstance(entry, dict) and isinstance(entry.get("reference_fingerprint"), str):
+        layout["image_fingerprint"] = entry["reference_fingerprint"]
+        layout["reference_confirmed"] = True
+    return layout
+
+
 def main():
     root = pathlib.Path(__file__).resolve().parent.parent
-    out = {"layouts": [build(f) for f in FIELDS]}
+    calibration_path = root / "data" / "layout-import-calibration.json"
+    calibration = json.loads(calibration_path.read_text(encoding="utf-8")) if calibration_path.exists() else {}
+    out = {"layouts": [confirm(mirror(build(f)), calibration) for f in FIELDS]}
     (root / "data" / "layouts.json").write_text(json.dumps(out, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
 
 

@@ -18,6 +18,7 @@ SampleFigures play_sample(const SampleSetup& s) {
 TEST(ComponentMatches, PointsDoNotStallAndStrongerSquadsWinMore) {
     SampleSetup even;
     even.race_to = 2;
+    even.matches = 24; // twelve seeded matches leave the strength margins to the luck of the seeds
     SampleSetup strong0 = even, strong1 = even;
     strong0.boost0 = 25;
     strong1.boost1 = 25;
