@@ -194,6 +194,13 @@ std::array<int, 4> LayoutImport::side_scores(const RgbImage& plan) {
     return score;
 }
 
+int LayoutImport::best_side(const std::array<int, 4>& scores) {
+    int side = 0;
+    for (int s = 1; s < 4; ++s)
+        if (scores[s] > scores[side]) side = s;
+    return side;
+}
+
 std::string LayoutImport::fingerprint(const RgbImage& image) {
     std::string out(FINGERPRINT_SIZE, '0');
     const int W = image.width, H = image.height;
@@ -346,9 +353,7 @@ PlanDetection LayoutImport::automatic(const RgbImage& input, const KnownPlans& k
 
     if (cancelled(ImportStage::orientation)) return det;
     const std::array<int, 4> scores = side_scores(*plan);
-    int side = 0;
-    for (int s = 1; s < 4; ++s)
-        if (scores[s] > scores[side]) side = s;
+    const int side = best_side(scores);
     if (scores[side] > 25 && side != 0) {
         std::vector<PlanPoint> moved(4);
         for (int i = 0; i < 4; ++i) moved[i] = corners[((i - side) % 4 + 4) % 4];

@@ -75,6 +75,8 @@ public:
     static KnownPlans read_known();
     // Highest red run of each side of a rectified plan: 0 right, 1 bottom, 2 left, 3 top.
     static std::array<int, 4> side_scores(const RgbImage& plan);
+    // The first side, in the order 0, 1, 2, 3, that holds the highest score.
+    static int best_side(const std::array<int, 4>& scores);
 };
 
 } // namespace velkora

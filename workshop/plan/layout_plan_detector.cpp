@@ -4,8 +4,6 @@
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <cstdio>
-#include <cstdlib>
 
 #include "workshop/plan/plan_footprint.h"
 
@@ -44,7 +42,7 @@ double median_at_half(std::vector<double> v) {
 }
 
 // One pass of the grid search over lines of `count` lines, each `length` pixels long.
-// `grey(line, i)` tells whether pixel i of a line is grey. Returns {first, last} or {} when none.
+// `grey(line, i)` tells whether pixel i of a line is grey. Returns {first, last}, or nothing without a grid.
 template <class Grey> std::vector<double> grid_lines(int count, int length, Grey grey) {
     std::vector<double> positions;
     int first = -1, last = -1;
@@ -60,11 +58,6 @@ template <class Grey> std::vector<double> grid_lines(int count, int length, Grey
         first = last = a;
     }
     if (first >= 0) positions.push_back((first + last) / 2.0);
-    if (std::getenv("PLAN_DEBUG")) {
-        std::fprintf(stderr, "positions:");
-        for (double q : positions) std::fprintf(stderr, " %.1f", q);
-        std::fprintf(stderr, "\n");
-    }
     if (positions.size() < 8) return {};
     std::vector<double> diffs;
     for (std::size_t i = 1; i < positions.size(); ++i)
