@@ -357,9 +357,10 @@ void TouchMatchScreen::load_strategy(int index) {
 void TouchMatchScreen::next_point() {
     Simulation* s = engine();
     if (!s) return;
+    // The point ends first: closing the result modal at a point's end would open it again.
+    if (s->phase == "point_end") s->next_point();
     if (game_.modal) game_.close_modal();
     game_.menu_open = false;
-    if (s->phase == "point_end") s->next_point();
     if (game_.arena) game_.arena->reset_effects();
     game_.build_sidebar();
     game_.refresh_ui();
