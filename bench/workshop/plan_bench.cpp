@@ -52,9 +52,11 @@ void automatic(benchmark::State& state, const Source* s) {
 }
 
 void summary() {
-    std::printf("\n%-36s %5s %5s %5s %5s %7s %7s %5s %6s %6s %6s | %s\n", "file", "exp", "found", "miss", "extra",
-                "mean_m", "worst_m", "type", "framed", "snakeR", "known", "by hand: found miss extra mean");
-    int total_exp = 0, total_found = 0, total_extra = 0, framed = 0, right = 0, recognised = 0, clean_like = 0;
+    std::printf("\n%-36s %5s %5s %5s %5s %7s %7s %5s %6s %6s %6s | %s\n", "file", "exp", "found", "miss",
+                "extra", "mean_m", "worst_m", "type", "framed", "snakeR", "known",
+                "by hand: found miss extra mean");
+    int total_exp = 0, total_found = 0, total_extra = 0, framed = 0, right = 0, recognised = 0,
+        clean_like = 0;
     for (const Source& s : sources()) {
         ImportTrace trace;
         const PlanDetection det = LayoutImport::automatic(s.image, KnownPlans{}, {}, &trace);
@@ -73,18 +75,19 @@ void summary() {
             const std::optional<RgbImage> plan = LayoutImport::rectify(s.image, s.entry.corners);
             json modules = json::array();
             if (plan)
-                for (const DetectedObstacle& o : LayoutPlanDetector::detect(*plan).modules) modules.push_back(o.to_json());
+                for (const DetectedObstacle& o : LayoutPlanDetector::detect(*plan).modules)
+                    modules.push_back(o.to_json());
             const PlanScore h = score_detection(modules, s.entry.expected);
             char buf[96];
             std::snprintf(buf, sizeof buf, "%d %d %d %.3f", h.found, h.missed, h.extra, h.mean_error);
             hand = buf;
         }
-        std::printf("%-36s %5d %5d %5d %5d %7.3f %7.3f %5d %6s %6s %6s | %s\n", label(s.entry).c_str(), sc.expected,
-                    sc.found, sc.missed, sc.extra, sc.mean_error, sc.worst_error, sc.same_type,
+        std::printf("%-36s %5d %5d %5d %5d %7.3f %7.3f %5d %6s %6s %6s | %s\n", label(s.entry).c_str(),
+                    sc.expected, sc.found, sc.missed, sc.extra, sc.mean_error, sc.worst_error, sc.same_type,
                     ok_frame ? "yes" : "no", ok_right ? "yes" : "no", ok_known ? "yes" : "no", hand.c_str());
     }
-    std::printf("all: %d of %d found, %d extra; framed %d, snake right %d, recognised %d, of %d files\n", total_found,
-                total_exp, total_extra, framed, right, recognised, clean_like);
+    std::printf("all: %d of %d found, %d extra; framed %d, snake right %d, recognised %d, of %d files\n",
+                total_found, total_exp, total_extra, framed, right, recognised, clean_like);
 }
 
 } // namespace

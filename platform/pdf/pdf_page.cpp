@@ -21,7 +21,8 @@ QImage render_pdf_page(const QString& path, int page, int longest_side) {
     const double longer = std::max(points.width(), points.height());
     if (!(longer > 0)) return {};
     const double k = longest_side / longer;
-    const QSize size(std::max(1, int(std::lround(points.width() * k))), std::max(1, int(std::lround(points.height() * k))));
+    const QSize size(std::max(1, int(std::lround(points.width() * k))),
+                     std::max(1, int(std::lround(points.height() * k))));
     const QImage rendered = doc.render(page, size);
     if (rendered.isNull()) return {};
     QImage flat(rendered.size(), QImage::Format_RGB32);

@@ -12,11 +12,19 @@ namespace velkora {
 
 namespace {
 
-double luminance(const Rgb& c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
-bool field_green(const Rgb& c) { return c.g > 0.2 && c.g > 1.12 * c.r && c.g > 1.3 * c.b; }
-bool orientation_red(const Rgb& c) { return c.r > 0.28 && c.r > 1.5 * c.g && c.r > 1.25 * c.b; }
+double luminance(const Rgb& c) {
+    return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+}
+bool field_green(const Rgb& c) {
+    return c.g > 0.2 && c.g > 1.12 * c.r && c.g > 1.3 * c.b;
+}
+bool orientation_red(const Rgb& c) {
+    return c.r > 0.28 && c.r > 1.5 * c.g && c.r > 1.25 * c.b;
+}
 
-double cross(PlanPoint a, PlanPoint b) { return a.x * b.y - a.y * b.x; }
+double cross(PlanPoint a, PlanPoint b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 struct Row {
     double left, y, right;
@@ -35,12 +43,13 @@ bool stopped(const ImportControl& control, ImportStage stage) {
 }
 
 // Corner candidates in sample pixels, by framing rule, in the order they are tried.
-std::vector<std::pair<std::string, std::vector<PlanPoint>>> framings(const RgbImage& sample, const PlanRect& grid,
-                                                                     double gx, double gy) {
+std::vector<std::pair<std::string, std::vector<PlanPoint>>>
+framings(const RgbImage& sample, const PlanRect& grid, double gx, double gy) {
     const int w = sample.width, h = sample.height;
     std::vector<std::pair<std::string, std::vector<PlanPoint>>> out;
     if (!grid.empty()) {
-        const double l = grid.x * gx, r = (grid.x + grid.width) * gx, t = grid.y * gy, b = (grid.y + grid.height) * gy;
+        const double l = grid.x * gx, r = (grid.x + grid.width) * gx, t = grid.y * gy,
+                     b = (grid.y + grid.height) * gy;
         out.push_back({"grid", {{l, b}, {r, b}, {r, t}, {l, t}}});
     }
     std::vector<Row> green, white;
@@ -56,8 +65,10 @@ std::vector<std::pair<std::string, std::vector<PlanPoint>>> framings(const RgbIm
         const Rgb centre = rgb_at(sample, c, y);
         if (std::min({centre.r, centre.g, centre.b}) < 0.5) continue;
         int l = c, r = c;
-        while (l > 0 && luminance(rgb_at(sample, l, y)) > 0.15) --l;
-        while (r < w - 1 && luminance(rgb_at(sample, r, y)) > 0.15) ++r;
+        while (l > 0 && luminance(rgb_at(sample, l, y)) > 0.15)
+            --l;
+        while (r < w - 1 && luminance(rgb_at(sample, r, y)) > 0.15)
+            ++r;
         if (l > 5 && r < w - 6 && r - l > w * 0.4) white.push_back({double(l), double(y), double(r)});
     }
     const std::size_t n = green.size();
@@ -83,12 +94,15 @@ std::vector<std::pair<std::string, std::vector<PlanPoint>>> framings(const RgbIm
         double la, lb, ra, rb;
         if (fit(true, la, lb) && fit(false, ra, rb))
             out.push_back({"green",
-                           {{la + lb * bottom, bottom}, {ra + rb * bottom, bottom}, {ra + rb * top, top},
+                           {{la + lb * bottom, bottom},
+                            {ra + rb * bottom, bottom},
+                            {ra + rb * top, top},
                             {la + lb * top, top}}});
     }
     if (white.size() > h * 0.35) {
         std::vector<double> lefts, rights;
-        for (const Row& r : white) lefts.push_back(r.left), rights.push_back(r.right);
+        for (const Row& r : white)
+            lefts.push_back(r.left), rights.push_back(r.right);
         std::sort(lefts.begin(), lefts.end());
         std::sort(rights.begin(), rights.end());
         double l = lefts[lefts.size() / 2], r = rights[rights.size() / 2];
@@ -141,15 +155,18 @@ std::optional<RgbImage> LayoutImport::rectify(const RgbImage& source, const std:
         if (!(std::fabs(m[pivot][col]) >= 0.00001)) return std::nullopt;
         std::swap(m[pivot], m[col]);
         const double p = m[col][col];
-        for (int j = col; j < 9; ++j) m[col][j] /= p;
+        for (int j = col; j < 9; ++j)
+            m[col][j] /= p;
         for (int r = 0; r < 8; ++r) {
             if (r == col) continue;
             const double f = m[r][col];
-            for (int j = col; j < 9; ++j) m[r][j] -= f * m[col][j];
+            for (int j = col; j < 9; ++j)
+                m[r][j] -= f * m[col][j];
         }
     }
     double h[8];
-    for (int k = 0; k < 8; ++k) h[k] = m[k][8];
+    for (int k = 0; k < 8; ++k)
+        h[k] = m[k][8];
     RgbImage out(PLAN_W, PLAN_H);
     for (int y = 0; y < PLAN_H; ++y) {
         const double v = y / double(PLAN_H - 1);
@@ -222,7 +239,8 @@ KnownPlans LayoutImport::read_known() {
     KnownPlans known;
     const json packed = parse_file(MatchData::resolve("data/layouts.json"));
     if (packed.is_object() && packed.contains("layouts") && packed["layouts"].is_array())
-        for (const json& l : packed["layouts"]) known.plans.push_back(l);
+        for (const json& l : packed["layouts"])
+            known.plans.push_back(l);
     // The downloaded catalogue is outside input: only valid layouts take part.
     const json cached = LayoutStore::read_catalog(Storage::folder() / "layouts-officiels.json");
     if (cached.is_object())
@@ -252,16 +270,18 @@ PlanDetection LayoutImport::match_known(const RgbImage& plan, PlanDetection det,
     const json* best = nullptr;
     if (!known.plans.is_array()) return det;
     for (const json& p : known.plans) {
-        if (!p.is_object() || !p.contains("image_fingerprint") || !p["image_fingerprint"].is_string()) continue;
+        if (!p.is_object() || !p.contains("image_fingerprint") || !p["image_fingerprint"].is_string())
+            continue;
         const std::string ref = p["image_fingerprint"].get<std::string>();
         if (ref.size() != print.size() || p.value("reference_confirmed", json(false)) != json(true)) continue;
         if (!p.contains("modules") || !p["modules"].is_array()) continue;
         std::vector<PlanPoint> centres;
         for (const json& o : p["modules"])
-            if (o.is_object() && !LayoutStore::is_base(o) && o.contains("x") && o["x"].is_number() && o.contains("y") &&
-                o["y"].is_number())
+            if (o.is_object() && !LayoutStore::is_base(o) && o.contains("x") && o["x"].is_number() &&
+                o.contains("y") && o["y"].is_number())
                 centres.push_back({o["x"].get<double>(), o["y"].get<double>()});
-        const std::string id = p.value("id", json("")).is_string() ? p.value("id", std::string()) : std::string();
+        const std::string id =
+            p.value("id", json("")).is_string() ? p.value("id", std::string()) : std::string();
         if (known.calibration.is_object() && known.calibration.contains(id)) {
             const json& entry = known.calibration[id];
             if (entry.is_object() && entry.value("reference_fingerprint", json()) == json(ref) &&
@@ -310,12 +330,13 @@ PlanDetection LayoutImport::match_known(const RgbImage& plan, PlanDetection det,
     return det;
 }
 
-PlanDetection LayoutImport::automatic(const RgbImage& source, const ImportControl& control, ImportTrace* trace) {
+PlanDetection LayoutImport::automatic(const RgbImage& source, const ImportControl& control,
+                                      ImportTrace* trace) {
     return automatic(source, read_known(), control, trace);
 }
 
-PlanDetection LayoutImport::automatic(const RgbImage& input, const KnownPlans& known, const ImportControl& control,
-                                      ImportTrace* trace) {
+PlanDetection LayoutImport::automatic(const RgbImage& input, const KnownPlans& known,
+                                      const ImportControl& control, ImportTrace* trace) {
     PlanDetection det;
     det.orientation_certain = false;
     auto cancelled = [&](ImportStage stage) {
@@ -342,7 +363,8 @@ PlanDetection LayoutImport::automatic(const RgbImage& input, const KnownPlans& k
     std::string rule;
     for (auto& [name, sample_corners] : framings(sample, grid, gx, gy)) {
         corners.clear();
-        for (const PlanPoint& p : sample_corners) corners.push_back({p.x / gx, p.y / gy});
+        for (const PlanPoint& p : sample_corners)
+            corners.push_back({p.x / gx, p.y / gy});
         plan = rectify(source, corners);
         if (plan) {
             rule = name;
@@ -356,7 +378,8 @@ PlanDetection LayoutImport::automatic(const RgbImage& input, const KnownPlans& k
     const int side = best_side(scores);
     if (scores[side] > 25 && side != 0) {
         std::vector<PlanPoint> moved(4);
-        for (int i = 0; i < 4; ++i) moved[i] = corners[((i - side) % 4 + 4) % 4];
+        for (int i = 0; i < 4; ++i)
+            moved[i] = corners[((i - side) % 4 + 4) % 4];
         if (std::optional<RgbImage> again = rectify(source, moved)) {
             plan = std::move(again);
             corners = moved;
@@ -364,7 +387,8 @@ PlanDetection LayoutImport::automatic(const RgbImage& input, const KnownPlans& k
     }
 
     if (cancelled(ImportStage::detection)) return det;
-    for (const DetectedObstacle& o : LayoutPlanDetector::detect(*plan).modules) det.modules.push_back(o.to_json());
+    for (const DetectedObstacle& o : LayoutPlanDetector::detect(*plan).modules)
+        det.modules.push_back(o.to_json());
     if (cancelled(ImportStage::matching)) return det;
     det = match_known(*plan, std::move(det), known);
     det.image = std::move(*plan);

@@ -64,8 +64,8 @@ public:
     static std::optional<RgbImage> rectify(const RgbImage& source, const std::vector<PlanPoint>& corners);
     static PlanDetection automatic(const RgbImage& source, const ImportControl& control = {},
                                    ImportTrace* trace = nullptr);
-    static PlanDetection automatic(const RgbImage& source, const KnownPlans& known, const ImportControl& control,
-                                   ImportTrace* trace);
+    static PlanDetection automatic(const RgbImage& source, const KnownPlans& known,
+                                   const ImportControl& control, ImportTrace* trace);
     static std::string fingerprint(const RgbImage& image);
     static PlanDetection match_known(const RgbImage& plan, PlanDetection detection);
     static PlanDetection match_known(const RgbImage& plan, PlanDetection detection, const KnownPlans& known);

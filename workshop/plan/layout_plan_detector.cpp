@@ -23,13 +23,17 @@ PixelBox box_of(const std::vector<int>& pixels, int W) {
     return b;
 }
 
-double snap(double v) { return std::floor(v / 90.0 + 0.5) * 90.0; }
+double snap(double v) {
+    return std::floor(v / 90.0 + 0.5) * 90.0;
+}
 
-double degrees(double dy, double dx) { return std::atan2(dy, dx) * 180.0 / std::numbers::pi; }
+double degrees(double dy, double dx) {
+    return std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+}
 
 // Components of `mask` restricted to `pixels`.
-std::vector<PlanComponent> components_within(const std::vector<int>& pixels, const std::vector<std::uint8_t>& mask,
-                                             int W, int H) {
+std::vector<PlanComponent> components_within(const std::vector<int>& pixels,
+                                             const std::vector<std::uint8_t>& mask, int W, int H) {
     std::vector<std::uint8_t> sub(static_cast<std::size_t>(W) * H, 0);
     for (int i : pixels)
         if (mask[i]) sub[i] = 1;
@@ -48,7 +52,8 @@ template <class Grey> std::vector<double> grid_lines(int count, int length, Grey
     int first = -1, last = -1;
     for (int a = 0; a < count; ++a) {
         int n = 0;
-        for (int i = 0; i < length; ++i) n += grey(a, i) ? 1 : 0;
+        for (int i = 0; i < length; ++i)
+            n += grey(a, i) ? 1 : 0;
         if (n * 2 <= length) continue;
         if (first >= 0 && a <= last + 2) {
             last = a;
@@ -73,8 +78,10 @@ template <class Grey> std::vector<double> grid_lines(int count, int length, Grey
         }
         if (set.size() > best.size()) best = std::move(set);
     }
-    while (best.size() > 8 && std::fabs(best[1] - best[0] - step) > 2.5) best.erase(best.begin());
-    while (best.size() > 8 && std::fabs(best[best.size() - 1] - best[best.size() - 2] - step) > 2.5) best.pop_back();
+    while (best.size() > 8 && std::fabs(best[1] - best[0] - step) > 2.5)
+        best.erase(best.begin());
+    while (best.size() > 8 && std::fabs(best[best.size() - 1] - best[best.size() - 2] - step) > 2.5)
+        best.pop_back();
     if (best.size() < 8 || best.back() - best.front() < 0.55 * count) return {};
     return {best.front(), best.back()};
 }
@@ -82,9 +89,9 @@ template <class Grey> std::vector<double> grid_lines(int count, int length, Grey
 } // namespace
 
 json DetectedObstacle::to_json() const {
-    json o = {{"id", id}, {"type", type}, {"x", x},     {"y", y},
-              {"w", w},   {"d", d},       {"h", h},     {"angle", angle},
-              {"detected_bounds", {bounds_w, bounds_h}}};
+    json o = {{"id", id}, {"type", type},   {"x", x},
+              {"y", y},   {"w", w},         {"d", d},
+              {"h", h},   {"angle", angle}, {"detected_bounds", {bounds_w, bounds_h}}};
     if (has_detected_center) {
         o["detected_center"] = {detected_center_x, detected_center_y};
         o["footprint_source"] = footprint_source;
@@ -93,7 +100,8 @@ json DetectedObstacle::to_json() const {
     return o;
 }
 
-std::vector<PlanComponent> LayoutPlanDetector::components(const std::vector<std::uint8_t>& mask, int W, int H) {
+std::vector<PlanComponent> LayoutPlanDetector::components(const std::vector<std::uint8_t>& mask, int W,
+                                                          int H) {
     std::vector<PlanComponent> out;
     const std::size_t n = static_cast<std::size_t>(W) * H;
     if (W <= 0 || H <= 0 || mask.size() < n) return out;
@@ -151,8 +159,8 @@ ShapeMetrics LayoutPlanDetector::shape_metrics(const std::vector<int>& pixels, c
     return m;
 }
 
-DetectedObstacle LayoutPlanDetector::module_from(const PlanComponent& part, int W, int H, const std::string& forced,
-                                                 double height) {
+DetectedObstacle LayoutPlanDetector::module_from(const PlanComponent& part, int W, int H,
+                                                 const std::string& forced, double height) {
     const double sx = FIELD_W / W, sy = FIELD_L / H;
     const PixelBox& b = part.box;
     const double bw = b.width() * sx, bh = b.height() * sy;
@@ -181,14 +189,16 @@ DetectedObstacle LayoutPlanDetector::module_from(const PlanComponent& part, int 
     }
     if (o.type == "dorito") {
         double mx = 0, my = 0;
-        for (int i : part.pixels) mx += i % W, my += i / W;
+        for (int i : part.pixels)
+            mx += i % W, my += i / W;
         mx /= std::max(1.0, n), my /= std::max(1.0, n);
         const double tx = (b.x0 + b.x1) / 2.0 - mx, ty = (b.y0 + b.y1) / 2.0 - my;
         o.angle = std::hypot(tx, ty) > 0.3 ? snap(degrees(ty, tx) + 90.0) : 0.0;
     }
     if (o.type == "beam") {
         double mx = 0, my = 0;
-        for (int i : part.pixels) mx += (i % W) * sx, my += (i / W) * sy;
+        for (int i : part.pixels)
+            mx += (i % W) * sx, my += (i / W) * sy;
         mx /= std::max(1.0, n), my /= std::max(1.0, n);
         double xx = 0, yy = 0, xy = 0;
         for (int i : part.pixels) {
@@ -219,7 +229,8 @@ DetectedObstacle LayoutPlanDetector::module_from(const PlanComponent& part, int 
 }
 
 std::vector<PlanComponent> LayoutPlanDetector::extract_rails(const PlanComponent& part,
-                                                             const std::vector<std::uint8_t>& red, int W, int H) {
+                                                             const std::vector<std::uint8_t>& red, int W,
+                                                             int H) {
     const PixelBox& b = part.box;
     const bool vertical = b.height() > b.width();
     const int L = vertical ? b.height() : b.width();
@@ -230,7 +241,8 @@ std::vector<PlanComponent> LayoutPlanDetector::extract_rails(const PlanComponent
     int lo = -1, hi = -1;
     for (int a = across0; a <= across1; ++a) {
         int n = 0;
-        for (int t = along0; t <= along1; ++t) n += red[index(a, t)] ? 1 : 0;
+        for (int t = along0; t <= along1; ++t)
+            n += red[index(a, t)] ? 1 : 0;
         if (n > 0.62 * L) {
             if (lo < 0) lo = a;
             hi = a;
@@ -243,12 +255,15 @@ std::vector<PlanComponent> LayoutPlanDetector::extract_rails(const PlanComponent
     std::vector<int> profile(L, 0);
     int peak = 0;
     for (int t = 0; t < L; ++t) {
-        for (int a = lo; a <= hi; ++a) profile[t] += red[index(a, along0 + t)] ? 1 : 0;
+        for (int a = lo; a <= hi; ++a)
+            profile[t] += red[index(a, along0 + t)] ? 1 : 0;
         peak = std::max(peak, profile[t]);
     }
     int begin = 0, end = L - 1;
-    while (begin < end && profile[begin] < 0.4 * peak) ++begin;
-    while (end > begin && profile[end] < 0.4 * peak) --end;
+    while (begin < end && profile[begin] < 0.4 * peak)
+        ++begin;
+    while (end > begin && profile[end] < 0.4 * peak)
+        --end;
 
     std::vector<int> cuts = {begin};
     int neck_first = -1, neck_last = -1;
@@ -280,8 +295,8 @@ std::vector<PlanComponent> LayoutPlanDetector::extract_rails(const PlanComponent
     return rails;
 }
 
-std::vector<DetectedObstacle> LayoutPlanDetector::split_capped_beam(const PlanComponent& part,
-                                                                    const DetectedObstacle& beam, int W, int H) {
+std::vector<DetectedObstacle>
+LayoutPlanDetector::split_capped_beam(const PlanComponent& part, const DetectedObstacle& beam, int W, int H) {
     if (beam.w < 0.7) return {beam};
     const double sx = FIELD_W / W, sy = FIELD_L / H;
     const double a = beam.angle * std::numbers::pi / 180.0;
@@ -362,14 +377,16 @@ PlanDetectorResult LayoutPlanDetector::detect(const RgbImage& plan) {
     // Long lines of plain ink are grid lines and frames, not symbols.
     for (int x = 0; x < W; ++x) {
         int count = 0;
-        for (int y = 0; y < H; ++y) count += ink[y * W + x] && !coloured[y * W + x];
+        for (int y = 0; y < H; ++y)
+            count += ink[y * W + x] && !coloured[y * W + x];
         if (count > 0.3 * H)
             for (int y = 0; y < H; ++y)
                 if (!coloured[y * W + x]) ink[y * W + x] = 0;
     }
     for (int y = 0; y < H; ++y) {
         int count = 0;
-        for (int x = 0; x < W; ++x) count += ink[y * W + x] && !coloured[y * W + x];
+        for (int x = 0; x < W; ++x)
+            count += ink[y * W + x] && !coloured[y * W + x];
         if (count > 0.3 * W)
             for (int x = 0; x < W; ++x)
                 if (!coloured[y * W + x]) ink[y * W + x] = 0;
@@ -402,7 +419,8 @@ PlanDetectorResult LayoutPlanDetector::detect(const RgbImage& plan) {
         const std::vector<PlanComponent> rails = extract_rails(comp, red, W, H);
         if (!rails.empty()) {
             std::vector<std::uint8_t> rest(n, 0);
-            for (int i : comp.pixels) rest[i] = 1;
+            for (int i : comp.pixels)
+                rest[i] = 1;
             for (const PlanComponent& rail : rails) {
                 DetectedObstacle s = module_from(rail, W, H, "beam");
                 const double rw = rail.box.width() * sx, rh = rail.box.height() * sy;
@@ -415,7 +433,8 @@ PlanDetectorResult LayoutPlanDetector::detect(const RgbImage& plan) {
                 const int bx0 = std::max(0, rail.box.x0 - 1), by0 = std::max(0, rail.box.y0 - 1);
                 const int bx1 = std::min(W - 1, rail.box.x1 + 2), by1 = std::min(H - 1, rail.box.y1 + 2);
                 for (int y = by0; y <= by1; ++y)
-                    for (int x = bx0; x <= bx1; ++x) rest[y * W + x] = 0;
+                    for (int x = bx0; x <= bx1; ++x)
+                        rest[y * W + x] = 0;
             }
             for (const PlanComponent& piece : components(rest, W, H))
                 if (piece.pixels.size() >= 14) found.push_back(module_from(piece, W, H, "box", 0.65));
@@ -424,12 +443,14 @@ PlanDetectorResult LayoutPlanDetector::detect(const RgbImage& plan) {
 
         if (std::max(comp.box.width() * sx, comp.box.height() * sy) > 5.0) {
             std::vector<PlanComponent> parts = components_within(comp.pixels, red, W, H);
-            for (PlanComponent& p : components_within(comp.pixels, blue, W, H)) parts.push_back(std::move(p));
+            for (PlanComponent& p : components_within(comp.pixels, blue, W, H))
+                parts.push_back(std::move(p));
             if (parts.size() > 1) {
                 for (const PlanComponent& part : parts) {
                     const DetectedObstacle beam = module_from(part, W, H, "beam");
                     if (beam.d / std::max(0.1, beam.w) > 3) {
-                        for (const DetectedObstacle& o : split_capped_beam(part, beam, W, H)) found.push_back(o);
+                        for (const DetectedObstacle& o : split_capped_beam(part, beam, W, H))
+                            found.push_back(o);
                     } else {
                         found.push_back(module_from(part, W, H));
                     }
@@ -441,12 +462,13 @@ PlanDetectorResult LayoutPlanDetector::detect(const RgbImage& plan) {
         const ShapeMetrics m = shape_metrics(visible, comp.box, W);
         DetectedObstacle o = module_from(comp, W, H);
         const double nv = static_cast<double>(visible.size());
-        if (reds > 0.1 * nv && blues > 0.1 * nv && m.solidity < 0.78 && std::hypot(m.offset_x, m.offset_y) < 0.075 &&
-            std::max(o.w, o.d) > 2.3) {
+        if (reds > 0.1 * nv && blues > 0.1 * nv && m.solidity < 0.78 &&
+            std::hypot(m.offset_x, m.offset_y) < 0.075 && std::max(o.w, o.d) > 2.3) {
             o.type = "cross";
             o.h = 1.1;
             o.angle = 45;
-        } else if (m.solidity > 0.88 && m.fill < 0.77 && std::max(std::fabs(m.offset_x), std::fabs(m.offset_y)) > 0.06) {
+        } else if (m.solidity > 0.88 && m.fill < 0.77 &&
+                   std::max(std::fabs(m.offset_x), std::fabs(m.offset_y)) > 0.06) {
             o.type = "dorito";
             o.h = 2.1;
             o.angle = snap(degrees(-m.offset_y, -m.offset_x) + 90.0);
@@ -474,7 +496,8 @@ PlanDetectorResult LayoutPlanDetector::detect(const RgbImage& plan) {
             }
         if (!fragment) kept.push_back(o);
     }
-    for (std::size_t k = 0; k < kept.size(); ++k) kept[k].id = "plan-" + std::to_string(k);
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        kept[k].id = "plan-" + std::to_string(k);
     result.modules = std::move(kept);
     return result;
 }

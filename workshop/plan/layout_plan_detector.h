@@ -62,12 +62,12 @@ public:
     static std::vector<PlanComponent> components(const std::vector<std::uint8_t>& mask, int W, int H);
     static ShapeMetrics shape_metrics(const std::vector<int>& pixels, const PixelBox& box, int W);
     // `forced`: "", "beam", "box" or "cylindre".
-    static DetectedObstacle module_from(const PlanComponent& part, int W, int H, const std::string& forced = "",
-                                        double height = 1.5);
-    static std::vector<PlanComponent> extract_rails(const PlanComponent& part, const std::vector<std::uint8_t>& red,
-                                                    int W, int H);
-    static std::vector<DetectedObstacle> split_capped_beam(const PlanComponent& part, const DetectedObstacle& beam,
-                                                           int W, int H);
+    static DetectedObstacle module_from(const PlanComponent& part, int W, int H,
+                                        const std::string& forced = "", double height = 1.5);
+    static std::vector<PlanComponent> extract_rails(const PlanComponent& part,
+                                                    const std::vector<std::uint8_t>& red, int W, int H);
+    static std::vector<DetectedObstacle> split_capped_beam(const PlanComponent& part,
+                                                           const DetectedObstacle& beam, int W, int H);
 };
 
 // Floored modulo, in [0, m).

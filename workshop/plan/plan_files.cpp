@@ -17,12 +17,14 @@ RgbImage from_qimage(const QImage& image) {
 
 QImage to_qimage(const RgbImage& image) {
     QImage out(image.width, image.height, QImage::Format_RGB888);
-    for (int y = 0; y < image.height; ++y) std::copy_n(image.at(0, y), std::size_t(image.width) * 3, out.scanLine(y));
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(image.at(0, y), std::size_t(image.width) * 3, out.scanLine(y));
     return out;
 }
 
 RgbImage load_plan_source(const QString& path, int page, int longest_side) {
-    if (path.endsWith(".pdf", Qt::CaseInsensitive)) return from_qimage(render_pdf_page(path, page, longest_side));
+    if (path.endsWith(".pdf", Qt::CaseInsensitive))
+        return from_qimage(render_pdf_page(path, page, longest_side));
     RgbImage img = from_qimage(QImage(path));
     const int longer = std::max(img.width, img.height);
     if (longer > longest_side) {

@@ -15,19 +15,20 @@ double cross(const PlanPoint& o, const PlanPoint& a, const PlanPoint& b) {
 } // namespace
 
 std::vector<PlanPoint> convex_hull(std::vector<PlanPoint> p) {
-    std::sort(p.begin(), p.end(), [](const PlanPoint& a, const PlanPoint& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
+    std::sort(p.begin(), p.end(),
+              [](const PlanPoint& a, const PlanPoint& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     p.erase(std::unique(p.begin(), p.end()), p.end());
     if (p.size() < 3) return p;
     std::vector<PlanPoint> h(2 * p.size());
     std::size_t k = 0;
     for (const PlanPoint& q : p) {
-        while (k >= 2 && cross(h[k - 2], h[k - 1], q) <= 0) --k;
+        while (k >= 2 && cross(h[k - 2], h[k - 1], q) <= 0)
+            --k;
         h[k++] = q;
     }
     for (std::size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
-        while (k >= t && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        while (k >= t && cross(h[k - 2], h[k - 1], p[i]) <= 0)
+            --k;
         h[k++] = p[i];
     }
     h.resize(k - 1);

@@ -28,7 +28,8 @@ RgbImage resize_bilinear(const RgbImage& src, int w, int h) {
             for (int k = 0; k < 3; ++k) {
                 const double top = a[k] + (b[k] - a[k]) * fx[x];
                 const double bottom = c[k] + (d[k] - c[k]) * fx[x];
-                o[k] = static_cast<std::uint8_t>(std::clamp(std::lround(top + (bottom - top) * fy), 0L, 255L));
+                o[k] =
+                    static_cast<std::uint8_t>(std::clamp(std::lround(top + (bottom - top) * fy), 0L, 255L));
             }
         }
     }

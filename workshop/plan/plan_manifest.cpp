@@ -23,7 +23,8 @@ std::vector<PlanManifestEntry> read_plan_manifest(const std::filesystem::path& d
         e.kind = p.value("kind", "");
         e.page = p.value("page", 0);
         e.render_longest_side = p.value("render_longest_side", 1800);
-        for (const json& c : p.value("corners", json::array())) e.corners.push_back({c[0].get<double>(), c[1].get<double>()});
+        for (const json& c : p.value("corners", json::array()))
+            e.corners.push_back({c[0].get<double>(), c[1].get<double>()});
         e.expected = p.value("expected", json::array());
         out.push_back(std::move(e));
     }

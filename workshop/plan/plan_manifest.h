@@ -33,7 +33,7 @@ PlanScore score_detection(const nlohmann::json& modules, const nlohmann::json& e
 
 // True when `corners` (in the analysed source) lie within `tolerance` of the manifest's, in order.
 // `turned`: the analysis ran on the source turned clockwise, of the original height `height`.
-bool same_corners(const std::vector<PlanPoint>& corners, const PlanManifestEntry& entry, bool turned, int height,
-                  double tolerance);
+bool same_corners(const std::vector<PlanPoint>& corners, const PlanManifestEntry& entry, bool turned,
+                  int height, double tolerance);
 
 } // namespace velkora

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
             page = args[++i].toInt();
         } else if (a == "--corners" && i + 1 < args.size()) {
             const QStringList v = args[++i].split(',');
-            for (int k = 0; k + 1 < v.size(); k += 2) corners.push_back({v[k].toDouble(), v[k + 1].toDouble()});
+            for (int k = 0; k + 1 < v.size(); k += 2)
+                corners.push_back({v[k].toDouble(), v[k + 1].toDouble()});
         } else if (a == "--no-known") {
             known = false;
         } else if (a == "--plan" && i + 1 < args.size()) {
@@ -36,7 +37,8 @@ int main(int argc, char** argv) {
         }
     }
     if (file.isEmpty()) {
-        std::fprintf(stderr, "usage: plan_probe FILE [--page N] [--corners ...] [--no-known] [--plan OUT.png]\n");
+        std::fprintf(stderr,
+                     "usage: plan_probe FILE [--page N] [--corners ...] [--no-known] [--plan OUT.png]\n");
         return 2;
     }
     const RgbImage source = load_plan_source(file, page);
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Coins invalides.\n");
             return 1;
         }
-        for (const DetectedObstacle& o : LayoutPlanDetector::detect(*plan).modules) det.modules.push_back(o.to_json());
+        for (const DetectedObstacle& o : LayoutPlanDetector::detect(*plan).modules)
+            det.modules.push_back(o.to_json());
         det = LayoutImport::match_known(*plan, std::move(det), plans);
         det.image = *plan;
         det.catalog_calibrated = true;
@@ -62,7 +65,8 @@ int main(int argc, char** argv) {
         ImportTrace trace;
         det = LayoutImport::automatic(source, plans, {}, &trace);
         json c = json::array();
-        for (const PlanPoint& p : trace.corners) c.push_back({p.x, p.y});
+        for (const PlanPoint& p : trace.corners)
+            c.push_back({p.x, p.y});
         out["corners"] = c;
         out["rule"] = trace.rule;
         out["turned"] = trace.turned;

@@ -15,7 +15,8 @@ inline constexpr Colour WHITE{255, 255, 255}, RED{217, 26, 31}, BLUE{31, 92, 219
 
 inline RgbImage sheet(int w = LayoutImport::PLAN_W, int h = LayoutImport::PLAN_H, Colour c = WHITE) {
     RgbImage img(w, h);
-    for (int i = 0; i < w * h; ++i) img.data[3 * i] = c.r, img.data[3 * i + 1] = c.g, img.data[3 * i + 2] = c.b;
+    for (int i = 0; i < w * h; ++i)
+        img.data[3 * i] = c.r, img.data[3 * i + 1] = c.g, img.data[3 * i + 2] = c.b;
     return img;
 }
 
@@ -28,7 +29,8 @@ inline void put(RgbImage& img, int x, int y, Colour c) {
 // Pixels x0..x0+w-1, y0..y0+h-1.
 inline void rect(RgbImage& img, int x0, int y0, int w, int h, Colour c) {
     for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) put(img, x, y, c);
+        for (int x = x0; x < x0 + w; ++x)
+            put(img, x, y, c);
 }
 
 // Filled triangle: pixels whose centre lies inside.
@@ -56,6 +58,8 @@ inline bool is(const RgbImage& img, int x, int y, Colour c) {
 }
 
 // Plan pixels of a point in metres on the 648 x 810 plan (18 px per metre).
-inline int px(double metres) { return static_cast<int>(std::lround(metres * 18)); }
+inline int px(double metres) {
+    return static_cast<int>(std::lround(metres * 18));
+}
 
 } // namespace velkora::test

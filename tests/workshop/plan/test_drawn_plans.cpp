@@ -12,7 +12,9 @@ namespace {
 
 const std::filesystem::path DIR = VELKORA_PLANS_DIR;
 
-std::string label(const PlanManifestEntry& e) { return e.file + (e.kind == "pdf" ? ":" + std::to_string(e.page) : ""); }
+std::string label(const PlanManifestEntry& e) {
+    return e.file + (e.kind == "pdf" ? ":" + std::to_string(e.page) : "");
+}
 
 std::vector<PlanManifestEntry> entries(std::initializer_list<const char*> kinds) {
     std::vector<PlanManifestEntry> out;
@@ -45,7 +47,8 @@ TEST(DrawnPlans, CleanViewsScreenshotsAndPdfPagesAreReadWhole) {
         EXPECT_LT(s.mean_error, 0.25) << label(e);
         EXPECT_TRUE(d.catalog_calibrated) << label(e);
         EXPECT_TRUE(d.orientation_certain) << label(e);
-        EXPECT_TRUE(same_corners(trace.corners, e, trace.turned, source.height, 0.01 * source.height)) << label(e);
+        EXPECT_TRUE(same_corners(trace.corners, e, trace.turned, source.height, 0.01 * source.height))
+            << label(e);
         int snakes = 0;
         for (const json& o : d.modules)
             if (o["type"] == "snake") {
@@ -64,7 +67,8 @@ TEST(DrawnPlans, PhotosFramedByHandFindNineTenthsOfTheObstacles) {
         const std::optional<RgbImage> plan = LayoutImport::rectify(source, e.corners);
         ASSERT_TRUE(plan) << label(e);
         json modules = json::array();
-        for (const DetectedObstacle& o : LayoutPlanDetector::detect(*plan).modules) modules.push_back(o.to_json());
+        for (const DetectedObstacle& o : LayoutPlanDetector::detect(*plan).modules)
+            modules.push_back(o.to_json());
         const PlanScore s = score_detection(modules, e.expected);
         EXPECT_GE(s.found, 0.9 * s.expected) << label(e);
     }
@@ -85,6 +89,7 @@ TEST(DrawnPlans, UnreadableSourcesGiveAnEmptyImage) {
     EXPECT_TRUE(load_plan_source(QString::fromStdString((DIR / "manifest.json").string())).empty());
     EXPECT_TRUE(load_plan_source(QString::fromStdString((DIR / "absent.png").string())).empty());
     EXPECT_TRUE(load_plan_source(QString::fromStdString((DIR / "deux-terrains.pdf").string()), 2).empty());
-    const RgbImage page = load_plan_source(QString::fromStdString((DIR / "deux-terrains.pdf").string()), 1, 900);
+    const RgbImage page =
+        load_plan_source(QString::fromStdString((DIR / "deux-terrains.pdf").string()), 1, 900);
     EXPECT_EQ(std::max(page.width, page.height), 900);
 }

@@ -7,11 +7,14 @@ using namespace velkora;
 using namespace velkora::test;
 
 namespace {
-std::vector<DetectedObstacle> detect(const RgbImage& plan) { return LayoutPlanDetector::detect(plan).modules; }
+std::vector<DetectedObstacle> detect(const RgbImage& plan) {
+    return LayoutPlanDetector::detect(plan).modules;
+}
 
 std::vector<std::string> types(const std::vector<DetectedObstacle>& list) {
     std::vector<std::string> out;
-    for (const DetectedObstacle& o : list) out.push_back(o.type);
+    for (const DetectedObstacle& o : list)
+        out.push_back(o.type);
     return out;
 }
 } // namespace
@@ -111,8 +114,10 @@ TEST(PlanDetector, TrianglesBecomeFittedDoritos) {
         EXPECT_EQ(j["height_source"], "estimated_not_measured");
         ASSERT_TRUE(j.contains("detected_center"));
         // The centre before the fit is the symbol's box centre.
-        const double box_x = (std::min({c.tip.x, c.base0.x, c.base1.x}) + std::max({c.tip.x, c.base0.x, c.base1.x})) / 36;
-        const double box_y = (std::min({c.tip.y, c.base0.y, c.base1.y}) + std::max({c.tip.y, c.base0.y, c.base1.y})) / 36;
+        const double box_x =
+            (std::min({c.tip.x, c.base0.x, c.base1.x}) + std::max({c.tip.x, c.base0.x, c.base1.x})) / 36;
+        const double box_y =
+            (std::min({c.tip.y, c.base0.y, c.base1.y}) + std::max({c.tip.y, c.base0.y, c.base1.y})) / 36;
         EXPECT_NEAR(j["detected_center"][0].get<double>(), box_x, 0.1) << c.angle;
         EXPECT_NEAR(j["detected_center"][1].get<double>(), box_y, 0.1) << c.angle;
         for (const char* key : {"id", "type", "x", "y", "w", "d", "h", "angle", "detected_bounds"})
@@ -128,8 +133,10 @@ TEST(PlanDetector, SmallPaleOrBaseZoneSymbolsAreDropped) {
     } cases[] = {
         {"grid lines and labels only",
          [](RgbImage& p) {
-             for (int k = 0; k < 25; ++k) rect(p, 27 * k, 0, 2, 810, GREY);
-             for (int k = 0; k < 31; ++k) rect(p, 0, 27 * k, 648, 2, BLACK);
+             for (int k = 0; k < 25; ++k)
+                 rect(p, 27 * k, 0, 2, 810, GREY);
+             for (int k = 0; k < 31; ++k)
+                 rect(p, 0, 27 * k, 648, 2, BLACK);
              rect(p, 100, 100, 30, 8, BLACK);
          },
          0},
@@ -168,7 +175,8 @@ TEST(PlanDetector, FragmentsInsideABunkerGoAndIdsLeaveNoHoles) {
     rect(plan, 413, 150, 8, 2, RED);    // the same fragment beside it
     const std::vector<DetectedObstacle> o = detect(plan);
     ASSERT_EQ(types(o), (std::vector<std::string>{"box", "snake", "box"}));
-    for (std::size_t k = 0; k < o.size(); ++k) EXPECT_EQ(o[k].id, "plan-" + std::to_string(k));
+    for (std::size_t k = 0; k < o.size(); ++k)
+        EXPECT_EQ(o[k].id, "plan-" + std::to_string(k));
     EXPECT_NEAR(o[2].x, 416.5 / 18, 1e-9);
     EXPECT_EQ(std::min(o[2].w, o[2].d), 0.4); // at the 0.4 m minimum
 }
@@ -178,11 +186,14 @@ TEST(PlanDetector, GridNeedsEightLinesOverMostOfTheImage) {
         const char* name;
         int columns, step;
         bool found;
-    } cases[] = {{"21 columns", 21, 40, true}, {"7 columns", 7, 40, false}, {"12 columns over 49 %", 12, 40, false}};
+    } cases[] = {
+        {"21 columns", 21, 40, true}, {"7 columns", 7, 40, false}, {"12 columns over 49 %", 12, 40, false}};
     for (const auto& c : cases) {
         RgbImage src = sheet(900, 1125);
-        for (int k = 0; k < c.columns; ++k) rect(src, 50 + c.step * k, 0, 2, 1125, GREY);
-        for (int k = 0; k < 26; ++k) rect(src, 0, 50 + 40 * k, 900, 2, GREY);
+        for (int k = 0; k < c.columns; ++k)
+            rect(src, 50 + c.step * k, 0, 2, 1125, GREY);
+        for (int k = 0; k < 26; ++k)
+            rect(src, 0, 50 + 40 * k, 900, 2, GREY);
         const PlanRect r = LayoutPlanDetector::grid_bounds(src);
         EXPECT_EQ(!r.empty(), c.found) << c.name;
         if (!c.found) continue;
@@ -193,8 +204,10 @@ TEST(PlanDetector, GridNeedsEightLinesOverMostOfTheImage) {
     }
     // A wider source: the rectangle comes back in its own pixels.
     RgbImage big = sheet(1800, 2250);
-    for (int k = 0; k < 21; ++k) rect(big, 100 + 80 * k, 0, 4, 2250, GREY);
-    for (int k = 0; k < 26; ++k) rect(big, 0, 100 + 80 * k, 1800, 4, GREY);
+    for (int k = 0; k < 21; ++k)
+        rect(big, 100 + 80 * k, 0, 4, 2250, GREY);
+    for (int k = 0; k < 26; ++k)
+        rect(big, 0, 100 + 80 * k, 1800, 4, GREY);
     const PlanRect r = LayoutPlanDetector::grid_bounds(big);
     EXPECT_NEAR(r.x, 101.5, 2);
     EXPECT_NEAR(r.width, 1600, 2);
@@ -206,16 +219,19 @@ TEST(PlanDetector, DoritoAnglesAcrossAreFoundWhateverTheirTurn) {
     const struct {
         double angle, mod;
     } cases[] = {{-90, 90}, {270, 90}, {90, 90}, {-180, 0}, {180, 0}, {0, 0}, {-0.05, 179.95}};
-    for (const auto& c : cases) EXPECT_NEAR(floored_mod(c.angle, 180), c.mod, 1e-9) << c.angle;
+    for (const auto& c : cases)
+        EXPECT_NEAR(floored_mod(c.angle, 180), c.mod, 1e-9) << c.angle;
 }
 
 TEST(PlanDetector, ComponentsGrowBreadthFirstLeftRightUpDown) {
     const int W = 9, H = 5;
     std::vector<std::uint8_t> mask(W * H, 0);
     for (int y = 1; y < 5; ++y)
-        for (int x = 1; x < 4; ++x) mask[y * W + x] = 1; // 12 pixels
+        for (int x = 1; x < 4; ++x)
+            mask[y * W + x] = 1; // 12 pixels
     for (int y = 0; y < 3; ++y)
-        for (int x = 6; x < 9; ++x) mask[y * W + x] = 1; // 9 pixels: too small
+        for (int x = 6; x < 9; ++x)
+            mask[y * W + x] = 1; // 9 pixels: too small
     const std::vector<PlanComponent> c = LayoutPlanDetector::components(mask, W, H);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].pixels, (std::vector<int>{10, 11, 19, 12, 20, 28, 21, 29, 37, 30, 38, 39}));

@@ -10,7 +10,7 @@ using namespace velkora::test;
 
 TEST(PlanRectify, LandscapeRectangleFillsThePlanCornerToCorner) {
     RgbImage src = sheet(2000, 1000);
-    put(src, 0, 999, RED);  // corner 0
+    put(src, 0, 999, RED);   // corner 0
     put(src, 1999, 0, BLUE); // corner 2
     const auto plan = LayoutImport::rectify(src, {{0, 999}, {1999, 999}, {1999, 0}, {0, 0}});
     ASSERT_TRUE(plan);
@@ -39,7 +39,8 @@ TEST(PlanRectify, RefusesUnusableCorners) {
         {"infinite", {{0, 999}, {inf, 999}, {1999, 0}, {0, 0}}},
     };
     const RgbImage src = sheet(2000, 1000);
-    for (const auto& c : cases) EXPECT_FALSE(LayoutImport::rectify(src, c.corners)) << c.name;
+    for (const auto& c : cases)
+        EXPECT_FALSE(LayoutImport::rectify(src, c.corners)) << c.name;
     EXPECT_FALSE(LayoutImport::rectify(RgbImage{}, {{0, 999}, {1999, 999}, {1999, 0}, {0, 0}}));
 }
 
@@ -47,15 +48,17 @@ TEST(PlanRectify, BothTurningDirectionsGiveMirrorImages) {
     RgbImage src = sheet(1200, 900);
     for (int y = 0; y < 900; ++y)
         for (int x = 0; x < 1200; ++x)
-            put(src, x, y, {std::uint8_t(x / 7 * 13), std::uint8_t(y / 5 * 7), std::uint8_t((x + y) / 11 * 5)});
+            put(src, x, y,
+                {std::uint8_t(x / 7 * 13), std::uint8_t(y / 5 * 7), std::uint8_t((x + y) / 11 * 5)});
     const PlanPoint bl{100, 800}, br{1100, 820}, tr{1050, 60}, tl{140, 90};
-    const auto a = LayoutImport::rectify(src, {bl, br, tr, tl});      // one turning direction
-    const auto b = LayoutImport::rectify(src, {br, bl, tl, tr});      // the other
+    const auto a = LayoutImport::rectify(src, {bl, br, tr, tl}); // one turning direction
+    const auto b = LayoutImport::rectify(src, {br, bl, tl, tr}); // the other
     ASSERT_TRUE(a);
     ASSERT_TRUE(b);
     int same = 0;
     for (int y = 0; y < 810; ++y)
-        for (int x = 0; x < 648; ++x) same += std::equal(a->at(x, y), a->at(x, y) + 3, b->at(647 - x, y));
+        for (int x = 0; x < 648; ++x)
+            same += std::equal(a->at(x, y), a->at(x, y) + 3, b->at(647 - x, y));
     // Rounding may differ on a few exact halves.
     EXPECT_GT(same, 0.998 * 648 * 810);
 }
@@ -76,9 +79,7 @@ TEST(PlanAutomatic, PortraitSourceIsTurnedClockwise) {
 }
 
 TEST(PlanOrientation, GapsOfThreePixelsKeepARunAndFourBreakIt) {
-    const struct {
-        int gap, score;
-    } cases[] = {{1, 40}, {3, 40}, {4, 20}, {7, 20}};
+    const struct { int gap, score; } cases[] = {{1, 40}, {3, 40}, {4, 20}, {7, 20}};
     for (const auto& c : cases) {
         RgbImage plan = sheet();
         rect(plan, 600, 100, 1, 20, RED); // a column of the right side
@@ -96,7 +97,8 @@ TEST(PlanOrientation, EqualScoresFavourRightThenBottomLeftTop) {
         std::array<int, 4> scores;
         int side;
     } cases[] = {{{30, 30, 30, 30}, 0}, {{10, 30, 30, 30}, 1}, {{0, 0, 40, 40}, 2}, {{0, 0, 0, 9}, 3}};
-    for (const auto& c : cases) EXPECT_EQ(LayoutImport::best_side(c.scores), c.side);
+    for (const auto& c : cases)
+        EXPECT_EQ(LayoutImport::best_side(c.scores), c.side);
 }
 
 // A 360 x 360 source is framed whole with corners on its own pixel grid.
@@ -122,7 +124,8 @@ TEST(PlanAutomatic, LongestRedLineOnTheLeftTurnsThePlanHalfATurn) {
 
     // Runs of 25 pixels or less leave the plan as framed.
     RgbImage short_runs = sheet(360, 360);
-    for (int k = 0; k < 6; ++k) rect(short_runs, 20, 60 + 40 * k, 3, 10, RED);
+    for (int k = 0; k < 6; ++k)
+        rect(short_runs, 20, 60 + 40 * k, 3, 10, RED);
     const PlanDetection s = LayoutImport::automatic(short_runs, KnownPlans{}, {}, &trace);
     EXPECT_FALSE(s.orientation_certain);
     EXPECT_LE(trace.best_score, 25);
@@ -143,7 +146,8 @@ TEST(PlanAutomatic, TinyOrFlatSourcesStillGiveARecord) {
     const PlanDetection flat = LayoutImport::automatic(strip, KnownPlans{}, {}, &trace);
     EXPECT_EQ(trace.rule, "whole");
     ASSERT_EQ(flat.image.width, 648);
-    for (const PlanPoint& c : trace.corners) EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y));
+    for (const PlanPoint& c : trace.corners)
+        EXPECT_TRUE(std::isfinite(c.x) && std::isfinite(c.y));
 }
 
 TEST(PlanAutomatic, ReportsEachStageAndStopsWhenCancelled) {

@@ -17,18 +17,21 @@ namespace {
 // A 320 x 400 image has cells of 10 x 10 pixels.
 RgbImage lit(int count) {
     RgbImage img = sheet(320, 400);
-    for (int k = 0; k < count; ++k) rect(img, (k % 32) * 10, (k / 32) * 10, 10, 10, RED);
+    for (int k = 0; k < count; ++k)
+        rect(img, (k % 32) * 10, (k / 32) * 10, 10, 10, RED);
     return img;
 }
 
 std::string print_of(int count) {
     std::string p(LayoutImport::FINGERPRINT_SIZE, '0');
-    for (int k = 0; k < count; ++k) p[k] = '1';
+    for (int k = 0; k < count; ++k)
+        p[k] = '1';
     return p;
 }
 
 json obstacle(const std::string& id, double x, double y) {
-    return {{"id", id}, {"type", "box"}, {"x", x}, {"y", y}, {"w", 1.2}, {"d", 1.2}, {"h", 1.5}, {"angle", 0}};
+    return {{"id", id}, {"type", "box"}, {"x", x},   {"y", y},
+            {"w", 1.2}, {"d", 1.2},      {"h", 1.5}, {"angle", 0}};
 }
 
 json known_plan(const std::string& nom) {
@@ -37,8 +40,11 @@ json known_plan(const std::string& nom) {
     a["calls"] = {{"0", "A1"}, {"1", "B1"}};
     modules.push_back(a);
     modules.push_back(obstacle("b", 0, 30));
-    return {{"id", "known-" + nom},  {"nom", nom},    {"modules", modules},
-            {"image_fingerprint", print_of(100)}, {"reference_confirmed", true}};
+    return {{"id", "known-" + nom},
+            {"nom", nom},
+            {"modules", modules},
+            {"image_fingerprint", print_of(100)},
+            {"reference_confirmed", true}};
 }
 
 PlanDetection detected(std::vector<PlanPoint> centres) {
@@ -60,7 +66,8 @@ TEST(PlanFingerprint, CellsLightAboveTwelvePercentOfRedOrBlue) {
     } cases[] = {{RED, 12, '0'}, {RED, 13, '1'}, {BLUE, 13, '1'}, {BLACK, 100, '0'}, {GREEN, 100, '0'}};
     for (const auto& c : cases) {
         RgbImage img = sheet(320, 400);
-        for (int k = 0; k < c.pixels; ++k) put(img, 50 + k % 10, 30 + k / 10, c.colour); // cell row 3, column 5
+        for (int k = 0; k < c.pixels; ++k)
+            put(img, 50 + k % 10, 30 + k / 10, c.colour); // cell row 3, column 5
         const std::string print = LayoutImport::fingerprint(img);
         ASSERT_EQ(print.size(), 1280u);
         EXPECT_EQ(print[3 * 32 + 5], c.cell) << c.pixels;
@@ -76,14 +83,15 @@ TEST(PlanKnown, MatchesOnlyConfirmedPlansWithPairedCentresAndEnoughLikeness) {
     const std::vector<PlanPoint> near = {{10.1, 10.2}, {0.2, 30}};
     const struct {
         const char* name;
-        int lit;                                      // cells of the plan read, out of the stored 100
-        std::vector<PlanPoint> centres;               // detected obstacles
-        std::function<void(KnownPlans&)> change;      // the known plans, from one plan "A"
-        std::string known;                            // the name recognised, "" for none
+        int lit;                                 // cells of the plan read, out of the stored 100
+        std::vector<PlanPoint> centres;          // detected obstacles
+        std::function<void(KnownPlans&)> change; // the known plans, from one plan "A"
+        std::string known;                       // the name recognised, "" for none
     } cases[] = {
         {"likeness 0.86 exactly", 86, near, {}, "A"},
         {"likeness 0.85", 85, near, {}, ""},
-        {"the later of two equal plans", 100, near, [](KnownPlans& k) { k.plans.push_back(known_plan("B")); }, "B"},
+        {"the later of two equal plans", 100, near, [](KnownPlans& k) { k.plans.push_back(known_plan("B")); },
+         "B"},
         {"a later, likelier plan", 90, near,
          [](KnownPlans& k) {
              json b = known_plan("B");
@@ -99,7 +107,8 @@ TEST(PlanKnown, MatchesOnlyConfirmedPlansWithPairedCentresAndEnoughLikeness) {
          },
          "A"},
         {"not confirmed", 100, near, [](KnownPlans& k) { k.plans[0].erase("reference_confirmed"); }, ""},
-        {"confirmed as text", 100, near, [](KnownPlans& k) { k.plans[0]["reference_confirmed"] = "true"; }, ""},
+        {"confirmed as text", 100, near, [](KnownPlans& k) { k.plans[0]["reference_confirmed"] = "true"; },
+         ""},
         {"fingerprint of another length", 100, near,
          [](KnownPlans& k) { k.plans[0]["image_fingerprint"] = print_of(100) + "0"; }, ""},
         {"one obstacle more than detected", 100, near,
@@ -107,13 +116,17 @@ TEST(PlanKnown, MatchesOnlyConfirmedPlansWithPairedCentresAndEnoughLikeness) {
         {"a centre 0.45 m away", 100, {{10, 10}, {0.45, 30}}, {}, ""},
         {"a centre 0.44 m away", 100, {{10, 10}, {0.44, 30}}, {}, "A"},
         {"two detections on one centre", 100, {{10, 10}, {10.1, 10}}, {}, ""},
-        {"calibrated centres stand for the obstacles", 100, {{11, 11}, {21, 31}, {5, 5}},
+        {"calibrated centres stand for the obstacles",
+         100,
+         {{11, 11}, {21, 31}, {5, 5}},
          [](KnownPlans& k) {
              k.calibration["known-A"] = {{"reference_fingerprint", print_of(100)},
                                          {"detected_centers", {{5, 5}, {11, 11}, {21, 31}}}};
          },
          "A"},
-        {"a calibration of another fingerprint", 100, {{11, 11}, {21, 31}, {5, 5}},
+        {"a calibration of another fingerprint",
+         100,
+         {{11, 11}, {21, 31}, {5, 5}},
          [](KnownPlans& k) {
              k.calibration["known-A"] = {{"reference_fingerprint", print_of(99)},
                                          {"detected_centers", {{5, 5}, {11, 11}, {21, 31}}}};
