@@ -12,6 +12,7 @@
 #include "shell/diagnostics.h"
 #include "shell/main.h"
 #include "shell/match/match_warmup.h"
+#include "shell/match/tutorial.h"
 #include "shell/simulation_port.h"
 
 namespace velkora {
@@ -83,7 +84,8 @@ bool Main::start_match(bool tutorial, bool online) {
     } else {
         auto engine = std::make_unique<Simulation>();
         const std::int64_t seed = qa_mode.empty() ? monotonic_usec() % 2147483647LL : 2036;
-        if (!engine->setup(data, selected_layout, tutorial ? 0 : level, seed)) {
+        const MatchData practice = tutorial ? Tutorial::practice_data(data) : MatchData();
+        if (!engine->setup(tutorial ? practice : data, selected_layout, tutorial ? 0 : level, seed)) {
             sim.reset();
             show_menu();
             toast("Impossible de préparer le match sur ce terrain. Choisis un autre terrain.");
@@ -107,6 +109,8 @@ bool Main::start_match(bool tutorial, bool online) {
     const QSize px = canvas_->size();
     Diagnostics::marker("arena_ready",
                         "target=(" + std::to_string(px.width()) + ", " + std::to_string(px.height()) + ")");
+    // 15-16.
+    if (tutorial && touch_ui) touch_ui->add_tutorial();
     refresh_ui();
     return true;
 }

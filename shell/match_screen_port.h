@@ -7,6 +7,8 @@
 
 namespace velkora {
 
+class Tutorial;
+
 class MatchScreenPort {
 public:
     virtual ~MatchScreenPort() = default;
@@ -22,6 +24,9 @@ public:
     virtual void tutorial_before_frame() {}
     virtual void tutorial_point_ended() {}
     virtual bool has_tutorial() const { return false; }
+    // The tutorial layer of a tutorial match (`training`), created by add_tutorial.
+    virtual Tutorial* training() const { return nullptr; }
+    virtual void add_tutorial() {}
     virtual void cancel_live_pointer() {}
     virtual void cancel_pending_tap() {} // the field overlay's pending tap
 };

@@ -4,6 +4,7 @@
 #include "platform/qt/canvas.h"
 #include "shell/action_tag.h"
 #include "shell/main.h"
+#include "shell/match/tutorial.h"
 
 namespace velkora {
 
@@ -55,6 +56,7 @@ bool Main::handle_key(int key, quint32 scan, Qt::KeyboardModifiers mods, bool re
 }
 
 void Main::select_player(int slot) {
+    if (touch_ui && touch_ui->training()) touch_ui->training()->selected_manually();
     if (touch_ui) {
         touch_ui->select_player(slot);
         return;

@@ -11,6 +11,7 @@
 #include "platform/qt/display.h"
 #include "shell/action_tag.h"
 #include "shell/main.h"
+#include "shell/match/tutorial.h"
 
 namespace velkora {
 
@@ -34,6 +35,13 @@ void Main::run_test_mode() {
         show_editor(1);
     } else if (qa_mode == "tutorial") {
         start_match(true);
+    } else if (qa_mode == "tutorial-live") {
+        // The tutorial at its launch step, started at once: the point is live at step 7.
+        start_match(true);
+        if (Tutorial* t = touch_ui ? touch_ui->training() : nullptr) {
+            t->enter(5);
+            t->next();
+        }
     } else {
         start_match(false);
         Simulation* s = sim ? sim->simulation() : nullptr;

@@ -9,6 +9,7 @@
 #include "engine/simulation.h"
 #include "shell/audio_port.h"
 #include "shell/main.h"
+#include "shell/match/tutorial.h"
 #include "shell/menu_button.h"
 
 namespace velkora {
@@ -26,6 +27,7 @@ std::string player_name(const Simulation& s, int slot) {
 } // namespace
 
 void Main::set_action(const std::string& kind) {
+    if (touch_ui && touch_ui->training()) touch_ui->training()->minimize();
     if (touch_ui) touch_ui->cancel_live_pointer();
     if (kind != action) click_life = 0;
     action = kind;
@@ -82,6 +84,7 @@ bool Main::field_click(const json& pos, Qt::MouseButton button, int target) {
     }
     if (ok) {
         // 5.
+        if (touch_ui && touch_ui->training()) touch_ui->training()->minimize();
         click_kind = fire_kind ? "fire" : "move";
         click_pos = pos;
         click_life = 0.7;

@@ -88,6 +88,7 @@ void TouchMatchScreen::build_prep_row() {
         const std::string k = kind;
         MenuButton* b = tap_button(controls_, text, QRectF(x, 0, PREP_MODE_W, 36), [this, k] {
             game_.prep_edit = k;
+            if (training_) training_->minimize();
             game_.refresh_ui();
         });
         b->show();

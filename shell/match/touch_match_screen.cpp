@@ -417,6 +417,21 @@ void TouchMatchScreen::select_player(int slot) {
     game_.refresh_ui();
 }
 
+void TouchMatchScreen::add_tutorial() {
+    if (!game_.scene_ui || training_) return;
+    auto* layer = new Tutorial(game_, game_.scene_ui);
+    training_ = layer;
+    layer->setup();
+}
+
+void TouchMatchScreen::tutorial_before_frame() {
+    if (training_) training_->before_frame();
+}
+
+void TouchMatchScreen::tutorial_point_ended() {
+    if (training_) training_->point_ended();
+}
+
 void TouchMatchScreen::cancel_live_pointer() {
     if (overlay_) overlay_->cancel_live_pointer();
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shell/match/field_overlay.h"
+#include "shell/match/tutorial.h"
 #include "shell/match_screen_port.h"
 #include "shell/menu_button.h"
 #include "view3d/arena_view.h"
@@ -50,6 +51,11 @@ public:
     void select_player(int slot) override;
     void cancel_live_pointer() override;
     void cancel_pending_tap() override;
+    bool has_tutorial() const override { return !training_.isNull(); }
+    Tutorial* training() const override { return training_; }
+    void add_tutorial() override;
+    void tutorial_before_frame() override;
+    void tutorial_point_ended() override;
 
     // Lays the screen out for the window size and fits the camera.
     void reflow();
@@ -98,6 +104,7 @@ private:
     QPointer<ArenaView> view_;
     QPointer<FieldOverlay> overlay_;
     QPointer<QLabel> hint_, score_, clock_, status_, start_hint_;
+    QPointer<Tutorial> training_;
     QPointer<MenuButton> ready_, start_, plan_, base_, ammo_, emote_, menu_;
     std::map<std::string, QPointer<MenuButton>> mode_buttons_, marks_;
     std::unique_ptr<MatchDeck> deck_;
