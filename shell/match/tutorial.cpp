@@ -45,6 +45,7 @@ void Tutorial::setup() {
     panel_ = panel;
     progress_ = game_.label(panel, QString(), QRectF(16, 12, 230, 24), 13, Main::GOLD, true);
     progress_->setObjectName(QStringLiteral("TutorialProgress"));
+    progress_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     fold_ = TapButton::make(game_, panel, QStringLiteral("−"), QRectF(250, 10, 40, 32),
                             [this] { set_folded(!folded); });
     Logical::set_font_size(fold_, 18);
@@ -200,10 +201,10 @@ void Tutorial::layout_panel() {
     Logical::set_font_size(gesture_, button_font);
     Logical::set_font_size(next_, button_font);
     if (folded) {
-        Logical::place(progress_, QRectF(12, 0, 136, BAR_H));
-        Logical::place(fold_, QRectF(150, 9, 40, 34));
-        Logical::place(gesture_, QRectF(196, 9, 96, 34));
-        Logical::place(next_, QRectF(298, 9, 116, 34));
+        Logical::place(progress_, QRectF(12, 0, 124, BAR_H));
+        Logical::place(fold_, QRectF(136, 9, 40, 34));
+        Logical::place(gesture_, QRectF(182, 9, 92, 34));
+        Logical::place(next_, QRectF(280, 9, 134, 34));
     } else {
         // The body grows past its minimum with its line count.
         const double k = std::max(0.01, Logical::factor_inside(panel_));
