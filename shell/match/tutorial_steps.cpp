@@ -86,7 +86,7 @@ Vec2 Tutorial::useful_obstacle(const Simulation& s, int slot, bool forward) {
         if (!(m.y > 25 && m.y < 40)) continue;
         const double d = std::hypot(m.x - p.pos.x, m.y - p.pos.y);
         if (d <= 3) continue;
-        if (forward && p.dest.x >= 0 && std::hypot(m.x - p.dest.x, m.y - p.dest.y) <= 3) continue;
+        if (forward && std::hypot(m.x - p.dest.x, m.y - p.dest.y) <= 3) continue;
         // The user's side advances towards y = 0: what lies at or behind the player costs more.
         const double score = d + (forward && m.y >= p.pos.y ? 5.0 : 0.0);
         if (score < best_score) {
