@@ -6,6 +6,7 @@
 #include "ravu/progression.h"
 #include "shell/kit_label.h"
 #include "shell/kit_panel.h"
+#include "shell/list_card.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
 #include "shell/menu_palette.h"
@@ -21,14 +22,7 @@ const QColor ScreenCards::TEAL_EDGE(0x2a, 0x9d, 0x8f);
 
 KitPanel* ScreenCards::card(Main& game, QWidget* parent, const QRectF& rect, const QColor& fill,
                             const QColor& border, double border_width, double radius) {
-    KitPanel* p = game.panel(parent, rect, fill, border);
-    StyleBox b = p->box();
-    b.fill = fill;
-    b.border = border;
-    b.border_width = QMarginsF(border_width, border_width, border_width, border_width);
-    b.radius = radius;
-    p->set_box(b);
-    return p;
+    return ListCard::styled(game, parent, rect, fill, border, border_width, radius);
 }
 
 void ScreenCards::flat_button(MenuButton* b, const QColor& fill, const QColor& border, double border_width) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "alloc_count.h"
+#include "../online/alloc_counter.h"
 #include "audio_fixture.h"
 #include "engine/simulation.h"
 #include "platform/audio/null_output.h"
@@ -180,7 +180,7 @@ TEST_F(EffectsTest, SoundsAndMixingAllocateNothingAfterSetUp) {
     }
     for (int i = 0; i < 600; ++i)
         ga().music_tick(1.0 / 60, "home", false, true, 0.55);
-    EXPECT_EQ(allocations.count(), 0);
+    EXPECT_EQ(allocations.news(), 0u);
     EXPECT_GT(ga().starts("tir"), 10);
 }
 
