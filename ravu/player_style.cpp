@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "ravu/cosmetic_store.h"
+#include "ravu/gear_models.h"
 #include "ravu/json_rules.h"
 #include "ravu/ravu.h"
 #include "ravu/text_integrity.h"
-#include "ravu/gear_models.h"
 
 namespace velkora {
 

@@ -23,7 +23,8 @@ public:
     static json render(const Ravu& club, const std::string& player, const json& base);
 
     // Saving operations: copy, change, commit; false without a message on a guard case.
-    static bool equip(Ravu& club, const std::string& player, const std::string& category, const std::string& id);
+    static bool equip(Ravu& club, const std::string& player, const std::string& category,
+                      const std::string& id);
     static bool identity(Ravu& club, const std::string& player, const std::string& name, double number);
     static bool reset(Ravu& club, const std::string& player);
 

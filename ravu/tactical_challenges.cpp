@@ -154,7 +154,8 @@ json TacticalChallenges::clean(const json& value) {
 
 json TacticalChallenges::apply(Ravu& club, const std::string& match_id, const json& history, int team) {
     json settlement = {{"credits", 0}, {"unlocked", json::array()}, {"changed", false}};
-    if (match_id.empty() || jr::length(match_id) > 64 || (team != 0 && team != 1) || !PointReport::valid(history))
+    if (match_id.empty() || jr::length(match_id) > 64 || (team != 0 && team != 1) ||
+        !PointReport::valid(history))
         return settlement;
     json& progress = club.state["challenges"];
     if (!valid(progress)) progress = blank();

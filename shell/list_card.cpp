@@ -31,9 +31,11 @@ KitPanel* card(Main& game, QWidget* parent, const QColor& fill, const QColor& bo
 }
 
 KitPanel* bar(Main& game, QWidget* parent, double y, double share) {
-    KitPanel* track = styled(game, parent, QRectF(14, y, 362, 5), QColor(0xe1, 0xec, 0xf2), Qt::transparent, 0, 2.5);
+    KitPanel* track =
+        styled(game, parent, QRectF(14, y, 362, 5), QColor(0xe1, 0xec, 0xf2), Qt::transparent, 0, 2.5);
     const double w = std::max(2.0, 362.0 * std::clamp(share, 0.0, 1.0));
-    KitPanel* fill = styled(game, track, QRectF(0, 0, w, 5), QColor(0xef, 0x8b, 0x46), Qt::transparent, 0, 2.5);
+    KitPanel* fill =
+        styled(game, track, QRectF(0, 0, w, 5), QColor(0xef, 0x8b, 0x46), Qt::transparent, 0, 2.5);
     fill->setObjectName(QStringLiteral("ProgressFill"));
     return fill;
 }

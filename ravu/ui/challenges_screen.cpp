@@ -5,10 +5,10 @@
 
 #include "ravu/json_rules.h"
 #include "ravu/tactical_challenges.h"
-#include "shell/list_card.h"
 #include "screens/experience_ui.h"
 #include "shell/action_tag.h"
 #include "shell/kit_panel.h"
+#include "shell/list_card.h"
 #include "shell/main.h"
 #include "shell/scroll_list.h"
 

@@ -63,7 +63,8 @@ KitPanel* chip(Main& game, QWidget* parent, const QColor& colour) {
 } // namespace
 
 QString XpRewardsScreen::status(bool owned, long long xp_required) {
-    return owned ? QStringLiteral("ACQUIS · ESSAYER ›") : QStringLiteral("%1 XP · ESSAYER ›").arg(xp_required);
+    return owned ? QStringLiteral("ACQUIS · ESSAYER ›")
+                 : QStringLiteral("%1 XP · ESSAYER ›").arg(xp_required);
 }
 
 void XpRewardsScreen::show(Main& game) {
@@ -90,7 +91,8 @@ void XpRewardsScreen::show(Main& game) {
         MenuButton* b =
             game.button(list, QString(), QRectF(0, 0, ScrollList::WIDTH, CARD_H), [g, category, id, notice] {
                 g->defer([g, category, id, notice] {
-                    if (g->open("shop", {{"category", category}, {"item", id}, {"back", "xp_rewards"}})) return;
+                    if (g->open("shop", {{"category", category}, {"item", id}, {"back", "xp_rewards"}}))
+                        return;
                     const std::string text = "La boutique arrive bientôt.";
                     g->toast(text);
                     if (!notice) return;
@@ -101,8 +103,8 @@ void XpRewardsScreen::show(Main& game) {
                     });
                 });
             });
-        b->setObjectName(QStringLiteral("XpReward_%1_%2").arg(QString::fromStdString(category),
-                                                               QString::fromStdString(id)));
+        b->setObjectName(QStringLiteral("XpReward_%1_%2")
+                             .arg(QString::fromStdString(category), QString::fromStdString(id)));
         b->setAccessibleName(name);
         b->setProperty("owned", owned);
         b->setProperty("category", QString::fromStdString(category));
@@ -111,7 +113,8 @@ void XpRewardsScreen::show(Main& game) {
         const std::string colour = CosmeticStore::identity_category(category)
                                        ? std::string()
                                        : CosmeticStore::color_of(item, std::string());
-        chip(game, b, colour.empty() ? NEUTRAL_CHIP : QColor(QStringLiteral("#") + QString::fromStdString(colour)));
+        chip(game, b,
+             colour.empty() ? NEUTRAL_CHIP : QColor(QStringLiteral("#") + QString::fromStdString(colour)));
         game.label(b, name, QRectF(88, 10, 290, 28), 19, Main::TEXT, true);
         game.label(b, label_of(category), QRectF(88, 38, 290, 22), 14, Main::MUTED);
         game.label(b, status(owned, need), QRectF(88, 60, 290, 24), 15,

@@ -219,11 +219,21 @@ TEST(PlayerStyleChecks, NamesAndPeerLooks) {
         {"ÉLODIE ÉTÉ", true, true},
         {"A\tB", false, false},
         {"A\x7f", false, false},
-        {"A\xc2\x85" "B", true, false},        // C1 control
-        {"A\xef\xbf\xbd" "B", true, false},    // U+FFFD
-        {"A\xff" "B", true, false},            // malformed UTF-8
-        {"A\xe2\x80\xae" "B", true, false},    // right-to-left override
-        {"A\xe2\x81\xa6" "B", true, false},    // left-to-right isolate
+        {"A\xc2\x85"
+         "B",
+         true, false}, // C1 control
+        {"A\xef\xbf\xbd"
+         "B",
+         true, false}, // U+FFFD
+        {"A\xff"
+         "B",
+         true, false}, // malformed UTF-8
+        {"A\xe2\x80\xae"
+         "B",
+         true, false}, // right-to-left override
+        {"A\xe2\x81\xa6"
+         "B",
+         true, false}, // left-to-right isolate
         {"", true, true},
     };
     for (const auto& n : names) {
@@ -232,11 +242,11 @@ TEST(PlayerStyleChecks, NamesAndPeerLooks) {
         EXPECT_EQ(PlayerStyle::printable_name(n.text), n.printable);
     }
 
-    const json full = {{"headwear", "141d29"},   {"headband", "e8edf0"},    {"mask_model", "contour"},
-                       {"loader_model", "flow"}, {"marker_model", "vector"}, {"pants", "616c78"},
-                       {"pants_pattern", "dots"}, {"mask", "877247"},        {"mask_frame", "161e27"},
-                       {"marker", "6e36b0"},     {"loader", "1c2026"},      {"barrel", "1c2026"},
-                       {"backpack", "20252f"},   {"shirt_name", "ZED"},     {"number", 12.0}};
+    const json full = {{"headwear", "141d29"},    {"headband", "e8edf0"},     {"mask_model", "contour"},
+                       {"loader_model", "flow"},  {"marker_model", "vector"}, {"pants", "616c78"},
+                       {"pants_pattern", "dots"}, {"mask", "877247"},         {"mask_frame", "161e27"},
+                       {"marker", "6e36b0"},      {"loader", "1c2026"},       {"barrel", "1c2026"},
+                       {"backpack", "20252f"},    {"shirt_name", "ZED"},      {"number", 12.0}};
     const struct {
         const char* what;
         std::function<void(json&)> change;
@@ -255,7 +265,12 @@ TEST(PlayerStyleChecks, NamesAndPeerLooks) {
         {"jersey-only pattern", [](json& l) { l["pants_pattern"] = "racing"; }, false},
         {"unknown model", [](json& l) { l["mask_model"] = "casque"; }, false},
         {"unknown key", [](json& l) { l["chapeau"] = "x"; }, false},
-        {"bidi shirt name", [](json& l) { l["shirt_name"] = "A\xe2\x80\xae" "B"; }, false},
+        {"bidi shirt name",
+         [](json& l) {
+             l["shirt_name"] = "A\xe2\x80\xae"
+                               "B";
+         },
+         false},
         {"19 keys",
          [](json& l) {
              for (int i = 0; i < 4; ++i)

@@ -98,7 +98,9 @@ TEST_F(ClubScreens, XpRewardsListWhatXpUnlocksAndOpenTheShop) {
     auto* level = game->modal->findChild<QLabel*>(QStringLiteral("XpLevel"));
     ASSERT_NE(level, nullptr) << "the XP header under the title";
     EXPECT_TRUE(level->text().endsWith(QStringLiteral(" · 299 XP"))) << level->text().toStdString();
-    auto card = [&](const char* name) { return game->modal->findChild<MenuButton*>(QString::fromUtf8(name)); };
+    auto card = [&](const char* name) {
+        return game->modal->findChild<MenuButton*>(QString::fromUtf8(name));
+    };
     ASSERT_NE(card("XpReward_headwear_palier"), nullptr);
     EXPECT_EQ(text_in(card("XpReward_headwear_palier"), "Status"), QStringLiteral("300 XP · ESSAYER ›"));
     EXPECT_EQ(text_in(card("XpReward_headwear_sable"), "Status"), QStringLiteral("ACQUIS · ESSAYER ›"));
