@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/layout_store.h"
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 
 #if defined(__linux__)
@@ -161,6 +162,11 @@ json MatchData::read_json(const std::string& relative_path) {
     std::string text;
     if (!files::read_text(path, text)) {
         errors.push_back("Fichier absent : " + path.string());
+        return json::object();
+    }
+    if (const std::size_t deep = files::too_deep_at(text); deep != std::string::npos) {
+        errors.push_back("JSON invalide : " + path.string() + " (ligne " + std::to_string(line_of(text, deep + 1)) +
+                         ")");
         return json::object();
     }
     try {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/storage.h"
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 
 namespace velkora {
@@ -60,7 +61,7 @@ fs::path library_path(const fs::path& path) {
 json parse_library(const fs::path& path) {
     std::string text;
     if (!files::read_text(path, text)) return json();
-    json v = json::parse(text, nullptr, false);
+    json v = files::parse_json(text);
     return v.is_array() ? v : json();
 }
 
@@ -234,7 +235,7 @@ bool LayoutStore::valid_catalog(const json& value) {
 json LayoutStore::read_catalog(const fs::path& path) {
     std::string text;
     if (!files::read_text(path, text, MAX_CATALOG_BYTES)) return json();
-    json v = json::parse(text, nullptr, false);
+    json v = files::parse_json(text);
     return valid_catalog(v) ? v : json();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 
 namespace velkora {
@@ -52,7 +53,7 @@ bool StrategyPlan::valid(const json& plan) {
 json StrategyBook::read_book(const std::filesystem::path& file) {
     std::string text;
     if (!files::read_text(file, text)) return nullptr;
-    json parsed = json::parse(text, nullptr, false);
+    json parsed = files::parse_json(text);
     if (parsed.is_discarded() || !parsed.is_object()) return nullptr;
     return parsed;
 }
@@ -101,7 +102,7 @@ bool StrategyBook::put(const std::string& key, int index, const json& plan) {
     // Write, flush, sync and close are all checked before the rename; the backup keeps the last
     // file that still read as a JSON object.
     const auto is_object = [](const std::string& current) {
-        json parsed = json::parse(current, nullptr, false);
+        json parsed = files::parse_json(current);
         return !parsed.is_discarded() && parsed.is_object();
     };
     const files::SaveResult saved =

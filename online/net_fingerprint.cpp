@@ -1,10 +1,8 @@
 #include "online/net_fingerprint.h"
 
-#include <QByteArray>
-#include <QCryptographicHash>
-
 #include "engine/data.h"
 #include "platform/files/save_file.h"
+#include "ravu/sha256.h"
 
 namespace velkora {
 
@@ -22,9 +20,7 @@ std::string NetFingerprint::rules_text(const json& rules) {
 }
 
 std::string NetFingerprint::sha256_hex(std::string_view text) {
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    return h.result().toHex().toStdString();
+    return velkora::sha256_hex(text);
 }
 
 std::string NetFingerprint::digest(std::string_view rules, std::string_view catalogue,

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "online/net_ravu.h"
+#include "platform/files/json_text.h"
 #include "online/network.h"
 
 namespace velkora {
@@ -46,7 +47,7 @@ int RoomConfig::read_file(const std::string& path, json& out, std::string& error
         error = "Fichier de salle illisible : " + path;
         return EXIT_NO_FILE;
     }
-    out = json::parse(text.str(), nullptr, false);
+    out = files::parse_json(text.str());
     if (!out.is_object()) {
         error = "Fichier de salle invalide : ce n’est pas un objet JSON (" + path + ").";
         return EXIT_NO_FILE;

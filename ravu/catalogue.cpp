@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/data.h"
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 #include "ravu/json_rules.h"
 
@@ -15,7 +16,7 @@ json Catalogue::read_packed(std::vector<std::string>* errors) {
     if (!files::read_text(file, text)) {
         if (errors) errors->push_back("Catalogue des joueurs introuvable : " + std::string(FILE));
     } else {
-        cat = json::parse(text, nullptr, false);
+        cat = files::parse_json(text);
         if (cat.is_discarded() || !cat.is_object()) {
             if (errors) errors->push_back("Catalogue des joueurs illisible : " + std::string(FILE));
             cat = json::object();

@@ -5,7 +5,9 @@
 #include <ctime>
 #include <filesystem>
 #include <set>
+#include <unordered_set>
 
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 #include "ravu/catalogue.h"
 #include "ravu/gear_models.h"
@@ -129,7 +131,7 @@ void Ravu::setup(const std::string& file_path) {
         std::string text;
         const fs::path cache = fs::path(path).parent_path() / RemoteCatalogue::CACHE;
         if (files::read_text(cache, text)) {
-            const json remote = json::parse(text, nullptr, false);
+            const json remote = files::parse_json(text);
             if (!remote.is_discarded() && RemoteCatalogue::valid(remote))
                 catalogue = RemoteCatalogue::catalogue_defaults(remote["catalogue"], catalogue);
         }
@@ -142,11 +144,16 @@ void Ravu::setup(const std::string& file_path) {
 
     if (!path.empty()) {
         json saved = read_state(path);
-        if (saved.is_null()) saved = read_state(path + ".bak");
+        bool from_backup = false;
+        if (saved.is_null()) {
+            saved = read_state(path + ".bak");
+            from_backup = !saved.is_null();
+        }
         if (!saved.is_null())
             restore(saved);
         else
             keep_rejected_file();
+        if (from_backup) keep_damaged_main();
     }
     // The restore's own slot loading is the one that may fold slots; keep its flag.
     const bool folded = dedupe_happened;
@@ -155,48 +162,68 @@ void Ravu::setup(const std::string& file_path) {
     apply_custom_names();
 }
 
+// Copies a damaged save under a "ravu-rejete-" name beside it, once per content: a file already kept
+// with the same bytes is reused. Returns the name ("" when nothing could be kept) and whether the
+// copy is new.
+std::string Ravu::keep_aside(const std::string& source, bool& fresh) const {
+    fresh = false;
+    std::error_code ec;
+    std::string content;
+    if (!files::read_text(source, content)) content.clear();
+    const fs::path dir = fs::path(path).parent_path();
+    for (const auto& entry : fs::directory_iterator(dir.empty() ? fs::path(".") : dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ravu-rejete-", 0) != 0) continue;
+        std::string other;
+        if (files::read_text(entry.path(), other) && other == content) return name;
+    }
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    char stamp[32] = {};
+    std::tm tm{};
+#if defined(_WIN32)
+    localtime_s(&tm, &now);
+#else
+    localtime_r(&now, &tm);
+#endif
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string name = std::string("ravu-rejete-") + stamp + ".json";
+    for (int n = 2; fs::exists(dir / name, ec); ++n)
+        name = std::string("ravu-rejete-") + stamp + "-" + std::to_string(n) + ".json";
+    if (!files::replace_file(dir / name, content)) return "";
+    fresh = true;
+    return name;
+}
+
 // Neither the file nor its backup could be used: a copy of what is there is kept aside before any
 // save replaces it, and the user is told.
 void Ravu::keep_rejected_file() {
     std::error_code ec;
-    fs::path source;
+    std::string source;
     for (const std::string& candidate : {path, path + ".bak"})
         if (fs::is_regular_file(candidate, ec)) {
             source = candidate;
             break;
         }
     if (source.empty()) return;
-    std::string content;
-    if (!files::read_text(source, content)) content.clear();
-    const fs::path dir = fs::path(path).parent_path();
-    // The same rejected content is kept once, whatever the number of starts.
-    for (const auto& entry : fs::directory_iterator(dir.empty() ? fs::path(".") : dir, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("ravu-rejete-", 0) != 0) continue;
-        std::string other;
-        if (files::read_text(entry.path(), other) && other == content) {
-            rejected_file = name;
-            break;
-        }
-    }
-    if (rejected_file.empty()) {
-        const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-        char stamp[32] = {};
-        std::tm tm{};
-#if defined(_WIN32)
-        localtime_s(&tm, &now);
-#else
-        localtime_r(&now, &tm);
-#endif
-        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-        std::string name = std::string("ravu-rejete-") + stamp + ".json";
-        for (int n = 2; fs::exists(dir / name, ec); ++n)
-            name = std::string("ravu-rejete-") + stamp + "-" + std::to_string(n) + ".json";
-        if (files::replace_file(dir / name, content)) rejected_file = name;
-    }
+    bool fresh = false;
+    rejected_file = keep_aside(source, fresh);
     notice = rejected_file.empty() ? "Sauvegarde du club illisible : un nouveau club commence."
                                    : "Sauvegarde du club illisible : elle est mise de côté dans « " +
                                          rejected_file + " » et un nouveau club commence.";
+}
+
+// The backup was loaded: the newer, damaged main file would be replaced by the next save, so it is
+// kept aside first. The user is told once, when the copy is made.
+void Ravu::keep_damaged_main() {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return; // a missing file loses nothing
+    bool fresh = false;
+    rejected_file = keep_aside(path, fresh);
+    if (rejected_file.empty())
+        notice = "Sauvegarde du club illisible : la copie de sécurité est chargée.";
+    else if (fresh)
+        notice = "Sauvegarde du club illisible : elle est mise de côté dans « " + rejected_file +
+                 " » et la copie de sécurité est chargée.";
 }
 
 void Ravu::restore(const json& saved) {
@@ -237,7 +264,7 @@ void Ravu::restore(const json& saved) {
     if (!jr::has(saved, "xp_schema") && !path.empty()) {
         std::string text;
         if (files::read_text(fs::path(path).parent_path() / "profil.json", text)) {
-            const json prefs = json::parse(text, nullptr, false);
+            const json prefs = files::parse_json(text);
             const auto& profile = jr::at(prefs, "profile");
             if (!prefs.is_discarded() && profile.is_object()) {
                 const auto matches =
@@ -356,9 +383,11 @@ void Ravu::restore(const json& saved) {
     st["marker"] = known_item("markers", jr::at(saved, "marker")) ? saved["marker"] : json("classic");
     // 18. Rewarded match ids, once each.
     json rewarded = json::array();
-    if (jr::at(saved, "rewarded").is_array())
+    if (jr::at(saved, "rewarded").is_array()) {
+        std::unordered_set<std::string> seen;
         for (const auto& id : saved["rewarded"])
-            if (id.is_string() && !jr::list_has(rewarded, id)) rewarded.push_back(id);
+            if (id.is_string() && seen.insert(id.get<std::string>()).second) rewarded.push_back(id);
+    }
     st["rewarded"] = rewarded;
     // 19. Folded slots: the active slot's merged roster wins.
     if (dedupe_happened) {

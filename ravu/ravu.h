@@ -51,8 +51,8 @@ public:
     // the file keeps its keys sorted).
     std::vector<std::string> seen_order;
 
-    // Set by setup when neither "ravu.json" nor its backup could be used although one existed: the
-    // rejected file was kept aside under `rejected_file` and a new club started. Empty otherwise.
+    // Set by setup when a damaged "ravu.json" (or, with no usable backup, the backup) was kept aside
+    // under `rejected_file`: the backup was loaded, or a new club started. Empty otherwise.
     std::string notice;
     std::string rejected_file;
     // French lines about the packed catalogue (fewer than seven starter ids, a missing group).
@@ -121,6 +121,8 @@ private:
     void restore(const json& saved);
     json default_state() const;
     void keep_rejected_file();
+    void keep_damaged_main();
+    std::string keep_aside(const std::string& source, bool& fresh) const;
     void rebuild_slots_from(const json& previous);
     std::vector<std::string> opponent_picks(const json& pool, int level, const json& taken) const;
 };

@@ -1,6 +1,7 @@
 // The checks of a saved club record: every key it holds must satisfy its rule.
 #include <set>
 
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 #include "ravu/gear_models.h"
 #include "ravu/json_rules.h"
@@ -10,15 +11,21 @@ namespace velkora {
 
 namespace {
 
-bool text_list(const json& v) {
-    if (!v.is_array()) return false;
+// Lengths no club reaches in play: a file beyond them is refused whole rather than loaded slowly
+// or in part. The match ids grow by one per rewarded match.
+constexpr std::size_t MAX_REWARDED = 100000;
+constexpr std::size_t MAX_LIST = 4096;
+constexpr std::size_t MAX_SLOTS = 3;
+
+bool text_list(const json& v, std::size_t max = MAX_LIST) {
+    if (!v.is_array() || v.size() > max) return false;
     for (const auto& e : v)
         if (!e.is_string()) return false;
     return true;
 }
 
 bool id_rows(const json& v) {
-    if (!v.is_array()) return false;
+    if (!v.is_array() || v.size() > MAX_LIST) return false;
     for (const auto& e : v)
         if (!e.is_object() || !jr::at(e, "id").is_string()) return false;
     return true;
@@ -66,7 +73,9 @@ bool Ravu::valid_team_data(const json& v) {
             c.get<std::string>().find_first_of("\n\r") != std::string::npos)
             return false;
     }
-    if (present("player_styles") && !PlayerStyle::valid(v["player_styles"])) return false;
+    if (present("player_styles") &&
+        (!PlayerStyle::valid(v["player_styles"]) || v["player_styles"].size() > MAX_LIST))
+        return false;
     if (present("challenges") && !TacticalChallenges::valid(v["challenges"])) return false;
     for (const auto& c : GearModels::CATEGORIES)
         if (present(c.c_str()) && (!v[c].is_string() || !GearModels::valid(c, v[c].get<std::string>())))
@@ -74,12 +83,12 @@ bool Ravu::valid_team_data(const json& v) {
     for (const char* k :
          {"owned", "squad", "rewarded", "ravu_player_ids", "cosmetics_owned", "cosmetics_purchased",
           "credit_grants_applied", "team_unavailable", "team_excluded"})
-        if (present(k) && !text_list(v[k])) return false;
+        if (present(k) && !text_list(v[k], std::string(k) == "rewarded" ? MAX_REWARDED : MAX_LIST)) return false;
     for (const char* k : {"trophies", "season_history", "archived_team_duplicates"})
         if (present(k) && !id_rows(v[k])) return false;
     for (const char* k :
          {"custom_names", "game_source", "team_members", "market_members", "career", "training"})
-        if (present(k) && !v[k].is_object()) return false;
+        if (present(k) && (!v[k].is_object() || v[k].size() > MAX_LIST)) return false;
     if (present("custom_names"))
         for (const auto& row : v["custom_names"])
             if (!row.is_object()) return false;
@@ -105,13 +114,14 @@ bool Ravu::valid_team_data(const json& v) {
 }
 
 bool Ravu::valid_saved_state(const json& value) {
-    if (!value.is_object()) return false;
+    // Without its roster and lineup the record would load as a club that lost every recruit.
+    if (!value.is_object() || !value.contains("owned") || !value.contains("squad")) return false;
     if (jr::has(value, "daily_wallet_seq") &&
         (!jr::integral(value["daily_wallet_seq"]) || value["daily_wallet_seq"].get<double>() < 0))
         return false;
     if (!valid_team_data(value)) return false;
     if (jr::has(value, "teams")) {
-        if (!value["teams"].is_array()) return false;
+        if (!value["teams"].is_array() || value["teams"].size() > MAX_SLOTS) return false;
         std::set<std::string> ids;
         for (const auto& slot : value["teams"]) {
             if (!slot.is_object() || !jr::at(slot, "id").is_string()) return false;
@@ -125,7 +135,7 @@ bool Ravu::valid_saved_state(const json& value) {
 json Ravu::read_state(const std::string& file_path) {
     std::string text;
     if (file_path.empty() || !files::read_text(file_path, text)) return nullptr;
-    json value = json::parse(text, nullptr, false);
+    json value = files::parse_json(text);
     if (value.is_discarded() || !valid_saved_state(value)) return nullptr;
     return value;
 }

@@ -1,4 +1,5 @@
 // Team slots, the save through a temporary file, a backup copy and a rename, and commit with rollback.
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 #include "ravu/gear_models.h"
 #include "ravu/json_rules.h"
@@ -110,7 +111,7 @@ bool Ravu::save() {
     const std::string text = state.dump(1, '\t', false, json::error_handler_t::replace);
     const auto result =
         files::save_atomic(path, text, files::BackupMode::WhenValid, [](const std::string& current) {
-            const json value = json::parse(current, nullptr, false);
+            const json value = files::parse_json(current);
             return !value.is_discarded() && valid_saved_state(value);
         });
     if (!result) {

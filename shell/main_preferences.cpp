@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 #include "shell/main.h"
 
@@ -34,7 +35,7 @@ void Main::save_preferences() {
     errno = 0;
     const files::SaveResult r = files::save_atomic(profile_path(), text, files::BackupMode::WhenValid,
                                                    [](const std::string& current) {
-                                                       const json j = json::parse(current, nullptr, false);
+                                                       const json j = files::parse_json(current);
                                                        return !j.is_discarded() && Preferences::valid(j);
                                                    });
     if (r) return;

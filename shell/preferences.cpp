@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 #include "shell/captain_avatar.h"
 
@@ -38,7 +39,7 @@ bool Preferences::valid(const json& record) {
 json Preferences::read_preferences(const std::filesystem::path& path) {
     std::string text;
     if (!files::read_text(path, text, 4u << 20)) return nullptr;
-    json record = json::parse(text, nullptr, false);
+    json record = files::parse_json(text);
     if (record.is_discarded() || !valid(record)) return nullptr;
     return record;
 }

@@ -6,6 +6,7 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -30,6 +31,19 @@ bool write_synced(const fs::path& path, std::string_view content) {
 #endif
     ok = std::fclose(f) == 0 && ok;
     return ok;
+}
+// The renames reach the disk with the folder's entry list; a power cut could otherwise bring back
+// the files they replaced.
+void sync_folder(const fs::path& path) {
+#if !defined(_WIN32)
+    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    (void)path; // Windows offers no folder sync; MoveFileEx already writes through
+#endif
 }
 } // namespace
 
@@ -65,16 +79,23 @@ SaveResult save_atomic(const fs::path& path, std::string_view content, BackupMod
         fs::remove(tmp, ec);
         return {false, SaveStep::Write};
     }
+    bool renamed = false;
     if (mode != BackupMode::None && fs::exists(path, ec)) {
-        bool keep = true;
-        if (mode == BackupMode::WhenValid) {
-            std::string current;
-            keep = read_text(path, current) && (!current_is_valid || current_is_valid(current));
-        }
+        std::string current;
+        const bool readable = read_text(path, current);
+        const bool keep = mode == BackupMode::Always || (readable && (!current_is_valid || current_is_valid(current)));
         if (keep) {
-            std::string current;
-            if (fault(SaveStep::Backup) || !read_text(path, current) ||
-                !write_synced(sibling(path, ".bak"), current)) {
+            // The backup is replaced by a rename too: a kill while it is written leaves the old one whole.
+            const fs::path backup = sibling(path, ".bak");
+            const fs::path backup_tmp = sibling(backup, ".tmp");
+            bool ok = !fault(SaveStep::Backup) && readable && write_synced(backup_tmp, current);
+            if (ok) {
+                fs::rename(backup_tmp, backup, ec);
+                ok = !ec;
+                renamed = ok;
+            }
+            if (!ok) {
+                fs::remove(backup_tmp, ec);
                 fs::remove(tmp, ec);
                 return {false, SaveStep::Backup};
             }
@@ -82,13 +103,16 @@ SaveResult save_atomic(const fs::path& path, std::string_view content, BackupMod
     }
     if (fault(SaveStep::Rename)) {
         fs::remove(tmp, ec);
+        if (renamed) sync_folder(path);
         return {false, SaveStep::Rename};
     }
     fs::rename(tmp, path, ec); // replaces the current file in one step
     if (ec) {
         fs::remove(tmp, ec);
+        if (renamed) sync_folder(path);
         return {false, SaveStep::Rename};
     }
+    sync_folder(path);
     return {true, SaveStep::Write};
 }
 

@@ -27,8 +27,10 @@ struct SaveResult {
 using ContentCheck = std::function<bool(const std::string&)>;
 
 // Writes `content` to path + ".tmp" (write, flush, sync and close all checked), copies the
-// current file to path + ".bak" per `mode`, then renames the temporary file over `path`.
-// On any failure the current file is left as it was and the temporary file is removed.
+// current file to path + ".bak" per `mode` (through path + ".bak.tmp" and a rename), then renames
+// the temporary file over `path` and syncs the folder. A kill at any moment leaves the current file
+// and the backup each whole. On any failure the current file is left as it was and the temporary
+// files are removed.
 SaveResult save_atomic(const std::filesystem::path& path, std::string_view content, BackupMode mode,
                        const ContentCheck& current_is_valid = {});
 

@@ -1,5 +1,5 @@
 // A process committing the club in a loop is killed at random moments: the club always loads with
-// the last committed state or the one being written, never a broken one.
+// the last committed state or the one being written, never a broken one, and its backup stays whole.
 #include "ravu_fixture.h"
 
 #include <csignal>
@@ -86,6 +86,14 @@ TEST_F(RavuKill, ClubSurvivesKillsDuringCommits) {
             ASSERT_FALSE(rewarded.empty());
             ASSERT_EQ(rewarded.back(), "m" + std::to_string(loaded))
                 << "credits and ids come from one record";
+        }
+        // The backup is whole too: it loads on its own and holds an earlier committed state.
+        if (fs::exists(save_path() + ".bak")) {
+            const json backup = Ravu::read_state(save_path() + ".bak");
+            ASSERT_FALSE(backup.is_null()) << "kill " << i << ": the backup is damaged";
+            const long long held = static_cast<long long>(backup["credits"].get<double>());
+            ASSERT_LE(held, loaded) << "kill " << i;
+            ASSERT_GE(held, loaded - 1) << "kill " << i << ": the backup went back in time";
         }
         known = loaded;
         ++survived;

@@ -1,6 +1,10 @@
 // Loading "ravu.json": damaged files, the backup, migrations and the default club.
 #include "ravu_fixture.h"
 
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
 #include "ravu/catalogue.h"
 #include "ravu/json_rules.h"
 
@@ -61,10 +65,17 @@ TEST_F(RavuLoad, SavedFileReloadsAsTheSameClub) {
 }
 
 // Each damaged main file loads the good backup, and the next save never copies the damage over it.
+// The damaged file is kept aside and the user told once; a missing file loses nothing and says nothing.
 TEST_F(RavuLoad, DamagedFileLoadsTheBackupAndNeverReplacesIt) {
     struct Case {
         const char* what;
         std::function<void(ClubFolder&, const json&)> damage;
+    };
+    auto with = [](std::function<void(json&)> change) {
+        return [change](ClubFolder& f, json v) {
+            change(v);
+            write_file(f.user / "ravu.json", v.dump());
+        };
     };
     const std::vector<Case> cases = {
         {"missing", [](ClubFolder& f, const json&) { fs::remove(f.user / "ravu.json"); }},
@@ -72,26 +83,42 @@ TEST_F(RavuLoad, DamagedFileLoadsTheBackupAndNeverReplacesIt) {
         {"invalid JSON",
          [](ClubFolder& f, const json&) { write_file(f.user / "ravu.json", "{\"credits\": 5,"); }},
         {"not an object", [](ClubFolder& f, const json&) { write_file(f.user / "ravu.json", "[1, 2]"); }},
-        {"wrong type",
-         [](ClubFolder& f, json v) {
-             v["credits"] = "beaucoup";
-             write_file(f.user / "ravu.json", v.dump());
-         }},
+        {"empty object", [](ClubFolder& f, const json&) { write_file(f.user / "ravu.json", "{}"); }},
+        {"no owned", with([](json& v) { v.erase("owned"); })},
+        {"no squad", with([](json& v) { v.erase("squad"); })},
+        {"wrong type", with([](json& v) { v["credits"] = "beaucoup"; })},
         {"list too long",
-         [](ClubFolder& f, json v) {
+         with([](json& v) {
              for (int i = 0; i < 12; ++i)
                  v["challenges"]["claimed"].push_back("snake:1");
-             write_file(f.user / "ravu.json", v.dump());
-         }},
-        {"bad slot",
+         })},
+        {"bad slot", with([](json& v) { v["teams"].push_back(v["teams"][0]); })}, // one slot id twice
+        {"four slots",
+         with([](json& v) {
+             for (int i = 1; i <= 3; ++i) {
+                 json slot = v["teams"][0];
+                 slot["id"] = "team-" + std::to_string(i);
+                 v["teams"].push_back(slot);
+             }
+         })},
+        {"bad model", with([](json& v) { v["mask_model"] = "casque"; })},
+        {"too many match ids",
+         with([](json& v) {
+             v["rewarded"] = json::array();
+             for (int i = 0; i <= 100000; ++i)
+                 v["rewarded"].push_back("m" + std::to_string(i));
+         })},
+        {"too many owned ids",
+         with([](json& v) {
+             for (int i = 0; i < 5000; ++i)
+                 v["owned"].push_back("j_" + std::to_string(i));
+         })},
+        {"nested 100000 deep",
          [](ClubFolder& f, json v) {
-             v["teams"].push_back(v["teams"][0]); // the same slot id twice
-             write_file(f.user / "ravu.json", v.dump());
-         }},
-        {"bad model",
-         [](ClubFolder& f, json v) {
-             v["mask_model"] = "casque";
-             write_file(f.user / "ravu.json", v.dump());
+             std::string text = v.dump();
+             text.pop_back();
+             text += ",\"game_source\":{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+             write_file(f.user / "ravu.json", text);
          }},
     };
     for (const auto& c : cases) {
@@ -105,17 +132,46 @@ TEST_F(RavuLoad, DamagedFileLoadsTheBackupAndNeverReplacesIt) {
         }
         const std::string backup = read_file(save_path() + ".bak");
         c.damage(*this, read_save());
+        const bool missing = !fs::exists(save_path());
+        const std::string damaged = missing ? "" : read_file(save_path());
         Ravu r = club();
         EXPECT_EQ(r.state["credits"], 77);
         EXPECT_EQ(r.state["name"], "SECOURS");
-        EXPECT_TRUE(r.notice.empty());
+        if (missing) {
+            EXPECT_TRUE(r.notice.empty());
+        } else {
+            ASSERT_FALSE(r.rejected_file.empty());
+            EXPECT_EQ(read_file(user / r.rejected_file), damaged);
+            EXPECT_NE(r.notice.find("copie de sécurité"), std::string::npos) << r.notice;
+            EXPECT_NE(r.notice.find(r.rejected_file), std::string::npos);
+            EXPECT_TRUE(club().notice.empty()) << "told once";
+        }
         r.state["credits"] = 78;
         ASSERT_TRUE(r.save());
         EXPECT_EQ(read_file(save_path() + ".bak"), backup);
         EXPECT_EQ(club().state["credits"], 78);
-        fs::remove(save_path());
-        fs::remove(save_path() + ".bak");
+        if (!missing) EXPECT_EQ(read_file(user / r.rejected_file), damaged) << "the save leaves the copy";
+        for (const auto& e : fs::directory_iterator(user))
+            fs::remove_all(e.path());
     }
+}
+
+// A long list of rewarded match ids loads at once, each kept once in order.
+TEST_F(RavuLoad, ManyRewardedIdsLoadQuickly) {
+    Ravu base = club();
+    ASSERT_TRUE(base.save());
+    json v = read_save();
+    v["rewarded"] = json::array();
+    for (int i = 0; i < 100000; ++i)
+        v["rewarded"].push_back("match-" + std::to_string(i % 99990));
+    write_save(v);
+    const auto start = std::chrono::steady_clock::now();
+    Ravu r = club();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.state["rewarded"].size(), 99990u);
+    EXPECT_EQ(r.state["rewarded"].back(), "match-99989");
+    EXPECT_LT(seconds, 10.0);
+    std::printf("RAVU_REWARDED_LOAD ids=100000 seconds=%.3f\n", seconds);
 }
 
 // Values outside their rules in a record that passes the check are corrected at load.
