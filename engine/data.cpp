@@ -1,6 +1,7 @@
 #include "engine/data.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -78,6 +79,25 @@ bool must_be_positive(const std::string& section, const std::string& key) {
 
 std::string rule_name(const std::string& section, const std::string& key) { return section + "/" + key; }
 
+// Values that size an allocation (the walk grid, the ball pool, the arena's stains and particles):
+// a file beyond these would exhaust the memory of the game and of the room server.
+struct SizeBound {
+    const char* section;
+    const char* key;
+    double lo, hi;
+};
+constexpr SizeBound SIZE_BOUNDS[] = {
+    {"match", "largeur_m", 0, 100},       {"match", "longueur_m", 0, 100},
+    {"ia", "navigation_pas_m", 0.25, 5},  {"tir", "limite_billes", 0, 4096},
+    {"visuel", "max_impacts", 0, 10000}, {"visuel", "max_particules", 0, 10000},
+};
+
+std::string number_text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
 // One numeric rules value: missing, not a number, negative, not finite, zero where it must not be.
 void check_number(const json& sec, const std::string& section, const std::string& key,
                   std::vector<std::string>& errors) {
@@ -95,8 +115,14 @@ void check_number(const json& sec, const std::string& section, const std::string
         errors.push_back("regles.json : valeur invalide " + rule_name(section, key));
         return;
     }
-    if (d == 0.0 && must_be_positive(section, key))
+    if (d == 0.0 && must_be_positive(section, key)) {
         errors.push_back("regles.json : valeur nulle interdite " + rule_name(section, key));
+        return;
+    }
+    for (const SizeBound& b : SIZE_BOUNDS)
+        if (section == b.section && key == b.key && (d < b.lo || d > b.hi))
+            errors.push_back("regles.json : valeur hors limites " + rule_name(section, key) + " (de " +
+                             number_text(b.lo) + " à " + number_text(b.hi) + ")");
 }
 
 void check_levels(const json& levels, std::vector<std::string>& errors) {
@@ -336,6 +362,7 @@ bool MatchData::load_all() {
             errors.push_back("Layout invalide.");
             continue;
         }
+        if (layout["modules"].size() > LayoutStore::MAX_MODULES) errors.push_back("Maximum : 100 obstacles.");
         for (const json& m : layout["modules"]) {
             if (!m.is_object()) {
                 errors.push_back("Obstacle invalide.");
@@ -349,7 +376,11 @@ bool MatchData::load_all() {
                 }
                 const json& v = m[key];
                 const bool ok = key == "type" ? v.is_string() : (v.is_number() && std::isfinite(v.get<double>()));
-                if (!ok) errors.push_back("Obstacle invalide : " + key);
+                if (!ok) {
+                    errors.push_back("Obstacle invalide : " + key);
+                } else if ((key == "w" || key == "d" || key == "h") && !(v.get<double>() > 0.0)) {
+                    errors.push_back("Un obstacle a des dimensions hors limites.");
+                }
             }
         }
     }

@@ -121,7 +121,7 @@ std::vector<std::string> LayoutStore::validate(const json& layout) {
         out.push_back("Donne un nom à ton terrain.");
     if (!layout.contains("modules") || !layout["modules"].is_array()) return {"Liste d’obstacles absente."};
     const json& modules = layout["modules"];
-    if (modules.size() > 100) out.push_back("Maximum : 100 obstacles.");
+    if (modules.size() > MAX_MODULES) out.push_back("Maximum : 100 obstacles.");
 
     bool low_half = false, high_half = false;
     for (const json& m : modules) {

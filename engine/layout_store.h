@@ -25,6 +25,7 @@ class LayoutStore {
 public:
     static const std::vector<std::string> TYPES; // box, dorito, temple, cylindre, cake, snake, cross, wing
     static std::vector<std::string> official_ids;
+    static constexpr std::size_t MAX_MODULES = 100; // obstacles of one layout, the two bases included
 
     static bool is_official(const json& layout);
     static bool is_base(const json& module);

@@ -250,4 +250,10 @@ bool from_json(const json& j, MatchStatsRow& r) {
     return true;
 }
 
+std::string record_text(const nlohmann::json& record, const char* key) {
+    if (!record.is_object()) return {};
+    const auto it = record.find(key);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 } // namespace velkora

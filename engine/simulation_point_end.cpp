@@ -88,7 +88,7 @@ bool Simulation::substitute(int slot, int bench, int team) {
     } else {
         match_stats[p.id] = MatchStatsRow{};
     }
-    const std::string poste = lower(p.stats.value("poste", std::string()));
+    const std::string poste = lower(record_text(p.stats, "poste"));
     if (poste.find("snake") != std::string::npos)
         p.role = "snake";
     else if (poste.find("avant") != std::string::npos)
@@ -112,7 +112,7 @@ std::vector<json> Simulation::records(int team) const {
         json row = to_json(match_stats[team * 5 + slot]);
         std::string name;
         if (squad.is_array() && slot < static_cast<int>(squad.size()) && squad[slot].is_object())
-            name = squad[slot].value("nom", std::string());
+            name = record_text(squad[slot], "nom");
         row["name"] = name;
         out.push_back(std::move(row));
     }
@@ -122,7 +122,7 @@ std::vector<json> Simulation::records(int team) const {
         if (squad.is_array())
             for (const json& e : squad)
                 if (e.is_object() && catalogue_id(e) == id) {
-                    name = e.value("nom", std::string());
+                    name = record_text(e, "nom");
                     break;
                 }
         row["name"] = name;

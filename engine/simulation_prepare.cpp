@@ -56,7 +56,7 @@ SimPlayer Simulation::make_player(int team, int slot) {
     p.stats = entry.is_object() ? entry : json::object();
     p.attr.read(p.stats);
     p.human_controlled = team == 0 || network_match;
-    const std::string poste = lower(p.stats.value("poste", std::string()));
+    const std::string poste = lower(record_text(p.stats, "poste"));
     if (slot == 0)
         p.role = "captain";
     else if (poste.find("snake") != std::string::npos)

@@ -37,6 +37,9 @@ bool Simulation::setup(const MatchData& data, int layout_index, int level, std::
         return false;
     const json& chosen = data.layouts[layout_index];
     if (!chosen.is_object() || !chosen.contains("modules") || !chosen["modules"].is_array()) return false;
+    // The obstacle index and the line grid hold a fixed number of obstacles: a larger layout is
+    // refused rather than played without its last obstacles.
+    if (chosen["modules"].size() > static_cast<std::size_t>(ObstacleIndex::MAX_OBSTACLES)) return false;
     auto side_squad = [&](const json& squad) {
         return (squad.is_array() && squad.size() >= 5) ? squad : data.roster;
     };
@@ -57,8 +60,6 @@ bool Simulation::setup(const MatchData& data, int layout_index, int level, std::
     }
     layout = chosen;
     modules = obstacles_from_json(layout["modules"]);
-    if (modules.size() > static_cast<std::size_t>(ObstacleIndex::MAX_OBSTACLES))
-        modules.resize(ObstacleIndex::MAX_OBSTACLES);
     field_calls.build(modules);
     cover_points.clear();
     difficulty = std::clamp(level, 0, 2);

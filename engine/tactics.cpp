@@ -53,7 +53,7 @@ void Tactics::prepare(Simulation& sim) {
         const SimPlayer& p = sim.players[id];
         double s = p.attr.vitesse + 0.25 * p.attr.esquive;
         if (attack_lane == snake_lane &&
-            lower(p.stats.value("poste", std::string())).find("snake") != std::string::npos)
+            lower(record_text(p.stats, "poste")).find("snake") != std::string::npos)
             s += 20;
         return s;
     };

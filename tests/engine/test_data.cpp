@@ -2,6 +2,9 @@
 
 #include "data_fixture.h"
 #include "engine/data.h"
+#include "engine/layout_store.h"
+#include "engine/strategies.h"
+#include "platform/files/json_text.h"
 
 using nlohmann::json;
 using velkora::MatchData;
@@ -67,6 +70,26 @@ TEST_F(DataFolder, BrokenRulesGiveTheirLines) {
         {"counted paint not boolean",
          [](json& r) { r["match"]["billes_comptees"] = "oui"; },
          {"regles.json : valeur invalide match/billes_comptees"}},
+        // Values that size the walk grid, the ball pool and the arena's effects.
+        {"huge field",
+         [](json& r) { r["match"]["largeur_m"] = 1e5; },
+         {"regles.json : valeur hors limites match/largeur_m (de 0 à 100)"}},
+        {"long field",
+         [](json& r) { r["match"]["longueur_m"] = 100.5; },
+         {"regles.json : valeur hors limites match/longueur_m (de 0 à 100)"}},
+        {"fine grid",
+         [](json& r) { r["ia"]["navigation_pas_m"] = 0.01; },
+         {"regles.json : valeur hors limites ia/navigation_pas_m (de 0.25 à 5)"}},
+        {"ball pool",
+         [](json& r) { r["tir"]["limite_billes"] = 1e9; },
+         {"regles.json : valeur hors limites tir/limite_billes (de 0 à 4096)"}},
+        {"stains and particles",
+         [](json& r) {
+             r["visuel"]["max_impacts"] = 20000;
+             r["visuel"]["max_particules"] = 1e12;
+         },
+         {"regles.json : valeur hors limites visuel/max_impacts (de 0 à 10000)",
+          "regles.json : valeur hors limites visuel/max_particules (de 0 à 10000)"}},
     };
     const json good = load("regles.json");
     for (const auto& c : cases) {
@@ -183,6 +206,19 @@ TEST_F(DataFolder, BrokenLayoutsGiveTheirLines) {
          [](json& l) { l["layouts"][0]["modules"][3]["w"] = "2"; },
          {"Obstacle invalide : w"}},
         {"top level not an object", [](json& l) { l = json::array(); }, {"layouts.json : layouts absent"}},
+        {"flat module",
+         [](json& l) {
+             l["layouts"][0]["modules"][3]["h"] = 0;
+             l["layouts"][1]["modules"][2]["w"] = -1.5;
+         },
+         {"Un obstacle a des dimensions hors limites.", "Un obstacle a des dimensions hors limites."}},
+        {"too many modules",
+         [](json& l) {
+             json& m = l["layouts"][2]["modules"];
+             while (m.size() < 129)
+                 m.push_back(m[0]);
+         },
+         {"Maximum : 100 obstacles."}},
     };
     for (const auto& c : cases) {
         json l = good;
@@ -196,6 +232,30 @@ TEST_F(DataFolder, BrokenLayoutsGiveTheirLines) {
 
 TEST_F(DataFolder, ShippedRulesPassTheirOwnChecks) {
     EXPECT_TRUE(velkora::check_rules(load("regles.json")).empty());
+}
+
+} // namespace
+} // namespace velkora::test
+
+namespace velkora::test {
+namespace {
+
+// Every file the game reads is refused when it nests too deep, before anything is built from it.
+TEST_F(DataFolder, DeeplyNestedFilesAreRefused) {
+    const std::string deep = "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    write_file(packed / "data" / "layouts.json", deep);
+    MatchData d;
+    EXPECT_FALSE(d.load_all());
+    ASSERT_FALSE(d.errors.empty());
+    EXPECT_EQ(d.errors[0], "JSON invalide : " + path_of("layouts.json") + " (ligne 1)");
+    write_file(user / "layouts-personnels.json", "[" + deep + "]");
+    EXPECT_TRUE(LayoutStore::read_custom().empty());
+    write_file(user / "strategies.json", deep);
+    EXPECT_TRUE(StrategyBook::read_book(user / "strategies.json").is_null());
+    // Sixty-four levels still parse.
+    EXPECT_FALSE(files::parse_json(std::string(64, '[') + std::string(64, ']')).is_discarded());
+    EXPECT_TRUE(files::parse_json(std::string(65, '[') + std::string(65, ']')).is_discarded());
+    EXPECT_FALSE(files::parse_json("[\"[[[[[[[[\\\"[[[[\"]").is_discarded()) << "brackets in texts do not count";
 }
 
 } // namespace

@@ -49,6 +49,37 @@ TEST(SimSetup, RefusesBadInputAndNeverCrashes) {
     EXPECT_EQ(sim.difficulty, 2);
     sim.begin_point();
     run(sim, 3);
+
+    // Squads reach the engine from club files and peers: a position that is not a text is no
+    // position, here and when a substitute comes on at the point's end.
+    MatchData malformed = official_data();
+    malformed.squad = malformed.roster;
+    malformed.squad[1]["poste"] = 5;
+    malformed.squad[2]["poste"] = json::object({{"snake", true}});
+    malformed.squad[3]["poste"] = nullptr;
+    malformed.squad[4]["nom"] = json::array();
+    malformed.squad.push_back(malformed.roster[1]);
+    malformed.squad.back()["poste"] = 1.5;
+    malformed.squad.back()["id"] = "remplacant";
+    Simulation sq;
+    ASSERT_TRUE(sq.setup(malformed, 0, 1, 3));
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_EQ(sq.players[s].role, "back") << s;
+    sq.begin_point();
+    run(sq, 2);
+    EXPECT_EQ(sq.records(0).size(), 5u);
+    EXPECT_EQ(sq.records(0)[4]["name"], "");
+
+    // More obstacles than the engine holds: refused, never played without the last ones.
+    json big = official_data().layouts[0];
+    while (big["modules"].size() <= static_cast<std::size_t>(ObstacleIndex::MAX_OBSTACLES))
+        big["modules"].push_back(big["modules"][0]);
+    MatchData crowded = official_data();
+    crowded.layouts = json::array({big});
+    Simulation cr;
+    EXPECT_FALSE(cr.setup(crowded, 0, 1, 1));
+    EXPECT_EQ(cr.phase, "menu");
+    EXPECT_TRUE(cr.modules.empty());
 }
 
 TEST(SimSetup, BlockedBasesGiveNoSpotAndPlaySafely) {
