@@ -4,6 +4,8 @@
 
 #include <enet/enet.h>
 
+#include "online/net_piece.h"
+
 namespace velkora {
 
 bool enet_ready() {
@@ -27,6 +29,8 @@ bool EnetClient::open(const std::string& ipv4, std::uint16_t port) {
     address.port = port;
     host_ = enet_host_create(nullptr, 1, 2, 0, 0);
     if (!host_) return false;
+    host_->maximumPacketSize = NetPiece::MAX_PACKET; // larger packets are dropped on arrival
+
     peer_ = enet_host_connect(host_, &address, 2, 0);
     if (!peer_) {
         enet_host_destroy(host_);

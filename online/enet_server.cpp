@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 
 #include "online/enet_client.h"
+#include "online/net_piece.h"
 
 namespace velkora {
 
@@ -26,7 +27,12 @@ bool EnetServer::listen(const std::string& ipv4, std::uint16_t port, std::size_t
     if (!ipv4.empty() && enet_address_set_host_ip(&address, ipv4.c_str()) != 0) return false;
     address.port = port;
     host_ = enet_host_create(&address, max_clients, 2, 0, 0);
-    return host_ != nullptr;
+    if (!host_) return false;
+    // ENet drops a larger packet as it arrives, before it is assembled or copied into the inbox,
+    // whose buffers would otherwise keep the size of the largest packet a peer ever sent.
+    host_->maximumPacketSize = NetPiece::MAX_PACKET;
+    host_->maximumWaitingData = MAX_WAITING;
+    return true;
 }
 
 std::uint16_t EnetServer::port() const {

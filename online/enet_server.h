@@ -15,6 +15,8 @@ namespace velkora {
 class EnetServer : public NetTransport {
 public:
     static constexpr std::size_t MAX_QUEUED = 2048;
+    // Bytes of packets one peer may have waiting inside ENet.
+    static constexpr std::size_t MAX_WAITING = 1u << 20;
     // Packets one client may have waiting, so that a flood cannot crowd out the others.
     static constexpr std::size_t MAX_QUEUED_PER_PEER = 512;
 

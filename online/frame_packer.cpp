@@ -50,6 +50,7 @@ bool FramePacker::deflate_into(std::string_view raw, int flush, std::size_t at) 
 
 bool FramePacker::send(NetTransport& transport, int target, std::int64_t seq, std::string_view raw,
                        bool reliable, Prefix* prefix, std::size_t prefix_size, std::uint64_t version) {
+    oversized_ = false;
     if (!ready_ || raw.empty()) return false;
     std::size_t at = 0;
     if (prefix && prefix_size > 0 && prefix_size < raw.size()) {
@@ -69,6 +70,9 @@ bool FramePacker::send(NetTransport& transport, int target, std::int64_t seq, st
     const std::string_view packed(compressed_.data(), compressed_size_);
     const std::size_t count = (packed.size() + NetPiece::CHUNK - 1) / NetPiece::CHUNK;
     pieces_ = 0;
+    // A receiver drops a message of more pieces: none is sent, and the caller is told why.
+    oversized_ = count > static_cast<std::size_t>(NetPiece::MAX_COUNT);
+    if (oversized_) return false;
     for (std::size_t i = 0; i < count; ++i) {
         if (transport.reliable_only() && !transport.can_send(target)) return false;
         write_piece(piece_, seq, i, count, raw_size, packed.substr(i * NetPiece::CHUNK, NetPiece::CHUNK));

@@ -37,6 +37,8 @@ public:
 
     std::size_t last_compressed() const { return compressed_size_; }
     std::size_t last_pieces() const { return pieces_; }
+    // The last send failed because the message compressed to more pieces than a receiver takes.
+    bool oversized() const { return oversized_; }
 
     // One piece as NetPiece::encode writes it.
     static void write_piece(std::string& out, std::int64_t seq, std::size_t index, std::size_t count,
@@ -52,6 +54,7 @@ private:
     bool deflate_into(std::string_view raw, int flush, std::size_t at);
 
     std::size_t pieces_ = 0;
+    bool oversized_ = false;
 };
 
 // The room's reading path for one-piece messages: a piece read in place and inflated into one

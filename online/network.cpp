@@ -181,6 +181,12 @@ void Network::send(const json& message, bool reliable, int target) {
     }
     std::string compressed;
     if (!NetDeflate::deflate(raw, compressed)) return;
+    // A receiver takes at most MAX_COUNT pieces of one message: a message that compresses poorly
+    // would be sent only to be dropped.
+    if (compressed.size() > static_cast<std::size_t>(NetPiece::MAX_COUNT) * NetPiece::CHUNK) {
+        fail(TEXT_TOO_LARGE);
+        return;
+    }
     ++packet_seq;
     for (const std::string& packet : NetPiece::cut(packet_seq, raw.size(), compressed)) {
         if (peer->reliable_only() && !peer->can_send(dest)) break;

@@ -225,7 +225,7 @@ void RoomServer::send_raw(std::string_view raw, bool reliable, int target) {
         return;
     }
     ++packet_seq;
-    packer_.send(*peer, target, packet_seq, raw, reliable);
+    if (!packer_.send(*peer, target, packet_seq, raw, reliable) && packer_.oversized()) fail(TEXT_TOO_LARGE);
 }
 
 void RoomServer::send_initial(int id, int team) {
@@ -340,8 +340,12 @@ void RoomServer::send_frames() {
         }
         ++packet_seq;
         // The point history and clubs at the front are deflated once while they stay the same.
-        packer_.send(*peer, id, packet_seq, raw, writer_.reliable(), &prefixes_[t], writer_.constant_prefix(),
-                     writer_.prefix_version());
+        if (!packer_.send(*peer, id, packet_seq, raw, writer_.reliable(), &prefixes_[t],
+                          writer_.constant_prefix(), writer_.prefix_version()) &&
+            packer_.oversized()) {
+            fail(TEXT_TOO_LARGE);
+            return;
+        }
         ++frames_sent;
     }
     s.events.clear();

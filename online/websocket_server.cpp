@@ -1,5 +1,7 @@
 #include "online/websocket_server.h"
 
+#include "online/net_piece.h"
+
 #include <QHostAddress>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -36,9 +38,11 @@ void WebSocketServer::accept() {
         Peer& peer = peers_[id];
         peer.socket.reset(raw);
         raw->setParent(nullptr);
-        raw->setMaxAllowedIncomingMessageSize(BUFFER);
-        raw->setMaxAllowedIncomingFrameSize(BUFFER);
-        raw->setReadBufferSize(BUFFER);
+        // A frame or message above the packet limit is refused from its header, before its payload
+        // is buffered; the connection is then closed.
+        raw->setMaxAllowedIncomingMessageSize(NetPiece::MAX_PACKET);
+        raw->setMaxAllowedIncomingFrameSize(NetPiece::MAX_PACKET);
+        raw->setReadBufferSize(READ_BUFFER);
         QObject::connect(raw, &QWebSocket::binaryMessageReceived, raw, [this, id](const QByteArray& m) {
             auto it = peers_.find(id);
             if (it == peers_.end() || it->second.gone) return;

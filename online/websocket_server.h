@@ -16,7 +16,8 @@ namespace velkora {
 
 class WebSocketServer : public NetTransport {
 public:
-    static constexpr std::int64_t BUFFER = 2097152;
+    static constexpr std::int64_t BUFFER = 2097152; // bytes waiting to go out to one peer
+    static constexpr std::int64_t READ_BUFFER = 65536;
     static constexpr std::size_t MAX_QUEUED = 2048;
     // Messages one client may have waiting, so that a flood cannot crowd out the others.
     static constexpr std::size_t MAX_QUEUED_PER_PEER = 512;

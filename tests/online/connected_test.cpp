@@ -1,6 +1,7 @@
 // A coach's connection after the handshake: init, frames, events, notices, heartbeats,
 // commands, silence and a room that goes away, over both transports.
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include <QTemporaryDir>
@@ -217,6 +218,24 @@ TEST_P(Connected, MessageSizeLimit) {
     net.send(message_of_size(262145));
     EXPECT_FALSE(net.active);
     EXPECT_EQ(net.failure, "Le terrain ou le match dépasse la taille prise en charge.");
+}
+
+// A message within the size limit that compresses to more than 128 pieces would always be dropped
+// by the receiver: the send fails with the size text instead.
+TEST_P(Connected, PoorlyCompressingMessageFailsTheSend) {
+    handshake(init());
+    std::mt19937 rng(11);
+    std::string noise(130000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(rng() & 0xFF);
+    const std::int64_t before = net.packet_seq;
+    net.send({{"type", "heartbeat"}, {"blob", NetCodec::bytes(noise.substr(0, 100000))}});
+    EXPECT_TRUE(net.active) << "112 pieces still go";
+    EXPECT_EQ(net.packet_seq, before + 1);
+    net.send({{"type", "heartbeat"}, {"blob", NetCodec::bytes(noise)}});
+    EXPECT_FALSE(net.active);
+    EXPECT_EQ(net.failure, "Le terrain ou le match dépasse la taille prise en charge.");
+    EXPECT_EQ(net.packet_seq, before + 1) << "nothing of it was sent";
 }
 
 TEST_P(Connected, KilledRoomIsReportedWithinOnePoll) {

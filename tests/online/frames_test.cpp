@@ -1,5 +1,6 @@
 // State frames: what the room writes for each coach, and how a coach's game checks and applies it.
 #include <functional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -462,3 +463,30 @@ TEST(FramePacker, ReusedPrefixGivesTheWholeMessage) {
         EXPECT_EQ(got["state"]["clubs"][other]["name"], i >= 3 ? "Autres" : "Rouges") << i;
     }
 }
+
+namespace velkora::test {
+namespace {
+
+// The room's packer sends no piece of a message that needs more than 128, and says why.
+TEST(FramePacker, RefusesMoreThanTheReceiversPieceCount) {
+    std::mt19937 rng(5);
+    auto noise = [&](std::size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = static_cast<char>(rng() & 0xFF);
+        return s;
+    };
+    FramePacker packer;
+    FakeTransport sink;
+    sink.connect(1);
+    ASSERT_TRUE(packer.send(sink, 1, 1, noise(115000), true));
+    EXPECT_EQ(packer.last_pieces(), 128u);
+    EXPECT_FALSE(packer.oversized());
+    sink.sent.clear();
+    EXPECT_FALSE(packer.send(sink, 1, 2, noise(116000), true));
+    EXPECT_TRUE(packer.oversized());
+    EXPECT_TRUE(sink.sent.empty());
+}
+
+} // namespace
+} // namespace velkora::test
