@@ -87,7 +87,8 @@ Vec2 Simulation::fire_lane(SimPlayer& p, Vec2 target, double height) const {
         if (p.lane_age > 0 && p.lane_origin.distance_to(p.pos) <= 0.2 && std::fabs(p.lane_height - e) <= 0.05)
             return NO_POINT;
     }
-    p.lane_age = 0.25;
+    // Only a failed search is remembered: a found lane that becomes blocked is searched again at once.
+    p.lane_age = 0;
     p.lane_center = target;
     p.lane_origin = p.pos;
     p.lane_height = e;
@@ -106,6 +107,7 @@ Vec2 Simulation::fire_lane(SimPlayer& p, Vec2 target, double height) const {
                 return c;
             }
         }
+    p.lane_age = 0.25;
     return NO_POINT;
 }
 

@@ -1,0 +1,84 @@
+// The fast field queries (cell masks, the last-blocker hint, the line memo) answer as their plain
+// definitions do: every obstacle tested, in order, with no cache.
+#include <gtest/gtest.h>
+
+#include "engine/rng.h"
+#include "sim_fixture.h"
+
+namespace velkora::test {
+namespace {
+
+bool plain_free(const Simulation& sim, Vec2 p) {
+    const double r = sim.rules.rayon_m;
+    if (p.x < r || p.x > sim.rules.largeur_m - r || p.y < r || p.y > sim.rules.longueur_m - r) return false;
+    for (const Obstacle& m : sim.modules)
+        if (Geo::ground_inside(p, m, r + 0.04)) return false;
+    return true;
+}
+
+bool plain_line(const Simulation& sim, Vec2 a, double ha, Vec2 b, double hb) {
+    for (const Obstacle& m : sim.modules)
+        if (Geo::bunker_hit(at_height(a, ha), at_height(b, hb), m) >= 0.0) return false;
+    return true;
+}
+
+bool plain_near_line(const Simulation& sim, Vec2 o, double h, Vec2 t, double ht) {
+    const double d = o.distance_to(t);
+    const double f = std::min(1.0, 3.5 / std::max(d, 0.01));
+    const Vec2 dir = d > 0 ? (t - o) / d : Vec2{0, 0};
+    const Vec2 side{dir.y * 0.12, -dir.x * 0.12};
+    for (int k = -1; k <= 1; ++k) {
+        const Vec2 off = side * static_cast<double>(k);
+        if (!plain_line(sim, o + off, h, o + (t - o) * f + off, h + (ht - h) * f)) return false;
+    }
+    return true;
+}
+
+// Points spread over the field and its margins, half of them close to an obstacle so that the
+// edges of footprints and shapes are crossed often.
+Vec2 draw_point(Rng& rng, const Simulation& sim) {
+    if (rng.below(2) == 0 || sim.modules.empty())
+        return {rng.uniform(-1.0, sim.rules.largeur_m + 1.0), rng.uniform(-1.0, sim.rules.longueur_m + 1.0)};
+    const Obstacle& m = sim.modules[rng.below(static_cast<int>(sim.modules.size()))];
+    const double reach = std::max(m.w, m.d) * 0.5 + 1.5;
+    return {m.x + rng.uniform(-reach, reach), m.y + rng.uniform(-reach, reach)};
+}
+
+TEST(FieldQueries, FastQueriesAgreeWithThePlainDefinitionsOnEveryOfficialLayout) {
+    ASSERT_GT(official_count(), 0);
+    for (int layout = 0; layout < official_count(); ++layout) {
+        Simulation sim;
+        ASSERT_TRUE(sim.setup(official_data(), layout, 1, 11)) << layout;
+        Rng rng(1000 + layout);
+        int blocked = 0, clear = 0, solid = 0;
+        for (int i = 0; i < 4000; ++i) {
+            const Vec2 p = draw_point(rng, sim);
+            const bool free = sim.is_free(p);
+            ASSERT_EQ(free, plain_free(sim, p)) << "layout " << layout << " is_free(" << p.x << ", " << p.y << ")";
+            solid += !free;
+
+            const Vec2 a = draw_point(rng, sim), b = draw_point(rng, sim);
+            const double ha = rng.uniform(0.1, 2.2), hb = rng.uniform(0.1, 2.2);
+            const bool want = plain_line(sim, a, ha, b, hb);
+            // Twice: the second answer comes from the memo.
+            for (int k = 0; k < 2; ++k)
+                ASSERT_EQ(sim.line_clear(a, ha, b, hb), want)
+                    << "layout " << layout << " line_clear((" << a.x << ", " << a.y << ", " << ha << "), (" << b.x
+                    << ", " << b.y << ", " << hb << "))";
+            (want ? clear : blocked) += 1;
+
+            // Short shots too, where the 3.5 m test covers the whole line.
+            const Vec2 t = rng.below(2) ? b : a + (b - a).normalized() * rng.uniform(0.0, 4.0);
+            ASSERT_EQ(sim.near_line_clear(a, ha, t, hb), plain_near_line(sim, a, ha, t, hb))
+                << "layout " << layout << " near_line_clear((" << a.x << ", " << a.y << "), (" << t.x << ", "
+                << t.y << "))";
+        }
+        // The draw reaches both answers of every query, or the comparison would prove little.
+        EXPECT_GT(blocked, 400) << layout;
+        EXPECT_GT(clear, 400) << layout;
+        EXPECT_GT(solid, 200) << layout;
+    }
+}
+
+} // namespace
+} // namespace velkora::test
