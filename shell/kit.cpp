@@ -1,5 +1,8 @@
 // The UI kit of the main object: style boxes, panels, labels, paragraphs, buttons, notices.
+#include <algorithm>
+
 #include <QLabel>
+#include <QVariant>
 
 #include "platform/qt/logical.h"
 #include "shell/kit_label.h"
@@ -128,16 +131,34 @@ QLabel* Main::notice_line(QWidget* parent, const QRectF& rect) {
                                "border-radius: {16}px; padding-left: {14}px; padding-right: {14}px; }"));
     notice->setAlignment(Qt::AlignCenter);
     notice->setWordWrap(true);
+    notice->setProperty("notice_rect", rect);
     notice->hide();
     notice_label = notice;
     return notice;
 }
+
+namespace {
+// A menu notice grows upwards from its line until its whole text fits: the notice about a damaged
+// club save runs to several lines.
+void fit_notice(QLabel* notice) {
+    const QVariant base = notice->property("notice_rect");
+    if (!base.isValid()) return;
+    const QRectF r = base.toRectF();
+    Logical::place(notice, r);
+    const double f = Logical::factor_of(notice);
+    if (f <= 0) return;
+    const double need = notice->heightForWidth(notice->width()) / f + 12;
+    const double h = std::clamp(need, r.height(), std::max(r.height(), r.bottom() - 20));
+    Logical::place(notice, QRectF(r.x(), r.bottom() - h, r.width(), h));
+}
+} // namespace
 
 void Main::toast(const std::string& text) {
     feed.insert(feed.begin(), text);
     if (feed.size() > 3) feed.resize(3);
     if (notice_label) {
         notice_label->setText(QString::fromStdString(text));
+        fit_notice(notice_label);
         notice_label->show();
         notice_until = elapsed + 3.5;
     }

@@ -168,6 +168,32 @@ TEST_F(Home, EnterWithoutFiveStartersStaysWithTheNotice) {
     EXPECT_FALSE(game->notice_label->isVisible());
 }
 
+TEST_F(Home, DamagedClubSaveNoticeIsShownWhole) {
+    {
+        std::ofstream(folder / "ravu.json") << "{}";
+    }
+    shown();
+    frames(2);
+    ASSERT_FALSE(game->ravu.rejected_file.empty());
+    ASSERT_NE(game->notice_label, nullptr);
+    QLabel* notice = game->notice_label;
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text().toStdString(), game->ravu.notice);
+    EXPECT_NE(game->ravu.notice.find(game->ravu.rejected_file), std::string::npos);
+    // Every wrapped line fits inside the pill, which stays on the page and keeps its bottom.
+    const QRect inside = notice->contentsRect();
+    const QRect need = notice->fontMetrics().boundingRect(inside, Qt::TextWordWrap | Qt::AlignCenter, notice->text());
+    EXPECT_LE(need.height(), inside.height());
+    EXPECT_LE(notice->heightForWidth(notice->width()), notice->height());
+    const QRectF r = Logical::rect(notice);
+    EXPECT_GT(r.height(), 48);
+    EXPECT_NEAR(r.bottom(), 868, 1e-9);
+    EXPECT_GE(r.top(), 0);
+    // A short notice afterwards takes the line's own size again.
+    game->toast("Choisis cinq joueurs avant de lancer le match.");
+    EXPECT_EQ(Logical::rect(notice), QRectF(30, 820, 390, 48));
+}
+
 TEST_F(Home, ChangingTheFieldGoesThroughTheLibraryAndBack) {
     shown();
     frame(0);
