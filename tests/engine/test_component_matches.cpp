@@ -37,9 +37,10 @@ TEST(ComponentMatches, PointsDoNotStallAndStrongerSquadsWinMore) {
 }
 
 TEST(ComponentMatches, ComputerTuningMovesItsStrength) {
-    // The same level (plans and lanes), with the reaction, spread and aggression of each level.
+    // The same level (plans and lanes), with the reaction, spread and aggression of each level; the
+    // tuning moves the point share by about 0.05, so the sample must be large enough to show it.
     SampleSetup recruit;
-    recruit.matches = 24;
+    recruit.matches = 96;
     recruit.race_to = 2;
     recruit.factors_of = 0;
     SampleSetup elite = recruit;
