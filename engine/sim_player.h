@@ -131,10 +131,10 @@ struct SimPlayer {
     bool reloading() const { return reload > 0.0; }
 };
 
-// Every key but `stats` when with_stats is false.
 // A text key of a player record, "" when absent or not a text: squads come from club files and peers.
 std::string record_text(const nlohmann::json& record, const char* key);
 
+// Every key but `stats` when with_stats is false.
 nlohmann::json to_json(const SimPlayer& p, bool with_stats = true);
 // Checks every key (integers and reals interchangeable) before taking any; `stats` is optional.
 // False with a French message in error when a key is missing or has another type.

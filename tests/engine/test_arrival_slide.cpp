@@ -93,13 +93,26 @@ TEST(ArrivalSlide, ReadyRefusals) {
         {"plain", [](SimPlayer&) {}, true},
         {"already slid on this trip", [](SimPlayer& p) { p.slide_used = true; }, false},
         {"ran 1.99 m", [](SimPlayer& p) { p.trip_distance = 1.99; }, false},
-        {"0.34 m left", [](SimPlayer& p) { p.pos = p.dest + Vec2{0, 0.34}; }, false},
-        {"2.01 m left", [](SimPlayer& p) { p.pos = p.dest + Vec2{0, 2.01}; }, false},
+        {"0.34 m left",
+         [](SimPlayer& p) {
+             p.pos = p.dest + Vec2{0, 0.34};
+         },
+         false},
+        {"2.01 m left",
+         [](SimPlayer& p) {
+             p.pos = p.dest + Vec2{0, 2.01};
+         },
+         false},
         {"charging", [](SimPlayer& p) { p.dump_active = true; }, false},
         {"ghost run", [](SimPlayer& p) { p.power_active = "ghost"; }, false},
         {"reloading", [](SimPlayer& p) { p.reload = 0.5; }, false},
         {"in a jump", [](SimPlayer& p) { p.jump_time = 0.2; }, false},
-        {"far from any cover", [](SimPlayer& p) { p.dest = p.pos = {30, 40}; p.pos.y -= 1.0; }, false},
+        {"far from any cover",
+         [](SimPlayer& p) {
+             p.dest = p.pos = {30, 40};
+             p.pos.y -= 1.0;
+         },
+         false},
     };
     for (const Case& c : cases) {
         SlideStage st;

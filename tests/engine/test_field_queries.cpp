@@ -54,7 +54,8 @@ TEST(FieldQueries, FastQueriesAgreeWithThePlainDefinitionsOnEveryOfficialLayout)
         for (int i = 0; i < 4000; ++i) {
             const Vec2 p = draw_point(rng, sim);
             const bool free = sim.is_free(p);
-            ASSERT_EQ(free, plain_free(sim, p)) << "layout " << layout << " is_free(" << p.x << ", " << p.y << ")";
+            ASSERT_EQ(free, plain_free(sim, p))
+                << "layout " << layout << " is_free(" << p.x << ", " << p.y << ")";
             solid += !free;
 
             const Vec2 a = draw_point(rng, sim), b = draw_point(rng, sim);
@@ -63,8 +64,8 @@ TEST(FieldQueries, FastQueriesAgreeWithThePlainDefinitionsOnEveryOfficialLayout)
             // Twice: the second answer comes from the memo.
             for (int k = 0; k < 2; ++k)
                 ASSERT_EQ(sim.line_clear(a, ha, b, hb), want)
-                    << "layout " << layout << " line_clear((" << a.x << ", " << a.y << ", " << ha << "), (" << b.x
-                    << ", " << b.y << ", " << hb << "))";
+                    << "layout " << layout << " line_clear((" << a.x << ", " << a.y << ", " << ha << "), ("
+                    << b.x << ", " << b.y << ", " << hb << "))";
             (want ? clear : blocked) += 1;
 
             // Short shots too, where the 3.5 m test covers the whole line.

@@ -140,7 +140,8 @@ TEST(Targeting, LastSurvivorOfACoachedSideAimsOnlyWithFocus) {
 // Behind a wall 2 m before the target, the first free lane lies 1.2 m to the side; a thin pole near
 // the shooter blocks that lane once he steps 0.15 m aside.
 nlohmann::json lane_modules() {
-    return nlohmann::json::array({module("box", 18, 22, 1.6, 1.0, 2.0), module("box", 18.25, 29, 0.1, 0.1, 2.5)});
+    return nlohmann::json::array(
+        {module("box", 18, 22, 1.6, 1.0, 2.0), module("box", 18.25, 29, 0.1, 0.1, 2.5)});
 }
 
 TEST(Targeting, FoundLaneThatBecomesBlockedIsSearchedAgainAtOnce) {

@@ -169,9 +169,7 @@ TEST_F(Home, EnterWithoutFiveStartersStaysWithTheNotice) {
 }
 
 TEST_F(Home, DamagedClubSaveNoticeIsShownWhole) {
-    {
-        std::ofstream(folder / "ravu.json") << "{}";
-    }
+    { std::ofstream(folder / "ravu.json") << "{}"; }
     shown();
     frames(2);
     ASSERT_FALSE(game->ravu.rejected_file.empty());
@@ -182,7 +180,8 @@ TEST_F(Home, DamagedClubSaveNoticeIsShownWhole) {
     EXPECT_NE(game->ravu.notice.find(game->ravu.rejected_file), std::string::npos);
     // Every wrapped line fits inside the pill, which stays on the page and keeps its bottom.
     const QRect inside = notice->contentsRect();
-    const QRect need = notice->fontMetrics().boundingRect(inside, Qt::TextWordWrap | Qt::AlignCenter, notice->text());
+    const QRect need =
+        notice->fontMetrics().boundingRect(inside, Qt::TextWordWrap | Qt::AlignCenter, notice->text());
     EXPECT_LE(need.height(), inside.height());
     EXPECT_LE(notice->heightForWidth(notice->width()), notice->height());
     const QRectF r = Logical::rect(notice);

@@ -93,6 +93,15 @@ TEST_F(PreferenceFiles, DamagedFileFallsBackToTheBackup) {
     EXPECT_FALSE(g.music_enabled);
 }
 
+TEST_F(PreferenceFiles, DeeplyNestedFileFallsBackToTheBackup) {
+    write(folder / "profil.json", R"({"volume": 0.5, "captain_avatars": {"t1": )" + std::string(100000, '[') +
+                                      std::string(100000, ']') + "}}");
+    write(folder / "profil.json.bak", R"({"volume": 0.25, "level": 2})");
+    Main& g = make();
+    EXPECT_DOUBLE_EQ(g.volume, 0.25);
+    EXPECT_EQ(g.level, 2);
+}
+
 TEST_F(PreferenceFiles, BothRejectedKeepsTheDefaults) {
     write(folder / "profil.json", "{broken");
     write(folder / "profil.json.bak", R"({"profile": []})");
