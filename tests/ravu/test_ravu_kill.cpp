@@ -64,7 +64,7 @@ long long run_and_kill(const std::string& path, std::chrono::microseconds delay,
 }
 
 TEST_F(RavuKill, ClubSurvivesKillsDuringCommits) {
-    constexpr int KILLS = 250;
+    constexpr int KILLS = 300;
     std::mt19937 gen(20250107);
     std::uniform_int_distribution<int> wait_us(0, 40000);
     long long known = club().state["credits"].get<long long>();
