@@ -150,7 +150,9 @@ TEST_F(RavuLoad, DamagedFileLoadsTheBackupAndNeverReplacesIt) {
         ASSERT_TRUE(r.save());
         EXPECT_EQ(read_file(save_path() + ".bak"), backup);
         EXPECT_EQ(club().state["credits"], 78);
-        if (!missing) EXPECT_EQ(read_file(user / r.rejected_file), damaged) << "the save leaves the copy";
+        if (!missing) {
+            EXPECT_EQ(read_file(user / r.rejected_file), damaged) << "the save leaves the copy";
+        }
         for (const auto& e : fs::directory_iterator(user))
             fs::remove_all(e.path());
     }
