@@ -42,7 +42,7 @@ void sync_folder(const fs::path& path) {
     ::fsync(fd);
     ::close(fd);
 #else
-    (void)path; // Windows offers no folder sync; MoveFileEx already writes through
+    (void)path; // Windows has no folder handle to sync: the renames are left to the file system
 #endif
 }
 } // namespace
