@@ -6,6 +6,7 @@
 
 #include "engine/data.h"
 #include "online/net_settings.h"
+#include "platform/files/json_text.h"
 #include "platform/files/private_file.h"
 #include "platform/files/save_file.h"
 #include "platform/net/http_client.h"
@@ -84,7 +85,7 @@ void Online::setup(const std::filesystem::path& folder) {
 void Online::read_session() {
     std::string text;
     if (!files::read_text(file, text, 1u << 20)) return;
-    const json f = json::parse(text, nullptr, false);
+    const json f = files::parse_json(text);
     if (!f.is_object()) return;
     const auto get = [&f](const char* key) -> const json& {
         static const json none;

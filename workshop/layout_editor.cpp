@@ -10,6 +10,7 @@
 #include "engine/layout_shapes.h"
 #include "engine/layout_store.h"
 #include "engine/simulation.h"
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 
 namespace velkora {
@@ -413,7 +414,7 @@ bool LayoutEditor::import_json(const std::filesystem::path& path) {
 
 bool LayoutEditor::import_text(const std::string& text) {
     if (busy) return false;
-    const json layout = json::parse(text, nullptr, false);
+    const json layout = files::parse_json(text);
     const auto problems = LayoutStore::validate(layout.is_discarded() ? json() : layout);
     if (!problems.empty()) {
         set_message(problems.front());

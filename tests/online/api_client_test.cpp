@@ -192,10 +192,13 @@ TEST_F(ApiClientTest, LoginFileReadsEveryShape) {
                                       {"origin", here}}
                                      .dump();
     const std::string elsewhere = json{{"token", "tk"}, {"cloud_revision", 3}, {"origin", "https://ailleurs.example"}}.dump();
+    const std::string deep =
+        R"({"token":"tk","user":{"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}}";
     const Row rows[] = {
         {"missing", nullptr, false, "", "", 0, false},
         {"a list", "[1, 2]", false, "", "", 0, false},
         {"not JSON", "{token", false, "", "", 0, false},
+        {"nested 100000 deep", deep.c_str(), true, "", "", 0, false},
         {"a token alone", R"({"token":"seul"})", true, "seul", "", 0, false},
         {"complete", complete.c_str(), false, "tk", "12", 3, true},
         {"another origin", elsewhere.c_str(), false, "", "", 3, false},

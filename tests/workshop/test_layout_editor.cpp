@@ -329,6 +329,16 @@ TEST_F(EditorTest, ImportReplacesTheObstaclesAsANewLayoutAndUndoes) {
     EXPECT_EQ(editor->modules(), mine);
     EXPECT_EQ(editor->draft["nom"], "Importé");
 
+    // A layout that nests deeper than any file the game writes is no layout.
+    json deep = file;
+    deep["modules"][0]["calls"] = json::array();
+    std::string text = deep.dump();
+    const std::string mark = "\"calls\":[]";
+    text.replace(text.find(mark), mark.size(),
+                 "\"calls\":" + std::string(100000, '[') + std::string(100000, ']'));
+    std::ofstream(path, std::ios::trunc) << text;
+    EXPECT_FALSE(editor->import_json(path));
+    EXPECT_EQ(editor->message, "Le fichier ne contient pas un layout.");
     std::ofstream(path, std::ios::trunc) << "[1, 2";
     EXPECT_FALSE(editor->import_json(path));
     EXPECT_EQ(editor->message, "Le fichier ne contient pas un layout.");
