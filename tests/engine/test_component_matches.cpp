@@ -16,9 +16,7 @@ SampleFigures play_sample(const SampleSetup& s) {
 } // namespace
 
 TEST(ComponentMatches, PointsDoNotStallAndStrongerSquadsWinMore) {
-    // Twelve matches leave the stronger side's match share a few wins from its bound either way.
     SampleSetup even;
-    even.matches = 48;
     even.race_to = 2;
     even.matches = 24; // twelve seeded matches leave the strength margins to the luck of the seeds
     SampleSetup strong0 = even, strong1 = even;
