@@ -76,6 +76,22 @@ public:
     // Effective players: catalogue, market members, linked members, identities and training.
     void apply_custom_names();
 
+    // Team slots and linked clubs. The operations that save keep copies of `state`, `teams` and
+    // `active_team` and put them back when the save fails (`error` keeps its message).
+    bool rename(const std::string& name);
+    bool create_team(const std::string& name, const json& source = json::object(), bool persist = true);
+    bool select_team(const std::string& id, bool persist = true);
+    // Up to five server players (an entry with an empty id keeps a place for a game player).
+    bool import_team(const json& incoming, const std::string& name, const json& source);
+    // The `teams` list of the online club catalogue; true when a slot changed.
+    bool sync_shared_teams(const json& shared, bool persist = true);
+    void mark_unavailable(const std::vector<std::string>& ids, bool persist = false);
+    bool merge_linked_rosters(const json& remote);
+    json preserve_team_links(const json& remote);
+    void update_market_definitions();
+    // The first five starter ids: the places linked players lie over.
+    json aliases() const;
+
     // Lineup, recruitment and captain.
     bool recruit(const std::string& id);
     bool release(const std::string& id);
@@ -118,6 +134,8 @@ public:
     bool available(const std::string& id) const;
 
 private:
+    json new_team_data(const std::string& name, const json& source) const;
+    void put_back(const json& st, const json& slots, const std::string& active);
     void restore(const json& saved);
     json default_state() const;
     void keep_rejected_file();
