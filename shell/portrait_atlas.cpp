@@ -1,5 +1,7 @@
 #include "shell/portrait_atlas.h"
 
+#include "online/photos/photo_table.h"
+
 #include <QColor>
 #include <QString>
 #include <array>
@@ -114,13 +116,11 @@ QImage illustrated(int face) {
 } // namespace
 
 std::map<std::string, QImage>& PortraitAtlas::photos() {
-    static std::map<std::string, QImage> table;
-    return table;
+    return PhotoTable::photos();
 }
 
 std::set<std::string>& PortraitAtlas::team_allowed() {
-    static std::set<std::string> table;
-    return table;
+    return PhotoTable::team_allowed();
 }
 
 std::string PortraitAtlas::sheet_path(int sheet) {

@@ -85,6 +85,12 @@ bool HttpClient::send(const HttpRequest& request, Done done, QObject* context) {
         if (t->done && (!t->has_context || t->context)) t->done(r);
     };
 
+    // A declared length over the cap ends the transfer before its body comes.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, t, fail] {
+        if (t->settled) return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > t->max_bytes) fail();
+    });
     connect(reply, &QNetworkReply::readyRead, this, [reply, t, fail] {
         if (t->settled) return;
         t->body += reply->readAll();
@@ -100,10 +106,12 @@ bool HttpClient::send(const HttpRequest& request, Done done, QObject* context) {
         if (t->body.size() > t->max_bytes) return fail();
         HttpResponse r;
         r.status = status.toInt();
-        // A redirect is followed by nobody: it is no usable answer.
-        if (r.status < 200 || (r.status >= 300 && r.status < 400)) return fail();
+        // A redirect is followed by nobody: it is no usable answer. 304 answers a conditional GET.
+        if (r.status < 200 || (r.status >= 300 && r.status < 400 && r.status != 304)) return fail();
         r.outcome = HttpResponse::Outcome::Answered;
         r.body = std::move(t->body);
+        for (const auto& [k, v] : reply->rawHeaderPairs())
+            r.headers.emplace_back(k, v);
         t->settled = true;
         --in_flight_;
         reply->deleteLater();

@@ -30,12 +30,20 @@ struct HttpRequest {
 struct HttpResponse {
     enum class Outcome {
         Answered, // a final answer arrived: `status` and `body` are set
-        NoAnswer, // time-out, no connection, TLS failure, body over the cap, a redirect
+        NoAnswer, // time-out, no connection, TLS failure, body (or its Content-Length) over the cap,
+                  // a redirect
     };
     Outcome outcome = Outcome::NoAnswer;
-    int status = 0;
+    int status = 0; // 2xx, 304 or 4xx/5xx
     QByteArray body;
+    std::vector<std::pair<QByteArray, QByteArray>> headers; // as received
     bool answered() const { return outcome == Outcome::Answered; }
+    // The value of the first header named `name` in any case; empty when absent.
+    QByteArray header(const QByteArray& name) const {
+        for (const auto& [k, v] : headers)
+            if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+        return {};
+    }
 };
 
 class HttpClient : public QObject {

@@ -1,5 +1,7 @@
 #include "api_server.h"
 
+#include <QTimer>
+
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -58,7 +60,9 @@ void ApiServer::log(const HttpIn& in, const QString& path, int status) {
     log_.push_back({{"method", in.method.toStdString()},
                     {"path", path.toStdString()},
                     {"status", status},
-                    {"authorization", in.headers.contains("authorization")}});
+                    {"authorization", in.headers.contains("authorization")},
+                    {"if_none_match", in.headers.value("if-none-match").toStdString()},
+                    {"in_flight", open_answers_}});
 }
 
 void ApiServer::handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchange) {
@@ -79,7 +83,7 @@ void ApiServer::handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchan
     }
     const QString path = full.mid(static_cast<int>(qstrlen(PREFIX)));
     int status = 0;
-    if (apply_fault(in, path, *exchange, status)) return log(in, path, status);
+    if (apply_fault(in, path, exchange, status)) return log(in, path, status);
 
     Call call{in, nullptr, 0, {}};
     for (const auto& [k, v] : QUrlQuery(QString::fromUtf8(in.query)).queryItems(QUrl::FullyDecoded))
@@ -114,9 +118,11 @@ void ApiServer::handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchan
     exchange->reply(r.status, r.raw.isEmpty() ? QByteArray::fromStdString(r.body.dump()) : r.raw, r.type);
 }
 
-bool ApiServer::apply_fault(const HttpIn& in, const QString& path, Exchange& exchange, int& status) {
+bool ApiServer::apply_fault(const HttpIn& in, const QString& path, const std::shared_ptr<Exchange>& held,
+                            int& status) {
     auto it = faults_.find(path.toStdString());
     if (it == faults_.end()) return false;
+    Exchange& exchange = *held;
     const Fault f = it->second;
     // A fault may last several answers (an HTTP client may retry a cut request once).
     if (--it->second.times <= 0) faults_.erase(it);
@@ -150,6 +156,34 @@ bool ApiServer::apply_fault(const HttpIn& in, const QString& path, Exchange& exc
         status = 302;
         const QByteArray to = "http://127.0.0.1:" + QByteArray::number(f.args.value("port", 1)) + in.target;
         exchange.reply(302, R"({"moved":true})", "application/json", {{"Location", to}});
+    } else if (k == "answer") {
+        // A scripted answer: status, body (text, or hex bytes), ETag (a matching If-None-Match
+        // gets 304), and a delay before it is sent.
+        const std::string etag = f.args.value("etag", "");
+        status = f.args.value("status", 200);
+        QByteArray body = f.args.contains("hex") ? QByteArray::fromHex(QByteArray::fromStdString(f.args.value("hex", "")))
+                                                 : QByteArray::fromStdString(f.args.value("body", ""));
+        if (f.args.contains("repeat")) body = body.repeated(f.args.value("repeat", 1));
+        QList<QPair<QByteArray, QByteArray>> extra;
+        if (!etag.empty()) {
+            extra.append({"ETag", QByteArray::fromStdString(etag)});
+            if (in.headers.value("if-none-match").toStdString() == etag) {
+                status = 304;
+                body.clear();
+            }
+        }
+        const QByteArray type = QByteArray::fromStdString(f.args.value("type", "image/png"));
+        const int delay = f.args.value("delay_ms", 0);
+        const int code = status;
+        if (delay <= 0) {
+            exchange.reply(code, body, type, extra);
+        } else {
+            ++open_answers_;
+            QTimer::singleShot(delay, this, [this, held, code, body, type, extra] {
+                --open_answers_;
+                held->reply(code, body, type, extra);
+            });
+        }
     } else if (k == "token") {
         exchange.reply(200, R"({"token":"injected-token-of-another-path","user":{"id":"999","handle":"intrus"}})");
     } else {

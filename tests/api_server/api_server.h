@@ -75,7 +75,7 @@ private:
     };
 
     void handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchange);
-    bool apply_fault(const HttpIn& in, const QString& path, Exchange& exchange, int& status);
+    bool apply_fault(const HttpIn& in, const QString& path, const std::shared_ptr<Exchange>& exchange, int& status);
     void log(const HttpIn& in, const QString& path, int status);
     Reply control(const QString& path, const json& body);
 
@@ -102,6 +102,7 @@ private:
     std::map<std::string, Entry> routes_; // "METHOD path"
     std::map<std::string, Fault> faults_; // by path
     json log_ = json::array();
+    int open_answers_ = 0; // scripted answers still waiting for their delay
     std::map<QString, RoomRun> runs_;
 };
 
