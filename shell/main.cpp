@@ -171,6 +171,7 @@ bool Main::start() {
     if (!online->owner) online->owner = this;
     online->setup_online(folder);
     if (online->client) online->client->match_exists = [this] { return sim != nullptr; };
+    if (online->guard) online->guard->setup(online->client, &ravu, [this] { refresh_portraits(); });
     online->setup_playtime(folder, qa_mode.empty() && !test_data);
     online->setup_social(CommandLine::parse(options_.args).friend_link);
     online->setup_liveops(qa_mode.empty() && !test_data);
@@ -250,6 +251,7 @@ void Main::on_frame(double dt) {
         }
         return;
     }
+    if (online && online->guard) online->guard->poll(dt);
     if (processing_) process(dt);
 }
 

@@ -181,6 +181,10 @@ public:
     TouchScroller* touch_scroller(QWidget* parent, const QRectF& rect);
     void wipe_children(QWidget* node);
     void toast(const std::string& text);
+    // Imports an online club's players as a linked team; on refusal toasts the club's error.
+    bool import_ravu_players(const nlohmann::json& players, const std::string& name, const nlohmann::json& source);
+    // Pushes identity changes to the running match's players and redraws every portrait card.
+    void refresh_portraits();
     // A menu page's notice line: a pill that shows each toast for 3.5 s (it becomes notice_label).
     QLabel* notice_line(QWidget* parent, const QRectF& rect);
     QWidget* modal_base(const QString& title, double height = 510);

@@ -5,6 +5,7 @@ namespace velkora {
 void ServiceSet::setup_online(const std::filesystem::path& folder) {
     if (!client) client = new Online(owner);
     client->setup(folder);
+    if (!guard) guard = new GameCatalogGuard(client);
     started.push_back("online");
 }
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/online.h"
+#include "online/photos/game_catalog_guard.h"
 
 namespace velkora {
 
@@ -39,6 +40,8 @@ public:
 
     // The game API client (`online` of the design), made by setup_online as a child of `owner`.
     QPointer<Online> client;
+    // The linked-club guard, a child of the API client.
+    QPointer<GameCatalogGuard> guard;
     QObject* owner = nullptr;
 
     // The live-ops controller's DailyState (daily_claimed, challenges), null without one.

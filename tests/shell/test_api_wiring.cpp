@@ -97,3 +97,22 @@ TEST_F(ApiWiring, LeavingARoomTellsTheApiOnlyWhileSignedIn) {
 
 } // namespace
 } // namespace velkora::test
+
+namespace velkora::test {
+
+// The shell's club import: a refusal is toasted; a success has the guard poll at the next frame.
+TEST_F(ShellTest, ImportingAnOnlineClubToastsRefusalsAndPollsAfterSuccess) {
+    Main& g = make();
+    ASSERT_TRUE(g.online->guard);
+    const json source = {{"id", "t1"}, {"slug", "les-vagues"}};
+    EXPECT_FALSE(g.import_ravu_players(json::array({1}), "Club", source));
+    ASSERT_FALSE(g.feed.empty());
+    EXPECT_EQ(g.feed.front(), "Liste de joueurs invalide.");
+    g.online->guard->elapsed = 0;
+    ASSERT_TRUE(g.import_ravu_players(json::array({{{"id", "v1"}, {"name", "Ilia Voss"}}}), "Les Vagues", source));
+    EXPECT_EQ(g.online->guard->elapsed, 60);
+    EXPECT_EQ(g.ravu.state["game_source"], source);
+    EXPECT_TRUE(g.ravu.players[g.ravu.aliases()[0].get<std::string>()]["real_player"]);
+}
+
+} // namespace velkora::test
