@@ -180,6 +180,10 @@ bool Main::start() {
     // 17.
     if (qa_mode.empty()) {
         online->setup_configuration();
+        if (online->market) {
+            online->market->setup(online->client, [this] { refresh_portraits(); });
+            online->market->refresh(ravu.catalogue["players"]);
+        }
         online->setup_official_layouts();
     }
     // 18.
@@ -252,6 +256,7 @@ void Main::on_frame(double dt) {
         return;
     }
     if (online && online->guard) online->guard->poll(dt);
+    if (online && online->market) online->market->poll(dt);
     if (processing_) process(dt);
 }
 

@@ -32,6 +32,7 @@ void ServiceSet::setup_liveops(bool enabled) {
 }
 
 void ServiceSet::setup_configuration() {
+    if (!market) market = new MarketPortraits(owner);
     started.push_back("game_configuration");
 }
 void ServiceSet::setup_official_layouts() {

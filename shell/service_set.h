@@ -12,6 +12,7 @@
 
 #include "online/online.h"
 #include "online/photos/game_catalog_guard.h"
+#include "online/photos/market_portraits.h"
 
 namespace velkora {
 
@@ -42,6 +43,8 @@ public:
     QPointer<Online> client;
     // The linked-club guard, a child of the API client.
     QPointer<GameCatalogGuard> guard;
+    // The market photo service, made by setup_configuration (a child of `owner`).
+    QPointer<MarketPortraits> market;
     QObject* owner = nullptr;
 
     // The live-ops controller's DailyState (daily_claimed, challenges), null without one.

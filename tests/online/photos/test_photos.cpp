@@ -8,6 +8,7 @@
 #include "api_fixture.h"
 #include "engine/data.h"
 #include "online/photos/game_catalog_guard.h"
+#include "online/photos/market_portraits.h"
 #include "online/photos/photo_table.h"
 #include "online/photos/team_photo_cache.h"
 #include "ravu/ravu.h"
@@ -306,6 +307,97 @@ TEST_F(Guard, ABrokenPhotoIsRetriedAloneWithItsOwnDelay) {
     EXPECT_TRUE(requests("/ravu/photo/ilia-voss.png").empty());
     EXPECT_TRUE(requests("/ravu/catalog").empty());
     EXPECT_TRUE(requests("/ravu/photo/sena-drau.png").empty());
+}
+
+} // namespace velkora::test
+
+namespace velkora::test {
+
+class Market : public ApiClientTest {
+protected:
+    void SetUp() override {
+        ApiClientTest::SetUp();
+        PhotoTable::photos().clear();
+        market.setup(client.get(), [this] { ++redraws; });
+    }
+    static json player(const std::string& id, const std::string& photo, bool available = true) {
+        return {{"id", id}, {"market_player", true}, {"market_available", available}, {"ravu_photo", photo}};
+    }
+    bool settle() {
+        return pump_until([&] {
+            market.poll(0.001);
+            return market.active == 0;
+        });
+    }
+    json requests(const std::string& path) {
+        json out = json::array();
+        for (const auto& e : server.log())
+            if (e["path"] == path) out.push_back(e);
+        return out;
+    }
+    void script(const std::string& path, json args) {
+        if (!args.contains("times")) args["times"] = 100;
+        server.fault(path, "answer", args);
+    }
+    MarketPortraits market;
+    int redraws = 0;
+};
+
+TEST_F(Market, PhotosFollowTheAvailablePlayersWithoutCredentials) {
+    const std::string a = "/market/photo/a.png", b = "/market/photo/b.png", c = "/market/photo/c.png";
+    script(a, {{"hex", png(32, 32, QColor(0, 120, 255)).toHex().toStdString()}, {"etag", "\"a1\""}});
+    script(b, {{"status", 500}, {"body", "panne"}});
+    market.refresh(json::array({player("m1", a), player("m2", b), player("m3", c, false), player("m4", "/market/photo/../x")}));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(PhotoTable::photos().count(a));
+    EXPECT_EQ(PhotoTable::photos()[a].pixelColor(5, 5), QColor(0, 120, 255));
+    EXPECT_TRUE(requests(c).empty());
+    for (const auto& e : server.log())
+        EXPECT_FALSE(e["authorization"]) << e.dump();
+
+    // The failed path alone, 3 s later, then 6 s after that.
+    server.control("log/clear");
+    market.poll(3.01);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(requests(b).size(), 1u);
+    EXPECT_TRUE(requests(a).empty());
+    market.poll(5.9);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(requests(b).size(), 1u);
+    market.poll(0.2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(requests(b).size(), 2u);
+
+    // The regular round revalidates: 304 keeps the picture.
+    market.poll(60);
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(requests(a).empty());
+    EXPECT_EQ(requests(a).back()["if_none_match"], "\"a1\"");
+    EXPECT_EQ(requests(a).back()["status"], 304);
+    EXPECT_TRUE(PhotoTable::photos().count(a));
+
+    // No longer available: the silhouette at once.
+    market.refresh(json::array({player("m1", a, false), player("m2", b)}));
+    EXPECT_FALSE(PhotoTable::photos().count(a));
+}
+
+TEST_F(Market, WithdrawnPhotosGoAndStaleAnswersAreAskedAgain) {
+    const std::string a = "/market/photo/a.png";
+    script(a, {{"hex", png(16, 16).toHex().toStdString()}, {"delay_ms", 300}, {"times", 2}});
+    market.refresh(json::array({player("m1", a)}));
+    pump_for(50);
+    market.refresh(json::array({player("m1", a)})); // a newer generation while the first is under way
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(pump_until([&] {
+        market.poll(0.001);
+        return market.active == 0 && requests(a).size() == 2u;
+    }));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(PhotoTable::photos().count(a));
+    script(a, {{"status", 404}, {"body", "{}"}});
+    market.poll(60);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(PhotoTable::photos().count(a));
 }
 
 } // namespace velkora::test
