@@ -261,7 +261,12 @@ TEST_F(ApiServerTest, ControlLogNeverCarriesTheAuthorizationValue) {
     server.api("GET", "/configuration");
     const json log = server.log();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0], json({{"method", "GET"}, {"path", "/friends"}, {"status", 200}, {"authorization", true}}));
+    EXPECT_EQ(log[0], json({{"method", "GET"},
+                            {"path", "/friends"},
+                            {"status", 200},
+                            {"authorization", true},
+                            {"if_none_match", ""},
+                            {"in_flight", 0}}));
     EXPECT_EQ(log[1]["authorization"], false);
     EXPECT_EQ(log.dump().find(t), std::string::npos);
     // Without --control the control paths do not exist.

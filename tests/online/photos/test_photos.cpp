@@ -153,7 +153,7 @@ protected:
     }
     bool settle() {
         return pump_until([&] {
-            guard.poll(0.001);
+            guard.poll(0);
             return !guard.busy && guard.photo_active == 0;
         });
     }
@@ -325,7 +325,7 @@ protected:
     }
     bool settle() {
         return pump_until([&] {
-            market.poll(0.001);
+            market.poll(0);
             return market.active == 0;
         });
     }
@@ -389,7 +389,7 @@ TEST_F(Market, WithdrawnPhotosGoAndStaleAnswersAreAskedAgain) {
     market.refresh(json::array({player("m1", a)})); // a newer generation while the first is under way
     ASSERT_TRUE(settle());
     ASSERT_TRUE(pump_until([&] {
-        market.poll(0.001);
+        market.poll(0);
         return market.active == 0 && requests(a).size() == 2u;
     }));
     ASSERT_TRUE(settle());
