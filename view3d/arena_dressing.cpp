@@ -5,6 +5,7 @@
 #include "platform/render/color.h"
 #include "platform/render/text_label.h"
 #include "view3d/arena.h"
+#include "view3d/outfit_paint.h"
 #include "view3d/player_marker.h"
 #include "view3d/shader_texts.h"
 
@@ -209,7 +210,10 @@ AthleteActor& Arena::build_actor(int id, int team) {
             for (auto& [k, v] : it->items())
                 look[k] = v;
     }
-    AthleteActor a = character_builder.build(stage, id, team, text(look, "kit", fallback), look);
+    // A kit from a save or a peer that is not a colour takes the side's colour.
+    std::string kit = text(look, "kit", fallback);
+    if (!OutfitPaint::is_color(kit)) kit = OutfitPaint::is_color(fallback) ? fallback : (team == 0 ? "21b9ab" : "e35469");
+    AthleteActor a = character_builder.build(stage, id, team, kit, look);
     // The stance clearance prepares the figure here once it exists.
     a.visual_scale = MATCH_SCALE;
 

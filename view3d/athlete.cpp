@@ -9,8 +9,10 @@
 #include "platform/render/gltf_loader.h"
 #include "platform/render/mesh_surface.h"
 #include "platform/render/shader.h"
+#include "view3d/jersey_print.h"
 #include "view3d/locomotion_clips.h"
 #include "view3d/model_levels.h"
+#include "view3d/outfit_paint.h"
 #include "view3d/player_marker.h"
 
 namespace velkora {
@@ -131,11 +133,12 @@ Node* Athlete::make_reload_pod(render::Skeleton* skeleton) {
 }
 
 void Athlete::collect_equipment(Node* node, AthleteActor& figure) {
-    if (auto* s = dynamic_cast<render::MeshSurface*>(node))
-        if (s->own_material() && s->override_material())
-            figure.equipment[s->material_name()].push_back(s->override_material());
-    for (const auto& c : node->children())
-        collect_equipment(c.get(), figure);
+    OutfitPaint::equipment_materials(node, figure.equipment);
+}
+
+void Athlete::recolor(AthleteActor& figure, const std::string& colour, const nlohmann::json& look,
+                      const std::string& category) {
+    OutfitPaint::recolor(figure, colour, look, category);
 }
 
 AthleteActor Athlete::build(Node* parent, int id, int team, const std::string& colour,
@@ -143,7 +146,7 @@ AthleteActor Athlete::build(Node* parent, int id, int team, const std::string& c
     AthleteActor a;
     a.id = id;
     a.team = team;
-    a.kit = colour;
+    a.kit = OutfitPaint::is_color(colour) ? colour : std::string("21b9ab");
     a.look = look.is_object() ? look : nlohmann::json::object();
     a.preview = preview;
     a.visual_scale = VISUAL_SCALE;
@@ -167,7 +170,8 @@ AthleteActor Athlete::build(Node* parent, int id, int team, const std::string& c
             // Out of step: the ten idle loops do not breathe together.
             a.animation->advance(id * 0.07);
         }
-        // The outfit paint and the gear dress the model here once they exist.
+        OutfitPaint::paint(a.model, a.kit, a.look);
+        // The gear's install(model, skeleton, look) goes here once figures carry gear.
         Node* players = a.animation && a.animation->parent() ? a.animation->parent() : a.model;
         a.reload_animation = players->add_new<render::ClipPlayer>("ReloadLayer");
         if (!preview && a.animation) {
@@ -176,6 +180,7 @@ AthleteActor Athlete::build(Node* parent, int id, int team, const std::string& c
         }
         a.reload_pod = make_reload_pod(a.skeleton);
         collect_equipment(a.model, a);
+        JerseyPrint::update(a, a.look);
     }
 
     const int slot = PlayerMarker::slot_of(id);

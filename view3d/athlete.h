@@ -32,6 +32,9 @@ public:
     // model (missing file) the figure keeps its root, shadow, body node and marks, and `error` says why.
     AthleteActor build(render::Node* parent, int id, int team, const std::string& colour,
                        const nlohmann::json& look = nlohmann::json::object(), bool preview = false);
+    // Re-dresses a built figure: every outfit category for "", else one cosmetic category.
+    void recolor(AthleteActor& figure, const std::string& colour, const nlohmann::json& look,
+                 const std::string& category = "");
     // Poses a figure for one frame; dt 0 freezes its clock and its looping clips.
     void update(AthleteActor& figure, const PoseSample& sample, const std::vector<Obstacle>& obstacles,
                 double dt);

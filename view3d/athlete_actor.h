@@ -78,6 +78,12 @@ struct AthleteActor {
 
     // Bone poses saved by the layers that restore them at the next frame.
     SavedPose running_pose, secondary_pose, start_bones;
+    // The motion layers' bones, looked up on first use (clavicles and marker, those that exist).
+    bool running_ready = false, secondary_ready = false;
+    render::Skeleton* running_skeleton = nullptr;
+    render::Skeleton* secondary_skeleton = nullptr;
+    std::vector<int> running_bones, secondary_bones;
+    int secondary_head = -1;
 
     // The arena's cue nodes.
     render::Node* selection_veil = nullptr;

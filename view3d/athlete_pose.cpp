@@ -6,6 +6,8 @@
 
 #include "platform/render/clip.h"
 #include "view3d/athlete.h"
+#include "view3d/running_motion.h"
+#include "view3d/secondary_motion.h"
 
 namespace velkora {
 
@@ -30,8 +32,8 @@ void Athlete::update(AthleteActor& a, const PoseSample& s, const std::vector<Obs
                      double dt) {
     // 1. Put back what the layers changed last frame, the last applied first.
     a.start_bones.restore(a.skeleton);
-    a.secondary_pose.restore(a.skeleton);
-    a.running_pose.restore(a.skeleton);
+    SecondaryMotion::clear(a);
+    RunningMotion::clear(a);
 
     // 2. Clock.
     a.visual_time = a.visual_time.value_or(s.id * 0.73) + std::max(0.0, dt);
@@ -159,8 +161,9 @@ void Athlete::update(AthleteActor& a, const PoseSample& s, const std::vector<Obs
         a.reload_progress = -1.0;
     }
 
-    // 15. The running sway and the secondary motion apply here (they save what they change in
-    // running_pose and secondary_pose).
+    // 15. The motion layers, over the clip and the reload layer.
+    RunningMotion::apply(a, s);
+    SecondaryMotion::apply(a, s);
 
     // 16. Reload pulse of the jersey while a perfect active reload is possible.
     set_reload_pulse(a, s.reload_window() ? 0.5 + 0.5 * std::sin(0.018 * program_ms()) : 0.0);

@@ -165,3 +165,196 @@ void surface(inout Surface s) {
 }
 
 } // namespace velkora::shader_texts
+
+namespace velkora::shader_texts {
+
+namespace {
+
+// Mask channels of the outfit: a surface the mask pass never wrote reads (0, 0, 0, 1).
+const char* MASKS = R"GLSL(
+uniform float masked;
+vec4 mask_channels() { return masked > 0.5 ? v_color : vec4(0.0, 0.0, 0.0, 1.0); }
+float detail_fade(vec3 p, float a, float b) { return 1.0 - smoothstep(a, b, max(length(dFdx(p)), length(dFdy(p)))); }
+)GLSL";
+
+// The trouser prints by style (−1 and 0: plain) and the printed colour.
+const char* TROUSER_PRINT = R"GLSL(
+float trouser_design(vec3 c, int style) {
+    if (style == 1) return 1.0 - smoothstep(0.019, 0.027, abs(abs(c.x) - mix(0.155, 0.105, smoothstep(0.20, 0.95, c.y))));
+    if (style == 2) return 1.0 - smoothstep(0.05, 0.09, abs(fract(5.0 * c.y + 5.0 * abs(c.x)) - 0.5));
+    if (style == 3) return smoothstep(0.03, 0.22, sin(25.0 * c.x + sin(19.0 * c.y)) * cos(23.0 * c.z + 12.0 * c.y));
+    if (style == 4) {
+        vec2 q = abs(fract(14.0 * c.xy) - 0.5);
+        return 1.0 - smoothstep(0.035, 0.065, min(q.x, q.y));
+    }
+    if (style == 5) return fract(5.0 * c.y + 8.0 * c.x + 0.35 * (fract(5.0 * c.y) >= 0.5 ? 1.0 : 0.0)) >= 0.78 ? 1.0 : 0.0;
+    if (style == 6) {
+        vec2 q = fract(13.0 * c.xy) - 0.5;
+        return 1.0 - smoothstep(0.10, 0.18, length(q));
+    }
+    return 0.0;
+}
+vec3 trouser_print(vec3 c, vec3 dye, int style) {
+    vec3 ink = style == 3 ? mix(vec3(0.035, 0.05, 0.06), 0.30 * dye, 0.35) : vec3(0.85, 0.91, 0.95);
+    return mix(dye, ink, 0.90 * trouser_design(c, style));
+}
+)GLSL";
+
+const char* JERSEY = R"GLSL(
+uniform sampler2D garment;
+uniform sampler2D occlusion;
+uniform sampler2D shirt_print;
+uniform vec3 team_color;
+uniform vec3 trouser_color;
+uniform int pants_pattern;
+uniform int pattern;
+uniform int has_shirt_print;
+uniform float reload_pulse;
+
+float jersey_design(vec3 c, int style) {
+    if (style == 1) return fract(9.0 * c.y) >= 0.65 ? 1.0 : 0.0;
+    if (style == 2) return fract(6.0 * c.y + 5.0 * abs(c.x)) >= 0.7 ? 1.0 : 0.0;
+    if (style == 3) return sin(21.0 * c.x + sin(17.0 * c.y)) * cos(19.0 * c.z + 11.0 * c.y) >= 0.45 ? 1.0 : 0.0;
+    if (style >= 4 && style <= 6) return trouser_design(c, style);
+    if (style == 7) return 1.0 - smoothstep(0.065, 0.085, abs(c.x + 0.34 * c.y - 0.47));
+    if (style == 8) return c.x >= 0.0 ? 1.0 : 0.0;
+    if (style == 9) {
+        vec2 q = vec2(19.0 * c.x, 16.0 * c.y);
+        if (mod(floor(q.y), 2.0) >= 1.0) q.x += 0.5;
+        q = abs(fract(q) - 0.5);
+        return 1.0 - smoothstep(0.037, 0.065, abs(max(0.866 * q.x + 0.5 * q.y, q.y) - 0.36));
+    }
+    if (style == 10) return smoothstep(0.52, 0.66, sin(43.0 * c.y + 2.0 * sin(22.0 * c.x)));
+    if (style == 11) return 1.0 - smoothstep(0.024, 0.036, abs(abs(c.x) - 0.10));
+    return 0.0;
+}
+
+void surface(inout Surface s) {
+    vec4 m = mask_channels();
+    // The cloth position is the rest position, so prints stay on the cloth while the body moves.
+    vec3 c = vec3(v_uv2, m.b - 0.5);
+    vec3 t = texture(garment, v_uv).rgb;
+    float p = smoothstep(0.08, 0.25, t.b - t.g) * smoothstep(0.06, 0.18, t.r - t.g);
+    float a = m.r * (1.0 - p);
+    float l = detail_fade(c, 0.012, 0.045);
+    float w = sin(820.0 * c.x) * sin(820.0 * c.y + 820.0 * c.z) * 0.012 * l;
+    vec3 dyed = team_color * clamp(t.b / 0.50, 0.65, 1.04);
+    float d = jersey_design(c, pattern);
+    vec3 printed = mix(dyed, vec3(0.86, 0.91, 0.94), 0.65 * d);
+    vec3 jersey = mix(0.98 * t, 1.04 * printed, p);
+    vec3 color = mix(jersey, trouser_print(c, trouser_color, pants_pattern), m.g) + w;
+    if (c.z < -0.045 && c.y > 1.13 && c.y < 1.51 && abs(c.x) < 0.195) {
+        color = mix(0.68 * team_color, vec3(0.85, 0.90, 0.94), 0.65 * d) + w;
+        if (has_shirt_print != 0) {
+            vec4 ink = texture(shirt_print, vec2(0.5 - c.x / 0.39, (1.51 - c.y) / 0.38));
+            color = mix(color, ink.rgb, ink.a);
+        }
+    }
+    float k = texture(occlusion, v_uv).r;
+    color *= mix(0.78, 1.0, k);
+    color = mix(color, vec3(0.95, 0.73, 0.23), 0.20 * reload_pulse);
+    vec3 emission = vec3(0.3, 0.16, 0.03) * reload_pulse;
+    s.ao = k;
+    s.ao_light_affect = 0.3;
+    // Bare skin keeps the texture.
+    color = mix(color, 0.98 * t, a);
+    emission *= 1.0 - a;
+    vec3 n = normalize(vec3(sin(820.0 * c.x) * 0.035 * l * (1.0 - a), sin(820.0 * c.y) * 0.03 * l * (1.0 - a), 1.0));
+    s.normal_map = n * 0.5 + 0.5;
+    s.use_normal_map = true;
+    s.albedo = to_linear(color);
+    s.emission = emission;
+    s.metallic = 0.0;
+    s.roughness = mix(0.88, 0.70, a);
+    s.specular = 0.24;
+    s.rim = 0.12;
+    s.rim_tint = 0.25;
+}
+)GLSL";
+
+const char* CLOTH = R"GLSL(
+uniform vec3 headwear_color;
+uniform vec3 barrel_color;
+uniform vec3 backpack_color;
+uniform vec3 trouser_color;
+uniform int pattern;
+
+void surface(inout Surface s) {
+    vec4 m = mask_channels();
+    vec3 f = v_local;
+    float l = detail_fade(f, 0.008, 0.04);
+    float yarn = sin(650.0 * f.x) * sin(610.0 * f.y + 650.0 * f.z) * 0.012 * l;
+    vec3 color = mix(vec3(0.12, 0.15, 0.19), trouser_print(f, trouser_color, pattern), m.g) + yarn;
+    color = mix(color, backpack_color, m.a);
+    vec3 n = normalize(vec3(sin(650.0 * f.x) * 0.065 * l, sin(610.0 * f.y) * 0.045 * l, 1.0));
+    s.normal_map = n * 0.5 + 0.5;
+    s.use_normal_map = true;
+    color = mix(color, barrel_color, m.b);
+    color = mix(color, headwear_color, m.r);
+    s.albedo = to_linear(color);
+    s.metallic = 0.65 * m.b;
+    s.roughness = mix(0.78, 0.24, m.b);
+    s.specular = 0.25;
+    s.rim = 0.20;
+    s.rim_tint = 0.30;
+}
+)GLSL";
+
+const char* LOADER = R"GLSL(
+uniform vec3 base_color;
+uniform vec3 loader_color;
+uniform vec3 barrel_color;
+uniform vec3 backpack_color;
+
+void surface(inout Surface s) {
+    vec4 m = mask_channels();
+    vec3 color = mix(base_color, loader_color, m.r);
+    color = mix(color, backpack_color, m.a);
+    color = mix(color, barrel_color, m.b);
+    s.albedo = to_linear(color);
+    s.roughness = mix(0.65, 0.24, m.b);
+    s.metallic = 0.65 * m.b;
+    s.specular = 0.4;
+}
+)GLSL";
+
+const char* LENS = R"GLSL(
+uniform vec3 lens_tint;
+uniform mat4 u_view_proj;
+
+void surface(inout Surface s) {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    float e = pow(1.0 - clamp(abs(dot(n, view_dir())), 0.0, 1.0), 2.0);
+    vec3 mirror = mix(lens_tint, lens_tint.bgr, 0.22 * e);
+    // The camera's up axis: the second row of the view-projection, for perspective and orthographic views.
+    vec3 up = normalize(vec3(u_view_proj[0][1], u_view_proj[1][1], u_view_proj[2][1]));
+    float band = pow(max(0.0, 1.0 - 3.8 * abs(dot(n, up) - 0.25)), 8.0);
+    s.albedo = to_linear(mix(0.78 * mirror, vec3(0.74, 0.86, 0.97), 0.35 * band));
+    s.metallic = 0.65;
+    s.roughness = 0.13;
+    s.specular = 0.6;
+    s.clearcoat = 0.90;
+    s.clearcoat_roughness = 0.12;
+}
+)GLSL";
+
+} // namespace
+
+std::shared_ptr<render::Shader> jersey() {
+    return render::Shader::cached("outfit_jersey", std::string(MASKS) + TROUSER_PRINT + JERSEY);
+}
+
+std::shared_ptr<render::Shader> cloth() {
+    return render::Shader::cached("outfit_cloth", std::string(MASKS) + TROUSER_PRINT + CLOTH);
+}
+
+std::shared_ptr<render::Shader> loader() {
+    return render::Shader::cached("outfit_loader", std::string(MASKS) + LOADER);
+}
+
+std::shared_ptr<render::Shader> lens() {
+    return render::Shader::cached("outfit_lens", LENS);
+}
+
+} // namespace velkora::shader_texts
