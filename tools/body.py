@@ -454,10 +454,10 @@ def pack(part, pods_part):
     # shoulder harness straps down the back
     for s in (-1, 1):
         tube(part, (0.08 * s, 1.16, -0.14), (0.1 * s, 1.45, -0.11), 0.012, {"spine_01": 0.3, "spine_02": 0.7}, n=6)
-    # four pods standing in the pack, leaning back
+    # four pods standing in the pack, leaning back; their lids stay under the pack mask's top (1.26 m)
     for k, x in enumerate((-0.09, -0.03, 0.03, 0.09)):
         a = np.array([x, 1.02, -0.165])
-        b = a + norm(np.array([x * 0.4, 1.0, -0.32])) * 0.235
+        b = a + norm(np.array([x * 0.4, 1.0, -0.32])) * 0.22
         tube(pods_part, a, b, 0.034, w, n=10)
         tube(part, b - norm(b - a) * 0.01, b + norm(b - a) * 0.012, 0.037, w, n=10)
 
