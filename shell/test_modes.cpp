@@ -10,6 +10,7 @@
 #include "platform/qt/capture.h"
 #include "platform/qt/display.h"
 #include "shell/action_tag.h"
+#include "shell/arena_bridge.h"
 #include "shell/main.h"
 #include "shell/match/tutorial.h"
 
@@ -18,6 +19,16 @@ namespace velkora {
 namespace {
 bool ends_with(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// "closeup": the camera close behind the near base, where the figures wait in their outfits.
+void close_on_base(ArenaPort* port) {
+    auto* bridge = dynamic_cast<ArenaBridge*>(port);
+    if (!bridge || !bridge->view() || !bridge->view()->arena().camera) return;
+    auto& camera = *bridge->view()->arena().camera;
+    camera.orthographic = false;
+    camera.fov_y_degrees = 30;
+    camera.look_at_from({5.5f, 3.2f, 13.5f}, {0, 1.3f, 20.5f});
 }
 } // namespace
 
@@ -60,6 +71,7 @@ void Main::count_capture_frame() {
         if (elapsed - api_wait_since < API_CAPTURE_WAIT) return;
     }
     captured = true;
+    if (qa_mode == "closeup") close_on_base(arena.get());
     defer([this] { capture(); });
 }
 

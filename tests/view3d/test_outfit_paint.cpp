@@ -5,6 +5,8 @@
 #include "platform/render/color.h"
 #include "platform/render/mesh_surface.h"
 #include "platform/render/skin.h"
+#include "arena_fixture.h"
+#include "view3d/arena.h"
 #include "view3d/athlete.h"
 #include "view3d/jersey_print.h"
 #include "view3d/outfit_paint.h"
@@ -301,4 +303,22 @@ TEST(OutfitRecolor, CategoriesChangeOnlyTheirParametersInPlace) {
     EXPECT_EQ(f.a.equipment, materials);
     EXPECT_EQ(OutfitPaint::mask_passes(), passes);
     EXPECT_EQ(render::Mesh::cache_size(), meshes);
+}
+
+TEST(OutfitRecolor, EachSideWearsItsKitAndAMalformedKitTakesTheSidesColour) {
+    const auto team_color = [](const AthleteActor& a) {
+        return a.equipment.at(OutfitPaint::JERSEY).front()->get<QVector3D>("team_color");
+    };
+    for (const nlohmann::json& bad : {nlohmann::json("#e3546"), nlohmann::json(12), nlohmann::json("zzzzzz")}) {
+        MatchData data = test::match_data(nlohmann::json::array());
+        data.outfit = {{"kit", "21b9ab"}};
+        data.enemy_outfit = {{"kit", bad}};
+        Arena arena;
+        ASSERT_TRUE(arena.setup(data, 0));
+        for (const AthleteActor& a : arena.actors) {
+            ASSERT_TRUE(a.equipment.count(OutfitPaint::JERSEY)) << a.id;
+            EXPECT_EQ(team_color(a), render::parse_color(a.team == 0 ? "21b9ab" : "e35469").toVector3D())
+                << a.id << " " << bad.dump();
+        }
+    }
 }
