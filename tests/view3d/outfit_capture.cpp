@@ -32,12 +32,14 @@ int main(int argc, char** argv) {
     data.layouts = LayoutStore::prepare_all(data.layouts);
     if (data.layouts.empty()) return 2;
     // Names and numbers on both sides.
-    data.outfit = {{"kit", "21b9ab"}, {"players", {{"0", {{"shirt_name", "Barlenc"}, {"number", 7}}},
-                                                  {"1", {{"shirt_name", "Mathéo"}, {"number", 21}}},
-                                                  {"2", {{"shirt_name", "Anouk"}, {"number", 3}}}}}};
-    data.enemy_outfit = {{"kit", "e35469"}, {"jersey_pattern", "stripe"},
-                         {"players", {{"0", {{"shirt_name", "Élodie"}, {"number", 10}}},
-                                      {"1", {{"shirt_name", "Ravu"}, {"number", 99}}}}}};
+    const char* names[2][5] = {{"Barlenc", "Mathéo", "Anouk", "Baptiste", "Clémence"},
+                               {"Élodie", "Ravu", "Ana", "Kofi", "Lys"}};
+    data.outfit = {{"kit", "21b9ab"}, {"players", nlohmann::json::object()}};
+    data.enemy_outfit = {{"kit", "e35469"}, {"jersey_pattern", "stripe"}, {"players", nlohmann::json::object()}};
+    for (int slot = 0; slot < 5; ++slot) {
+        data.outfit["players"][std::to_string(slot)] = {{"shirt_name", names[0][slot]}, {"number", 3 + 4 * slot}};
+        data.enemy_outfit["players"][std::to_string(slot)] = {{"shirt_name", names[1][slot]}, {"number", 10 * slot}};
+    }
     Simulation sim;
     if (!sim.setup(data, layout, 1, 3)) return 3;
     ArenaView view;
