@@ -129,14 +129,17 @@ TEST(OutfitMasks, PackTrousersAndSkinFallOnTheirBodyParts) {
             const bool hand = v.bone == "hand_l" || v.bone == "hand_r" || starts(v.bone, "index_") ||
                               starts(v.bone, "middle_") || starts(v.bone, "ring_") || starts(v.bone, "pinky_") ||
                               starts(v.bone, "thumb_");
-            if (v.mask.x() > 0.5f)
+            if (v.mask.x() > 0.5f) {
                 EXPECT_TRUE(hand || v.p.y() > 1.45f) << "skin on " << v.bone << " at height " << v.p.y();
-            if (hand || v.bone == "Head" || v.bone == "neck_01")
+            }
+            if (hand || v.bone == "Head" || v.bone == "neck_01") {
                 EXPECT_GT(v.mask.x(), 0.5f) << "covered " << v.bone << " at height " << v.p.y();
+            }
             skin += v.mask.x() > 0.5f;
             // The legs of the jersey surface are trousers between the hems.
-            if ((starts(v.bone, "thigh_") || starts(v.bone, "calf_")) && v.p.y() > 0.2f && v.p.y() < 0.95f)
+            if ((starts(v.bone, "thigh_") || starts(v.bone, "calf_")) && v.p.y() > 0.2f && v.p.y() < 0.95f) {
                 EXPECT_GT(v.mask.y(), 0.5f) << "bare leg at " << v.p.y();
+            }
         }
     }
     EXPECT_GT(pack, 50);
@@ -152,7 +155,9 @@ TEST(OutfitMasks, DyePanelsCoverTorsoAndSleevesAndSpareSkinAndGraphite) {
     for (const MaskedVertex& v : m.vertices) {
         if (v.material != OutfitPaint::JERSEY) continue;
         const double p = m.panel(v.uv);
-        if (v.mask.x() > 0.5f) EXPECT_LE(p, 0.01) << "dye on skin or glove, bone " << v.bone;
+        if (v.mask.x() > 0.5f) {
+            EXPECT_LE(p, 0.01) << "dye on skin or glove, bone " << v.bone;
+        }
         if (v.mask.y() > 0.5f) continue; // trousers
         const bool upper = v.bone == "spine_01" || v.bone == "spine_02" || starts(v.bone, "clavicle_") ||
                            starts(v.bone, "upperarm_") || starts(v.bone, "lowerarm_");
