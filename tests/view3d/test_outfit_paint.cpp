@@ -322,3 +322,10 @@ TEST(OutfitRecolor, EachSideWearsItsKitAndAMalformedKitTakesTheSidesColour) {
         }
     }
 }
+
+TEST(OutfitRecolor, TheReloadPulseReachesTheJersey) {
+    BuiltFigure f;
+    Athlete::set_reload_pulse(f.a, 0.7);
+    for (const auto& m : f.a.equipment.at(OutfitPaint::JERSEY))
+        EXPECT_FLOAT_EQ(m->get<float>("reload_pulse", -1), 0.7f);
+}
