@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "platform/render/mesh_surface.h"
 #include "platform/render/skin.h"
@@ -25,6 +27,7 @@ struct MaskedVertex {
     QVector2D uv;
     std::string bone; // the bone with the largest weight
     float skin_weight = 0;
+    float marker_weight = 0;
 };
 
 bool starts(const std::string& s, const char* prefix) {
@@ -76,6 +79,7 @@ struct MaskedModel {
                     for (const auto& [bone, x] : w) {
                         if (x > best) best = x, m.bone = bone;
                         if (skin_bone(bone)) m.skin_weight += x;
+                        if (bone == "marker") m.marker_weight += x;
                     }
                     vertices.push_back(m);
                 }
@@ -172,5 +176,35 @@ TEST(OutfitMasks, DyePanelsCoverTorsoAndSleevesAndSpareSkinAndGraphite) {
     for (const char* part : {"torso", "_l", "_r"})
         EXPECT_GT(dyed_parts[part], 20) << "no dye panel on " << part;
     EXPECT_GT(back_panel, 20) << "jersey vertices in the back panel for the print";
+}
+
+TEST(OutfitMasks, BarrelAndLoaderFollowTheContractMeasures) {
+    std::ifstream in(std::string(VELKORA_SOURCE_DIR) + "/tools/athlete_contract.json");
+    const nlohmann::json c = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(c.is_discarded());
+    const auto& barrel = c["proportions"]["barrel"];
+    const auto& loader = c["proportions"]["loader"];
+    const MaskedModel& m = model();
+    float low = 1e9f, high = -1e9f;
+    for (const MaskedVertex& v : m.vertices)
+        if (v.material == loader["material"] && v.marker_weight > loader["weight_above"].get<float>()) {
+            low = std::min(low, v.p.y());
+            high = std::max(high, v.p.y());
+        }
+    int barrels = 0, loaders = 0;
+    for (const MaskedVertex& v : m.vertices) {
+        if (v.material != OutfitPaint::FABRIC && v.material != OutfitPaint::RUBBER) continue;
+        const bool in_barrel = v.marker_weight > barrel["weight_above"].get<float>() &&
+                               v.p.z() > barrel["z_above"].get<float>() && v.p.y() < barrel["y_below"].get<float>();
+        EXPECT_EQ(v.mask.z() == 1.0f, in_barrel) << v.material << " at " << v.p.y() << " " << v.p.z();
+        barrels += in_barrel;
+        if (v.material != loader["material"]) continue;
+        const bool in_loader = v.marker_weight > loader["weight_above"].get<float>() &&
+                               v.p.y() > low + loader["share_above"].get<float>() * (high - low);
+        EXPECT_EQ(v.mask.x() == 1.0f, in_loader) << "loader at " << v.p.y();
+        loaders += in_loader;
+    }
+    EXPECT_GT(barrels, 10);
+    EXPECT_GT(loaders, 10);
 }
 #endif
