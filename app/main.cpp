@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "online/dedicated.h"
+#include "platform/pdf/pdf_reader.h"
 #include "platform/render/render_view.h"
 #include "ravu/ui/ravu_ui.h"
 #include "screens/screen_install.h"
@@ -14,6 +15,8 @@
 #include "workshop/layout_editor.h"
 
 int main(int argc, char** argv) {
+    // The PDF reader: this program started by itself to render one page, nothing else.
+    if (velkora::PdfReader::requested(argc, argv)) return velkora::PdfReader::child_main(argc, argv);
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);

@@ -117,7 +117,7 @@ void LayoutEditorPage::rebuild_inspector() {
             spin->show();
             y += 46;
         }
-        QLabel* line = g.label(box, qs(LayoutEditor::description(ob)), QRectF(16, y + 2, 372, 22), 14, Main::MUTED);
+        QLabel* line = g.label(box, qs(m.description(ob)), QRectF(16, y + 2, 372, 22), 14, Main::MUTED);
         line->setObjectName(QStringLiteral("ModelDescription"));
         y += 30;
         MenuButton* dup = g.button(box, QStringLiteral("DUPLIQUER EN FACE"), QRectF(16, y, 226, 44),

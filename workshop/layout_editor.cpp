@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QtGlobal>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "engine/simulation.h"
 #include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
+#include "workshop/import_task.h"
 
 namespace velkora {
 
@@ -84,6 +86,9 @@ std::string LayoutEditor::call_of(const json& m, const std::string& side) {
 }
 
 LayoutEditor::LayoutEditor(Host host) : host_(std::move(host)) {
+#ifdef Q_OS_ANDROID
+    android = true;
+#endif
     open(LayoutStore::blank());
 }
 
@@ -96,6 +101,10 @@ void LayoutEditor::open(const json& initial) {
     tool = "select";
     selected = -1;
     message = FIRST_NOTE;
+    import_source = RgbImage();
+    plan_image = QImage();
+    plan_png.clear();
+    plan_opacity = 0;
 }
 
 json& LayoutEditor::modules() {
@@ -272,14 +281,14 @@ void LayoutEditor::set_call(const std::string& side, const std::string& code) {
     dirty = true;
 }
 
-std::string LayoutEditor::description(const json& m) {
-    // No model is packed yet, so a `catalog_id` never names one; candidates still count.
-    const auto it = m.is_object() ? m.find("catalog_candidates") : m.end();
-    const std::size_t candidates = it != m.end() && it->is_array() ? it->size() : 0;
-    if (candidates > 1) return "Modèle ambigu · choisir ci-dessus";
-    if (candidates == 1) return "Modèle proposé · à confirmer";
-    return text_of(m, "catalog_status") == "review" ? "Modèle non identifié · à vérifier"
-                                                     : "Dimensions personnalisées";
+void LayoutEditor::choose_model(int entry) {
+    if (entry <= 0 || entry > static_cast<int>(catalog.records.size())) return;
+    if (!selection() || base_selected()) return;
+    const ObstacleModel& model = catalog.records[entry - 1];
+    if (!model.complete()) return;
+    remember(modules());
+    catalog.apply_model(modules()[selected], model);
+    updated();
 }
 
 // ---- Save ----
@@ -408,7 +417,8 @@ bool LayoutEditor::export_to(const std::filesystem::path& path, const std::strin
 bool LayoutEditor::import_json(const std::filesystem::path& path) {
     if (busy) return false;
     std::string text;
-    if (!files::read_text(path, text, 8u << 20)) text.clear();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || !files::read_text(path, text, MAX_JSON)) text.clear();
     return import_text(text);
 }
 

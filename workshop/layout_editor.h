@@ -6,17 +6,22 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <nlohmann/json.hpp>
 
 #include "engine/vec.h"
+#include "workshop/obstacle_catalog.h"
+#include "workshop/plan/layout_import.h"
 
 namespace velkora {
 
 class Main;
 class MatchData;
+class ImportTask;
 
 class LayoutEditor {
 public:
@@ -61,6 +66,7 @@ public:
     static constexpr const char* SAVED = "Terrain enregistré dans MES LAYOUTS. Tu peux le choisir et lancer un match.";
 
     explicit LayoutEditor(Host host);
+    ~LayoutEditor();
 
     // Registers the page as the main object's "editor" opener, and its test modes.
     static void install(Main& game);
@@ -108,8 +114,10 @@ public:
     void set_type(const std::string& type);
     void set_value(const std::string& key, double value);
     void set_call(const std::string& side, const std::string& code);
-    // The obstacle's catalogue line (no model of the catalogue is packed yet).
-    static std::string description(const json& obstacle);
+    // The obstacle's catalogue line.
+    std::string description(const json& obstacle) const { return catalog.description(obstacle); }
+    // The model list: 0 is "choose a model" and does nothing, k the k-th model of the catalogue.
+    void choose_model(int entry);
 
     // ---- Save, export, import ----
     // Runs the save's steps; with an official layout it waits for the access check, then goes on
@@ -130,14 +138,63 @@ public:
     std::filesystem::path reference_path() const;
     std::string new_id();
 
+    // ---- Plan import (images, PDF pages, JSON) ----
+    static constexpr int MAX_SIDE = 1800;                    // analysed size of the longer side
+    static constexpr std::uintmax_t MAX_JSON = 2u << 20;     // a layout file
+    static constexpr std::uintmax_t MAX_IMAGE = 64u << 20;   // an image file
+    static constexpr long long MAX_PIXELS = 100'000'000;     // declared in the image's header
+    static constexpr int MAX_FOUND = 98;                     // obstacles besides the two bases
+    static constexpr double PLAN_OPACITY = 0.32;
+    static constexpr const char* CANCELLED = "Import annulé. Ton terrain est conservé.";
+    static constexpr const char* UNREADABLE = "Cette image ne peut pas être ouverte.";
+    static constexpr const char* TOO_FEW = "Pas assez d’obstacles reconnus. Ton terrain est conservé. Utilise AJUSTER "
+                                           "LE CADRAGE avec un plan lisible en rouge et bleu.";
+    static constexpr const char* TOO_MANY = "Trop d’obstacles reconnus. Ton terrain est conservé. Utilise AJUSTER LE "
+                                            "CADRAGE avec un plan lisible en rouge et bleu.";
+    static constexpr const char* BAD_CORNERS = "Coins invalides. Recommence dans l’ordre indiqué.";
+
+    ObstacleCatalog catalog;
+    bool android = false;        // PDF pages are refused (set from the platform, tests may change it)
+    int pdf_page = 1;            // the page field
+    int pdf_timeout_ms = 60000;  // the PDF reader is killed after this
+    std::string pdf_program;     // the PDF reader ("" : this system's)
+    std::vector<std::string> pdf_arguments; // with pdf_program: its own arguments
+    RgbImage import_source;      // the last image opened, downscaled; empty before
+    QImage plan_image;           // behind the canvas, written at save
+    double plan_opacity = 0;     // 0 : no background
+    int stage = -1;              // the running analysis' stage (ImportStage), -1 when none reported
+    std::string stage_text() const;
+    // Called when an import has been applied or a reference loaded (the background, the check box).
+    std::function<void()> on_plan;
+
+    // Reads one chosen file; images and PDF pages go on to a worker task.
+    void import_file(const std::filesystem::path& path);
+    // The running task has ended: its result is taken. Called once per frame; true when it took one.
+    bool poll();
+    bool task_running() const;
+    // Stops the running task: the reader is killed, the analysis told to stop; nothing changes.
+    void cancel_import();
+    // The analysis after a manual framing (on the calling thread).
+    bool calibrate(const std::vector<PlanPoint>& corners);
+    bool apply_import(PlanDetection found);
+    bool load_reference();
+    void set_plan(const QImage& image);
+    // A chosen or referenced image file, checked before decoding (regular file, size and pixel
+    // caps), upright, its longer side brought to MAX_SIDE; empty when it cannot be read.
+    static RgbImage read_image(const std::filesystem::path& path, bool downscale = true);
+
 private:
     void set_message(const std::string& text);
     void after_access();
     void finish_save();
     void touched(); // undo-free inspector refresh of sizes: catalogue keys dropped, dirty, redraw
 
+    void start_analysis(RgbImage image);
+    void loaded(RgbImage image, const std::string& error);
+
     Host host_;
     std::uint64_t access_ticket_ = 0, tickets_ = 0;
+    std::unique_ptr<ImportTask> task_;
 };
 
 } // namespace velkora

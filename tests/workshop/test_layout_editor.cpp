@@ -112,10 +112,10 @@ TEST_F(EditorTest, InspectorDropsTheModelOnTypeAndSizeChanges) {
     editor->set_value("d", 2.0);
     EXPECT_FALSE(editor->modules()[editor->selected].contains("catalog_id"));
     EXPECT_EQ(editor->modules()[editor->selected]["catalog_candidates"], json::array());
-    EXPECT_EQ(LayoutEditor::description(editor->modules()[editor->selected]), "Modèle non identifié · à vérifier");
-    EXPECT_EQ(LayoutEditor::description(json::object()), "Dimensions personnalisées");
-    EXPECT_EQ(LayoutEditor::description({{"catalog_candidates", {"a"}}}), "Modèle proposé · à confirmer");
-    EXPECT_EQ(LayoutEditor::description({{"catalog_status", "review"}, {"catalog_candidates", {"a", "b"}}}),
+    EXPECT_EQ(editor->description(editor->modules()[editor->selected]), "Modèle non identifié · à vérifier");
+    EXPECT_EQ(editor->description(json::object()), "Dimensions personnalisées");
+    EXPECT_EQ(editor->description({{"catalog_candidates", {"a"}}}), "Modèle proposé · à confirmer");
+    EXPECT_EQ(editor->description({{"catalog_status", "review"}, {"catalog_candidates", {"a", "b"}}}),
               "Modèle ambigu · choisir ci-dessus");
     // Thirteen codes, shown with a capital and a blank before the number; unknown values read Auto.
     ASSERT_EQ(LayoutEditor::CALL_CODES.size(), 13u);
