@@ -14,6 +14,7 @@
 #include "workshop/editor_style.h"
 #include "workshop/editor_views.h"
 #include "workshop/layout_editor_page.h"
+#include "workshop/layout_reference.h"
 
 namespace velkora {
 
@@ -53,6 +54,15 @@ void LayoutEditorPage::rebuild_inspector() {
     KitPanel* box = g.panel(content, QRectF(23, 0, W, 100), Main::PANEL);
     box->setObjectName(QStringLiteral("Inspector"));
     inspector_ = box;
+    if (m.framing_open) {
+        double y = 14;
+        framing_inspector(box, y);
+        inspector_height_ = y + 6;
+        Logical::place(box, QRectF(23, INSPECTOR_Y, W, inspector_height_));
+        box->show();
+        layout_body();
+        return;
+    }
     g.label(box, QStringLiteral("OBSTACLE SÉLECTIONNÉ"), QRectF(16, 14, 372, 24), 17, Main::TEAL, true);
     g.label(box, QString::number(m.count()) + QStringLiteral(" obstacles · cases de 1,5 × 1,5 m"),
             QRectF(16, 40, 372, 20), 14, Main::MUTED);
@@ -87,10 +97,19 @@ void LayoutEditorPage::rebuild_inspector() {
         connect(type, &QComboBox::activated, this,
                 [this, type](int i) { model_->set_type(type->itemData(i).toString().toStdString()); });
         y += 48;
-        // The maker's models: none is packed yet, so the list holds its first entry only.
+        // The maker's models; a model with a missing size is listed but cannot be chosen.
         QComboBox* models = combo(box, QRectF(16, y, 372, 40));
         models->setObjectName(QStringLiteral("ModelList"));
         models->addItem(QStringLiteral("Rodudovuvo · choisir un modèle"));
+        auto* entries = qobject_cast<QStandardItemModel*>(models->model());
+        const std::string chosen = text_of(ob, "catalog_id");
+        for (const ObstacleModel& model : m.catalog.records) {
+            bool enabled = true;
+            models->addItem(qs(ObstacleCatalog::entry(model, &enabled)), qs(model.id));
+            if (!enabled && entries) entries->item(models->count() - 1)->setEnabled(false);
+            if (!chosen.empty() && model.id == chosen) models->setCurrentIndex(models->count() - 1);
+        }
+        connect(models, &QComboBox::activated, this, [this](int i) { model_->choose_model(i); });
         const QString hint = QStringLiteral(
             "Catalogue Rodudovuvo et fiches distributeurs. Les références de plan ne sont pas des cotes "
             "fabricant certifiées. Les modèles marqués * ont des axes interprétés.");
@@ -146,6 +165,28 @@ void LayoutEditorPage::rebuild_inspector() {
     Logical::place(box, QRectF(23, INSPECTOR_Y, W, inspector_height_));
     box->show();
     layout_body();
+}
+
+void LayoutEditorPage::framing_inspector(QWidget* box, double& y) {
+    Main& g = game_;
+    g.label(box, QStringLiteral("ORIENTE TON PLAN"), QRectF(16, y, 372, 24), 17, Main::TEAL, true);
+    y += 32;
+    QLabel* l = g.paragraph(box,
+                            QStringLiteral("Clique les quatre coins sur l’image. Tu peux utiliser une vue de dessus ou "
+                                           "une vue en perspective.\n\nLe cadrage exclut les logos et les marges du "
+                                           "document."),
+                            QRectF(16, y, 372, 104), 15, Main::TEXT);
+    l->setWordWrap(true);
+    y += 112;
+    MenuButton* again = g.button(box, QStringLiteral("RECOMMENCER LES COINS"), QRectF(16, y, 372, 44), [this] {
+        if (auto* view = qobject_cast<LayoutReference*>(framing_view_.data())) view->clear();
+    });
+    Logical::set_font_size(again, 15);
+    y += 52;
+    MenuButton* cancel =
+        g.button(box, QStringLiteral("ANNULER L’IMPORT"), QRectF(16, y, 372, 44), [this] { close_framing(true); });
+    Logical::set_font_size(cancel, 15);
+    y += 52;
 }
 
 } // namespace velkora

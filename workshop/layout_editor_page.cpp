@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -18,6 +19,8 @@
 #include "shell/menu_button.h"
 #include "shell/touch_scroller.h"
 #include "workshop/editor_style.h"
+#include "workshop/layout_reference.h"
+#include "workshop/plan/plan_files.h"
 
 namespace velkora {
 
@@ -73,11 +76,13 @@ LayoutEditorPage::LayoutEditorPage(Main& game, QWidget* parent) : QWidget(parent
     model_->on_updated = [this] { refresh(); };
     model_->on_redraw = [this] { redraw(); };
     model_->on_message = [this] { show_message(); };
+    model_->on_plan = [this] { plan_changed(); };
     ActionTag::set(this, QStringLiteral("leave"), [this] { leave(); });
 }
 
 LayoutEditorPage::~LayoutEditorPage() {
-    model_->on_updated = model_->on_redraw = model_->on_message = nullptr;
+    model_->on_updated = model_->on_redraw = model_->on_message = model_->on_plan = nullptr;
+    model_.reset(); // a running task is stopped and waited for here
 }
 
 QComboBox* LayoutEditorPage::combo(QWidget* parent, const QRectF& rect) {
@@ -188,17 +193,34 @@ void LayoutEditorPage::build() {
         canvas_->update();
     });
     transparency_->hide();
+    progress_ = new QProgressBar(content);
+    progress_->setObjectName(QStringLiteral("ImportProgress"));
+    progress_->setRange(0, 5);
+    progress_->setTextVisible(true);
+    progress_->setFont(g.font);
+    Logical::set_font_size(progress_, 13);
+    progress_->hide();
+    cancel_ = g.button(content, QStringLiteral("ANNULER L’IMPORT"), QRectF(ROW_X, 0, ROW_W, 44),
+                       [this] { cancel_import(); });
+    Logical::set_font_size(cancel_, 16);
+    cancel_->hide();
     message_ = g.paragraph(content, QString(), QRectF(ROW_X, 0, ROW_W, 60), 15, Main::TEXT);
     message_->setObjectName(QStringLiteral("EditorMessage"));
     message_->setWordWrap(true);
-    framing_ = g.button(content, QStringLiteral("AJUSTER LE CADRAGE"), QRectF(ROW_X, 0, ROW_W, 44), [] {});
+    framing_ = g.button(content, QStringLiteral("AJUSTER LE CADRAGE"), QRectF(ROW_X, 0, ROW_W, 44),
+                        [this] { manual_crop(); });
     framing_->hide(); // shown once a plan image has been imported
     export_ = g.button(content, QStringLiteral("EXPORTER LE TERRAIN JSON"), QRectF(ROW_X, 0, ROW_W, 48),
                        [this] { export_file(); });
     Logical::set_font_size(export_, 16);
 
+    frames_ = new QTimer(this);
+    connect(frames_, &QTimer::timeout, this, [this] { poll(); });
+    frames_->start(16);
+
     show_message();
     refresh();
+    model_->load_reference();
 }
 
 void LayoutEditorPage::refresh() {
@@ -222,7 +244,9 @@ void LayoutEditorPage::redraw() {
 }
 
 void LayoutEditorPage::show_message() {
-    if (message_) message_->setText(QString::fromStdString(model_->message));
+    if (!message_) return;
+    message_->setText(QString::fromStdString(model_->message));
+    layout_body();
 }
 
 void LayoutEditorPage::layout_body() {
@@ -232,8 +256,23 @@ void LayoutEditorPage::layout_body() {
         Logical::place(transparency_, QRectF(ROW_X, y, ROW_W, 34));
         y += 42;
     }
-    Logical::place(message_, QRectF(ROW_X, y, ROW_W, 64));
-    y += 72;
+    const bool running = model_->task_running();
+    if (progress_) progress_->setVisible(running);
+    if (cancel_) cancel_->setVisible(running);
+    if (running) {
+        Logical::place(progress_, QRectF(ROW_X, y, ROW_W, 24));
+        y += 32;
+    }
+    // The message grows with its lines (the framing's list has eight).
+    const QString text = message_->text();
+    const int lines = int(text.count(QLatin1Char('\n'))) + 1 + int(text.size()) / 50;
+    const double h = std::max(64.0, 20.0 * lines);
+    Logical::place(message_, QRectF(ROW_X, y, ROW_W, h));
+    y += h + 8;
+    if (running) {
+        Logical::place(cancel_, QRectF(ROW_X, y, ROW_W, 44));
+        y += 52;
+    }
     if (framing_ && !framing_->isHidden()) {
         Logical::place(framing_, QRectF(ROW_X, y, ROW_W, 44));
         y += 52;
@@ -323,19 +362,121 @@ void LayoutEditorPage::export_file() {
 
 void LayoutEditorPage::open_file() {
     if (model_->busy) return;
-    // Plans from images and PDF pages are not read yet: only exported layouts.
-    QFileDialog chooser(this, QStringLiteral("Importer un terrain"), QString(),
-                        QStringLiteral("Layout Velkora Ravu (*.json)"));
+    QFileDialog chooser(this, QStringLiteral("Importer un terrain"), QString());
+    chooser.setNameFilters({QStringLiteral("Image du layout (*.png *.jpg *.jpeg *.webp)"),
+                            QStringLiteral("Plan PDF (*.pdf)"), QStringLiteral("Layout Velkora Ravu (*.json)")});
     chooser.setFileMode(QFileDialog::ExistingFile);
     chooser.resize(window()->size() * 0.8);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
-    const QString path = chooser.selectedFiles().front();
-    if (!path.toLower().endsWith(QStringLiteral(".json"))) {
-        model_->note("Cette image ne peut pas être ouverte.");
+    import_file(chooser.selectedFiles().front());
+}
+
+void LayoutEditorPage::import_file(const QString& path) {
+    if (model_->busy) return;
+    if (page_number_) model_->pdf_page = page_number_->value();
+    const std::string before = model_->message;
+    const bool json = path.toLower().endsWith(QStringLiteral(".json"));
+    const auto undo = model_->undo_stack.size();
+    model_->import_file(path.toStdString());
+    if (json && model_->undo_stack.size() != undo && name_)
+        name_->setText(QString::fromStdString(model_->draft.value("nom", std::string())));
+    layout_body();
+    (void)before;
+}
+
+QCheckBox* LayoutEditorPage::transparency() const {
+    return transparency_;
+}
+QSpinBox* LayoutEditorPage::page_number() const {
+    return page_number_;
+}
+MenuButton* LayoutEditorPage::framing_button() const {
+    return framing_;
+}
+MenuButton* LayoutEditorPage::cancel_button() const {
+    return cancel_;
+}
+QProgressBar* LayoutEditorPage::progress() const {
+    return progress_;
+}
+
+void LayoutEditorPage::poll() {
+    if (!model_->task_running()) return;
+    const bool ended = model_->poll();
+    if (progress_) {
+        progress_->setValue(std::max(0, model_->stage + 1));
+        progress_->setFormat(QString::fromStdString(model_->stage_text()));
+    }
+    if (ended) layout_body();
+}
+
+void LayoutEditorPage::cancel_import() {
+    if (framing_view_ && !model_->busy) {
+        close_framing(true);
         return;
     }
-    if (model_->import_json(path.toStdString()) && name_)
-        name_->setText(QString::fromStdString(model_->draft.value("nom", std::string())));
+    model_->cancel_import();
+}
+
+void LayoutEditorPage::plan_changed() {
+    LayoutEditor& m = *model_;
+    if (canvas_) {
+        canvas_->dragging = false; // a drag under way belonged to the list just replaced
+        canvas_->background = m.plan_image;
+        canvas_->background_alpha = m.plan_opacity;
+        canvas_->update();
+    }
+    if (transparency_ && !m.plan_image.isNull()) {
+        const QSignalBlocker quiet(transparency_);
+        transparency_->setChecked(m.plan_opacity > 0);
+        transparency_->show();
+    }
+    if (framing_ && !m.import_source.empty()) framing_->show();
+    if (!m.framing_open && framing_view_) {
+        framing_view_->deleteLater();
+        framing_view_ = nullptr;
+        if (canvas_) canvas_->show();
+    }
+    layout_body();
+}
+
+void LayoutEditorPage::manual_crop() {
+    LayoutEditor& m = *model_;
+    if (m.busy || m.import_source.empty()) return;
+    if (framing_view_) framing_view_->deleteLater();
+    auto* view = new LayoutReference(to_qimage(m.import_source), canvas_->parentWidget());
+    Logical::place(view, Logical::rect(canvas_));
+    connect(view, &LayoutReference::calibrated, this, [this](const std::vector<QPointF>& corners) {
+        std::vector<PlanPoint> points;
+        for (const QPointF& c : corners)
+            points.push_back({c.x(), c.y()});
+        model_->calibrate(points);
+        if (!model_->framing_open) {
+            rebuild_inspector();
+            layout_body();
+        }
+    });
+    view->show();
+    view->raise();
+    canvas_->hide();
+    framing_view_ = view;
+    m.framing_open = true;
+    m.selected = -1;
+    m.note("Repère les 4 coins du TERRAIN, dans cet ordre :\n\n1. Ton départ, côté doritos\n2. Ton départ, côté "
+           "snake\n3. Départ adverse, côté snake\n4. Départ adverse, côté doritos\n\nLes bases seront en bas et "
+           "en haut.");
+    rebuild_inspector();
+}
+
+void LayoutEditorPage::close_framing(bool cancelled) {
+    if (framing_view_) {
+        framing_view_->deleteLater();
+        framing_view_ = nullptr;
+    }
+    model_->framing_open = false;
+    if (canvas_) canvas_->show();
+    rebuild_inspector();
+    if (cancelled) model_->note(LayoutEditor::CANCELLED);
 }
 
 } // namespace velkora

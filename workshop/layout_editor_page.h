@@ -17,7 +17,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QProgressBar;
 class QSpinBox;
+class QTimer;
 
 namespace velkora {
 
@@ -52,6 +54,18 @@ public:
     void open_preview();
     void close_preview();
     void open_file();
+    void import_file(const QString& path);
+    void manual_crop();
+    void close_framing(bool cancelled);
+    void cancel_import();
+    // The worker task's end, once per frame.
+    void poll();
+    QWidget* framing_view() const { return framing_view_; }
+    QCheckBox* transparency() const;
+    QSpinBox* page_number() const;
+    MenuButton* framing_button() const;
+    MenuButton* cancel_button() const;
+    QProgressBar* progress() const;
     void export_file();
     void rebuild_inspector();
     void refresh(); // canvas, tool list and inspector after a model change
@@ -62,6 +76,8 @@ private:
     void redraw();       // the canvas only
     void show_message(); // the model's message on the message line
     void layout_body();  // places the rows below the inspector
+    void plan_changed(); // the plan image, the check box and the framing button after an import
+    void framing_inspector(QWidget* box, double& y);
     void confirm_leave(bool menu);
     void go(bool menu);
     QWidget* obstacle_preview(QWidget* parent, const QRectF& rect);
@@ -77,7 +93,10 @@ private:
     QPointer<QSpinBox> page_number_;
     QPointer<QWidget> inspector_;
     QPointer<QLabel> message_;
-    QPointer<MenuButton> framing_, export_;
+    QPointer<MenuButton> framing_, export_, cancel_;
+    QPointer<QProgressBar> progress_;
+    QPointer<QWidget> framing_view_;
+    QPointer<QTimer> frames_;
     QPointer<QWidget> preview_, dialog_;
     double inspector_height_ = 0;
 };
