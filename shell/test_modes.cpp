@@ -36,7 +36,8 @@ void Main::run_test_mode() {
     // A screen may own a mode by registering the action "qa:<mode>"; the others open the page or
     // match state named by the mode.
     if (qa_mode == "menu") return;
-    if (auto fn = ActionTag::get(this, QString::fromStdString("qa:" + qa_mode))) {
+    // "mode=value": the mode's action reads its value from qa_mode.
+    if (auto fn = ActionTag::get(this, QString::fromStdString("qa:" + qa_mode.substr(0, qa_mode.find('='))))) {
         fn();
         return;
     }

@@ -1,6 +1,10 @@
 // The workshop in the program: the "editor" opener of the main object, the 3D preview overlay
-// and the test modes "workshop", "workshop-3d" and "workshop-leave".
+// and the test modes "workshop", "workshop-3d", "workshop-leave", "workshop-import=FILE" and
+// "workshop-framing=FILE".
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <cstdio>
 
 #include "engine/layout_store.h"
 #include "platform/qt/logical.h"
@@ -27,6 +31,24 @@ LayoutEditorPage* sample(Main& game) {
     page->refresh();
     return page;
 }
+// A new layout with `file` imported; waits for the analysis (at most 20 s) and prints its message.
+LayoutEditorPage* imported(Main& game) {
+    const std::string mode = game.qa_mode;
+    const auto eq = mode.find('=');
+    game.show_editor();
+    auto* page = qobject_cast<LayoutEditorPage*>(game.editor.data());
+    if (!page || eq == std::string::npos) return page;
+    page->import_file(QString::fromStdString(mode.substr(eq + 1)));
+    QElapsedTimer clock;
+    clock.start();
+    while (page->model().task_running() && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        page->poll();
+    }
+    std::printf("WORKSHOP_MESSAGE %s\n", page->model().message.c_str());
+    std::fflush(stdout);
+    return page;
+}
 } // namespace
 
 void LayoutEditor::install(Main& game) {
@@ -38,6 +60,12 @@ void LayoutEditor::install(Main& game) {
     ActionTag::set(&game, QStringLiteral("qa:workshop"), [g] { sample(*g); });
     ActionTag::set(&game, QStringLiteral("qa:workshop-3d"), [g] {
         if (auto* page = sample(*g)) page->open_preview();
+    });
+    ActionTag::set(&game, QStringLiteral("qa:workshop-import"), [g] {
+        if (auto* page = imported(*g)) page->body()->set_scroll(page->body()->max_scroll());
+    });
+    ActionTag::set(&game, QStringLiteral("qa:workshop-framing"), [g] {
+        if (auto* page = imported(*g)) page->manual_crop();
     });
     ActionTag::set(&game, QStringLiteral("qa:workshop-leave"), [g] {
         if (auto* page = sample(*g)) page->leave();
