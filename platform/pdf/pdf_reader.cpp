@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +115,8 @@ bool PdfReader::requested(int argc, char** argv) {
 
 int PdfReader::child_main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Only the reader's own line reaches the parent's message.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QGuiApplication app(argc, argv);
     const QString source = value_of(argc, argv, SWITCH);
     const QString destination = value_of(argc, argv, "--destination=");
