@@ -366,6 +366,7 @@ void LayoutEditorPage::open_file() {
     chooser.setNameFilters({QStringLiteral("Image du layout (*.png *.jpg *.jpeg *.webp)"),
                             QStringLiteral("Plan PDF (*.pdf)"), QStringLiteral("Layout Velkora Ravu (*.json)")});
     chooser.setFileMode(QFileDialog::ExistingFile);
+    chooser.setOption(QFileDialog::DontUseNativeDialog); // sized with the window, as the export's
     chooser.resize(window()->size() * 0.8);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     import_file(chooser.selectedFiles().front());
