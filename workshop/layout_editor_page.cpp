@@ -189,7 +189,8 @@ void LayoutEditorPage::build() {
     transparency_->setFont(g.font);
     Logical::set_font_size(transparency_, 16);
     connect(transparency_, &QCheckBox::toggled, this, [this](bool on) {
-        canvas_->background_alpha = on ? 0.45 : 0.0;
+        model_->plan_opacity = on ? 0.45 : 0.0;
+        canvas_->background_alpha = model_->plan_opacity;
         canvas_->update();
     });
     transparency_->hide();

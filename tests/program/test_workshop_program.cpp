@@ -20,8 +20,9 @@ struct Shot {
 };
 
 Shot capture(const std::string& mode) {
-    const auto dir = fresh_dir("workshop-" + mode);
-    const auto png = dir / (mode + ".png");
+    const std::string name = mode.substr(0, mode.find('='));
+    const auto dir = fresh_dir("workshop-" + name);
+    const auto png = dir / (name + ".png");
     Shot s;
     s.run = run("VELKORA_TEST_DATA='" + dir.string() +
                 "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" +
@@ -74,6 +75,36 @@ TEST(ProgramWorkshop, TestModesDrawThePageThePreviewAndTheQuestion) {
             EXPECT_LT(green, 0.2);
             EXPECT_GT(share(s.image, QRect(30, 370, 390, 20), QColor(0xc9, 0xe3, 0xef), 40), 0.6);
         }
+    }
+}
+
+TEST(ProgramWorkshop, ImportAndFramingModesReadTheDrawnPlans) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string plans = std::string(VELKORA_SOURCE_DIR) + "/tests/workshop/plans/";
+    const QColor turf(0x21, 0x4f, 0x42), band(0x28, 0x5a, 0x48);
+    {
+        // A PDF page through the program's own child reader, recognised as the stored field.
+        const Shot s = capture("workshop-import=" + plans + "deux-terrains.pdf");
+        EXPECT_EQ(s.run.exit_code, 0) << s.run.out;
+        EXPECT_NE(s.run.out.find("WORKSHOP_MESSAGE Plan validé retrouvé : Rodu Classique. Géométrie et modèles du "
+                                 "terrain enregistré repris ; vérifie avant d’enregistrer.\n"),
+                  std::string::npos)
+            << s.run.out;
+        EXPECT_EQ(s.image.size(), QSize(450, 900));
+    }
+    {
+        const Shot s = capture("workshop-import=" + plans + "dorito-serre-photo-landscape.jpg");
+        EXPECT_EQ(s.run.exit_code, 0) << s.run.out;
+        EXPECT_NE(s.run.out.find(" obstacles créés · "), std::string::npos) << s.run.out;
+    }
+    {
+        // The framing view in the canvas's place: the photo, not the turf.
+        const Shot s = capture("workshop-framing=" + plans + "rodu-classique-photo-portrait.jpg");
+        EXPECT_EQ(s.run.exit_code, 0) << s.run.out;
+        ASSERT_EQ(s.image.size(), QSize(450, 900));
+        const QRect field(70, 300, 300, 120);
+        EXPECT_LT(share(s.image, field, turf, 24) + share(s.image, field, band, 24), 0.1);
+        EXPECT_GT(share(s.image, QRect(150, 420, 60, 30), QColor(0xec, 0xec, 0xe8), 90), 0.3);
     }
 }
 

@@ -2,6 +2,7 @@
 // saved, chosen for a match, reopened, and left with or without a question.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <cstdlib>
 
 #include "platform/qt/capture.h"
@@ -188,8 +189,22 @@ TEST_F(EditorPage, InspectorCasesFollowSelectionAndTool) {
     EXPECT_EQ(page()->model().modules()[2]["calls"]["1"], "snake50");
     QComboBox* models = combo("ModelList");
     ASSERT_NE(models, nullptr);
-    EXPECT_EQ(models->count(), 1);
+    const ObstacleCatalog& catalog = page()->model().catalog;
+    EXPECT_EQ(models->count(), 1 + static_cast<int>(catalog.records.size()));
     EXPECT_EQ(models->itemText(0), "Rodudovuvo · choisir un modèle");
+    // Marks of the reviewed-plan and inferred-axes models; an incomplete one cannot be chosen.
+    EXPECT_GE(models->findText("Snake 5,5 m · plan"), 1);
+    EXPECT_GE(models->findText("Maison XL · plan *"), 1);
+    const int incomplete = models->findText("Aile haute · cotes incomplètes");
+    ASSERT_GE(incomplete, 1);
+    EXPECT_FALSE(qobject_cast<QStandardItemModel*>(models->model())->item(incomplete)->isEnabled());
+    choose(models, "Cylindre 1,2 m");
+    const json& chosen = page()->model().modules()[2];
+    EXPECT_EQ(chosen["type"], "cylindre");
+    EXPECT_EQ(chosen["h"], 1.5);
+    EXPECT_EQ(chosen["catalog_status"], "selected");
+    EXPECT_EQ(combo("ModelList")->currentText(), "Cylindre 1,2 m");
+    EXPECT_TRUE(texts().contains("Cylindre 1,2 m · choisi"));
     choose(combo("TypeList"), "Aile");
     EXPECT_EQ(page()->model().modules()[2]["type"], "wing");
     EXPECT_EQ(combo("TypeList")->currentText(), "Aile");
