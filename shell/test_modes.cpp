@@ -37,7 +37,8 @@ void Main::run_test_mode() {
     // match state named by the mode.
     if (qa_mode == "menu") return;
     // "mode=value": the mode's action reads its value from qa_mode.
-    if (auto fn = ActionTag::get(this, QString::fromStdString("qa:" + qa_mode.substr(0, qa_mode.find('='))))) {
+    if (auto fn =
+            ActionTag::get(this, QString::fromStdString("qa:" + qa_mode.substr(0, qa_mode.find('='))))) {
         fn();
         return;
     }

@@ -74,7 +74,8 @@ void LayoutEditorPage::rebuild_inspector() {
     };
     const nlohmann::json* sel = m.selection();
     if (!sel && m.tool != "select") {
-        g.label(box, qs(LayoutEditor::tool_label(m.tool)).toUpper(), QRectF(16, y, 372, 26), 19, Main::TEXT, true);
+        g.label(box, qs(LayoutEditor::tool_label(m.tool)).toUpper(), QRectF(16, y, 372, 26), 19, Main::TEXT,
+                true);
         y += 32;
         obstacle_preview(box, QRectF((W - 285) / 2, y, 285, 230));
         y += 240;
@@ -82,9 +83,10 @@ void LayoutEditorPage::rebuild_inspector() {
                                  "poser.\n\nAprès la pose, règle sa taille et sa rotation ici."),
                   86);
     } else if (!sel) {
-        paragraph(QStringLiteral("Choisis un obstacle sur le terrain pour régler sa taille, sa hauteur et son "
-                                 "orientation.\n\nLe glisser-déposer suit un réglage fin au centimètre."),
-                  104);
+        paragraph(
+            QStringLiteral("Choisis un obstacle sur le terrain pour régler sa taille, sa hauteur et son "
+                           "orientation.\n\nLe glisser-déposer suit un réglage fin au centimètre."),
+            104);
     } else if (LayoutStore::is_base(*sel)) {
         paragraph(QStringLiteral("Base de départ fixe. Chaque camp conserve ses cinq places de départ."), 44);
     } else {
@@ -132,7 +134,8 @@ void LayoutEditorPage::rebuild_inspector() {
             Logical::set_style(spin, editor_style::FIELD);
             Logical::place(spin, QRectF(228, y, 160, 40));
             const std::string key = r.key;
-            connect(spin, &QDoubleSpinBox::valueChanged, this, [this, key](double v) { model_->set_value(key, v); });
+            connect(spin, &QDoubleSpinBox::valueChanged, this,
+                    [this, key](double v) { model_->set_value(key, v); });
             spin->show();
             y += 46;
         }
@@ -141,11 +144,13 @@ void LayoutEditorPage::rebuild_inspector() {
         y += 30;
         MenuButton* dup = g.button(box, QStringLiteral("DUPLIQUER EN FACE"), QRectF(16, y, 226, 44),
                                    [this] { model_->duplicate(); });
-        MenuButton* del = g.button(box, QStringLiteral("SUPPRIMER"), QRectF(250, y, 138, 44), [this] { model_->remove(); });
+        MenuButton* del =
+            g.button(box, QStringLiteral("SUPPRIMER"), QRectF(250, y, 138, 44), [this] { model_->remove(); });
         Logical::set_font_size(dup, 14);
         Logical::set_font_size(del, 14);
         y += 54;
-        g.label(box, QStringLiteral("Codes vocaux · camps bas / haut"), QRectF(16, y, 372, 22), 15, Main::TEXT, true);
+        g.label(box, QStringLiteral("Codes vocaux · camps bas / haut"), QRectF(16, y, 372, 22), 15,
+                Main::TEXT, true);
         y += 28;
         const char* sides[2] = {"0", "1"};
         for (int k = 0; k < 2; ++k) {
@@ -171,20 +176,22 @@ void LayoutEditorPage::framing_inspector(QWidget* box, double& y) {
     Main& g = game_;
     g.label(box, QStringLiteral("ORIENTE TON PLAN"), QRectF(16, y, 372, 24), 17, Main::TEAL, true);
     y += 32;
-    QLabel* l = g.paragraph(box,
-                            QStringLiteral("Clique les quatre coins sur l’image. Tu peux utiliser une vue de dessus ou "
-                                           "une vue en perspective.\n\nLe cadrage exclut les logos et les marges du "
-                                           "document."),
-                            QRectF(16, y, 372, 104), 15, Main::TEXT);
+    QLabel* l = g.paragraph(
+        box,
+        QStringLiteral("Clique les quatre coins sur l’image. Tu peux utiliser une vue de dessus ou "
+                       "une vue en perspective.\n\nLe cadrage exclut les logos et les marges du "
+                       "document."),
+        QRectF(16, y, 372, 104), 15, Main::TEXT);
     l->setWordWrap(true);
     y += 112;
-    MenuButton* again = g.button(box, QStringLiteral("RECOMMENCER LES COINS"), QRectF(16, y, 372, 44), [this] {
-        if (auto* view = qobject_cast<LayoutReference*>(framing_view_.data())) view->clear();
-    });
+    MenuButton* again =
+        g.button(box, QStringLiteral("RECOMMENCER LES COINS"), QRectF(16, y, 372, 44), [this] {
+            if (auto* view = qobject_cast<LayoutReference*>(framing_view_.data())) view->clear();
+        });
     Logical::set_font_size(again, 15);
     y += 52;
-    MenuButton* cancel =
-        g.button(box, QStringLiteral("ANNULER L’IMPORT"), QRectF(16, y, 372, 44), [this] { close_framing(true); });
+    MenuButton* cancel = g.button(box, QStringLiteral("ANNULER L’IMPORT"), QRectF(16, y, 372, 44),
+                                  [this] { close_framing(true); });
     Logical::set_font_size(cancel, 15);
     y += 52;
 }

@@ -85,8 +85,9 @@ void LayoutEditorPage::open_preview() {
     g.label(overlay, QStringLiteral("VUE 3D DU TERRAIN"), QRectF(18, 18, 414, 36), 24, Main::TEAL, true);
     auto* view = place_view<LayoutPreview3d>(overlay, QRectF(6, 64, 438, 740), g.data, model_->draft);
     view->setObjectName(QStringLiteral("LayoutPreview3d"));
-    g.button(overlay, QStringLiteral("RETOUR À L’ÉDITEUR"), QRectF(18, 822, 414, 60), [this] { close_preview(); },
-             true);
+    g.button(
+        overlay, QStringLiteral("RETOUR À L’ÉDITEUR"), QRectF(18, 822, 414, 60), [this] { close_preview(); },
+        true);
     overlay->show();
     overlay->raise();
     preview_ = overlay;

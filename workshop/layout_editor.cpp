@@ -47,13 +47,19 @@ void drop_model(json& m) {
 } // namespace
 
 const std::vector<LayoutEditor::Tool> LayoutEditor::TOOLS = {
-    {"select", "Sélection / déplacer"}, {"dorito", "Dorito"},   {"snake", "Poutre snake"},
-    {"box", "Maison"},                  {"cylindre", "Cylindre"}, {"temple", "Temple"},
-    {"cake", "Cake bas"},               {"cross", "Croix"},       {"wing", "Aile"},
+    {"select", "Sélection / déplacer"},
+    {"dorito", "Dorito"},
+    {"snake", "Poutre snake"},
+    {"box", "Maison"},
+    {"cylindre", "Cylindre"},
+    {"temple", "Temple"},
+    {"cake", "Cake bas"},
+    {"cross", "Croix"},
+    {"wing", "Aile"},
 };
 
 const std::vector<std::string> LayoutEditor::CALL_CODES = {
-    "",        "snake1",  "snake2",  "snake3",  "snake4",  "snake5",  "snake50",
+    "",        "snake1",  "snake2",  "snake3",  "snake4",  "snake5",   "snake50",
     "dorito1", "dorito2", "dorito3", "dorito4", "dorito5", "dorito50",
 };
 

@@ -31,20 +31,20 @@ public:
 
     // What the model needs of the shell.
     struct Host {
-        const MatchData* data = nullptr;             // rules and roster for the path check
-        std::function<bool()> can_edit_official;     // the account may edit official layouts
+        const MatchData* data = nullptr;                           // rules and roster for the path check
+        std::function<bool()> can_edit_official;                   // the account may edit official layouts
         std::function<void(std::function<void()>)> refresh_access; // asks again; runs its callback at the end
-        std::function<void()> draw_frame;            // draws one frame (the save's message)
+        std::function<void()> draw_frame;                          // draws one frame (the save's message)
         std::function<void(const std::string& id)> saved; // reload, select the layout, save preferences
-        std::filesystem::path library;               // the personal library ("" : the default path)
-        std::filesystem::path user_folder;           // holds "layout-references"
+        std::filesystem::path library;                    // the personal library ("" : the default path)
+        std::filesystem::path user_folder;                // holds "layout-references"
     };
 
     struct Tool {
         const char* key;
         const char* label;
     };
-    static const std::vector<Tool> TOOLS;            // "select" first, then the eight placing tools
+    static const std::vector<Tool> TOOLS;             // "select" first, then the eight placing tools
     static const std::vector<std::string> CALL_CODES; // "" (Auto), snake1..5, snake50, dorito1..5, dorito50
     static std::string tool_label(const std::string& key);
     // "Auto", "Snake 1" … "Dorito 50".
@@ -60,10 +60,13 @@ public:
     static const std::vector<Range> RANGES; // w, d, h, angle
 
     static constexpr const char* FIRST_NOTE = "Choisis un obstacle, puis pose-le sur le terrain.";
-    static constexpr const char* LOCKED = "Terrain partagé verrouillé : connecte le compte propriétaire avec Internet.";
-    static constexpr const char* BLOCKED = "Un départ est bloqué. Dégage un passage des deux bases vers le centre.";
+    static constexpr const char* LOCKED =
+        "Terrain partagé verrouillé : connecte le compte propriétaire avec Internet.";
+    static constexpr const char* BLOCKED =
+        "Un départ est bloqué. Dégage un passage des deux bases vers le centre.";
     static constexpr const char* CHECKING = "Vérification des chemins vers les obstacles…";
-    static constexpr const char* SAVED = "Terrain enregistré dans MES LAYOUTS. Tu peux le choisir et lancer un match.";
+    static constexpr const char* SAVED =
+        "Terrain enregistré dans MES LAYOUTS. Tu peux le choisir et lancer un match.";
 
     explicit LayoutEditor(Host host);
     ~LayoutEditor();
@@ -139,30 +142,32 @@ public:
     std::string new_id();
 
     // ---- Plan import (images, PDF pages, JSON) ----
-    static constexpr int MAX_SIDE = 1800;                    // analysed size of the longer side
-    static constexpr std::uintmax_t MAX_JSON = 2u << 20;     // a layout file
-    static constexpr std::uintmax_t MAX_IMAGE = 64u << 20;   // an image file
-    static constexpr long long MAX_PIXELS = 100'000'000;     // declared in the image's header
-    static constexpr int MAX_FOUND = 98;                     // obstacles besides the two bases
+    static constexpr int MAX_SIDE = 1800;                  // analysed size of the longer side
+    static constexpr std::uintmax_t MAX_JSON = 2u << 20;   // a layout file
+    static constexpr std::uintmax_t MAX_IMAGE = 64u << 20; // an image file
+    static constexpr long long MAX_PIXELS = 100'000'000;   // declared in the image's header
+    static constexpr int MAX_FOUND = 98;                   // obstacles besides the two bases
     static constexpr double PLAN_OPACITY = 0.32;
     static constexpr const char* CANCELLED = "Import annulé. Ton terrain est conservé.";
     static constexpr const char* UNREADABLE = "Cette image ne peut pas être ouverte.";
-    static constexpr const char* TOO_FEW = "Pas assez d’obstacles reconnus. Ton terrain est conservé. Utilise AJUSTER "
-                                           "LE CADRAGE avec un plan lisible en rouge et bleu.";
-    static constexpr const char* TOO_MANY = "Trop d’obstacles reconnus. Ton terrain est conservé. Utilise AJUSTER LE "
-                                            "CADRAGE avec un plan lisible en rouge et bleu.";
+    static constexpr const char* TOO_FEW =
+        "Pas assez d’obstacles reconnus. Ton terrain est conservé. Utilise AJUSTER "
+        "LE CADRAGE avec un plan lisible en rouge et bleu.";
+    static constexpr const char* TOO_MANY =
+        "Trop d’obstacles reconnus. Ton terrain est conservé. Utilise AJUSTER LE "
+        "CADRAGE avec un plan lisible en rouge et bleu.";
     static constexpr const char* BAD_CORNERS = "Coins invalides. Recommence dans l’ordre indiqué.";
 
     ObstacleCatalog catalog;
-    bool android = false;        // PDF pages are refused (set from the platform, tests may change it)
-    int pdf_page = 1;            // the page field
-    int pdf_timeout_ms = 60000;  // the PDF reader is killed after this
-    std::string pdf_program;     // the PDF reader ("" : this system's)
+    bool android = false;       // PDF pages are refused (set from the platform, tests may change it)
+    int pdf_page = 1;           // the page field
+    int pdf_timeout_ms = 60000; // the PDF reader is killed after this
+    std::string pdf_program;    // the PDF reader ("" : this system's)
     std::vector<std::string> pdf_arguments; // with pdf_program: its own arguments
-    RgbImage import_source;      // the last image opened, downscaled; empty before
-    QImage plan_image;           // behind the canvas, written at save
-    double plan_opacity = 0;     // 0 : no background
-    int stage = -1;              // the running analysis' stage (ImportStage), -1 when none reported
+    RgbImage import_source;                 // the last image opened, downscaled; empty before
+    QImage plan_image;                      // behind the canvas, written at save
+    double plan_opacity = 0;                // 0 : no background
+    int stage = -1; // the running analysis' stage (ImportStage), -1 when none reported
     std::string stage_text() const;
     // Called when an import has been applied or a reference loaded (the background, the check box).
     std::function<void()> on_plan;

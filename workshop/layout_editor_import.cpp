@@ -60,12 +60,18 @@ bool LayoutEditor::task_running() const {
 
 std::string LayoutEditor::stage_text() const {
     switch (stage) {
-    case int(ImportStage::framing): return "Cadrage du plan";
-    case int(ImportStage::rectification): return "Redressement du plan";
-    case int(ImportStage::orientation): return "Orientation du plan";
-    case int(ImportStage::detection): return "Détection des obstacles";
-    case int(ImportStage::matching): return "Recherche d’un plan enregistré";
-    default: return "";
+    case int(ImportStage::framing):
+        return "Cadrage du plan";
+    case int(ImportStage::rectification):
+        return "Redressement du plan";
+    case int(ImportStage::orientation):
+        return "Orientation du plan";
+    case int(ImportStage::detection):
+        return "Détection des obstacles";
+    case int(ImportStage::matching):
+        return "Recherche d’un plan enregistré";
+    default:
+        return "";
     }
 }
 
@@ -147,9 +153,11 @@ void LayoutEditor::import_file(const fs::path& path) {
         const QString source = QString::fromStdString(path.string());
         const int page = pdf_page, timeout = pdf_timeout_ms;
         t->thread = std::thread([t, reader, source, page, timeout] {
-            const PdfReadOutcome out = PdfReader::run(reader, source, t->temporary, page, timeout, &t->cancel);
+            const PdfReadOutcome out =
+                PdfReader::run(reader, source, t->temporary, page, timeout, &t->cancel);
             if (out.timed_out)
-                t->error = "PDF non importé : lecture interrompue après " + std::to_string(timeout / 1000) + " s";
+                t->error =
+                    "PDF non importé : lecture interrompue après " + std::to_string(timeout / 1000) + " s";
             else if (!out.cancelled && out.exit_code != 0)
                 t->error = "PDF non importé : " + first_characters(out.output, 260);
             else if (!out.cancelled)

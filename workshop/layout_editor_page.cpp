@@ -118,7 +118,8 @@ void LayoutEditorPage::build() {
     connect(name_, &QLineEdit::textEdited, this, [this] { model_->dirty = true; });
     name_->show();
     g.button(back, QStringLiteral("VUE 3D"), QRectF(18, 108, 118, 44), [this] { open_preview(); });
-    g.button(back, QStringLiteral("ENREGISTRER"), QRectF(144, 108, 162, 44), [this] { save(); }, true);
+    g.button(
+        back, QStringLiteral("ENREGISTRER"), QRectF(144, 108, 162, 44), [this] { save(); }, true);
     g.button(back, QStringLiteral("LAYOUTS"), QRectF(314, 108, 118, 44), [this] { leave(); });
     for (MenuButton* b : back->findChildren<MenuButton*>())
         Logical::set_font_size(b, 16);
@@ -136,7 +137,8 @@ void LayoutEditorPage::build() {
     y += 52;
 
     // A dark backing so that the canvas's headings read on the light page.
-    KitPanel* pitch = g.panel(content, QRectF(ROW_X, y, ROW_W, 480), QColor(0x16, 0x36, 0x3f), Qt::transparent);
+    KitPanel* pitch =
+        g.panel(content, QRectF(ROW_X, y, ROW_W, 480), QColor(0x16, 0x36, 0x3f), Qt::transparent);
     StyleBox dark;
     dark.fill = QColor(0x16, 0x36, 0x3f);
     dark.radius = 14;
@@ -156,9 +158,10 @@ void LayoutEditorPage::build() {
     connect(canvas_, &LayoutCanvas::changed, this, [this] { model_->drag_ended(canvas_->snapshot); });
     y += 488;
 
-    MenuButton* undo = g.button(content, QStringLiteral("ANNULER"), QRectF(ROW_X, y, 198, 44), [this] { model_->undo(); });
-    MenuButton* redo =
-        g.button(content, QStringLiteral("RÉTABLIR"), QRectF(ROW_X + 206, y, 198, 44), [this] { model_->redo(); });
+    MenuButton* undo =
+        g.button(content, QStringLiteral("ANNULER"), QRectF(ROW_X, y, 198, 44), [this] { model_->undo(); });
+    MenuButton* redo = g.button(content, QStringLiteral("RÉTABLIR"), QRectF(ROW_X + 206, y, 198, 44),
+                                [this] { model_->redo(); });
     Logical::set_font_size(undo, 16);
     Logical::set_font_size(redo, 16);
     y += 52;
@@ -171,9 +174,9 @@ void LayoutEditorPage::build() {
     symmetry_->show();
     y += 42;
 
-    MenuButton* import =
-        g.button(content, QStringLiteral("IMPORTER PDF / IMAGE"), QRectF(ROW_X, y, 262, 44), [this] { open_file(); },
-                 true);
+    MenuButton* import = g.button(
+        content, QStringLiteral("IMPORTER PDF / IMAGE"), QRectF(ROW_X, y, 262, 44), [this] { open_file(); },
+        true);
     Logical::set_font_size(import, 16);
     page_number_ = new QSpinBox(content);
     page_number_->setRange(1, 999);
@@ -365,7 +368,8 @@ void LayoutEditorPage::open_file() {
     if (model_->busy) return;
     QFileDialog chooser(this, QStringLiteral("Importer un terrain"), QString());
     chooser.setNameFilters({QStringLiteral("Image du layout (*.png *.jpg *.jpeg *.webp)"),
-                            QStringLiteral("Plan PDF (*.pdf)"), QStringLiteral("Layout Velkora Ravu (*.json)")});
+                            QStringLiteral("Plan PDF (*.pdf)"),
+                            QStringLiteral("Layout Velkora Ravu (*.json)")});
     chooser.setFileMode(QFileDialog::ExistingFile);
     chooser.setOption(QFileDialog::DontUseNativeDialog); // sized with the window, as the export's
     chooser.resize(window()->size() * 0.8);
@@ -464,9 +468,10 @@ void LayoutEditorPage::manual_crop() {
     framing_view_ = view;
     m.framing_open = true;
     m.selected = -1;
-    m.note("Repère les 4 coins du TERRAIN, dans cet ordre :\n\n1. Ton départ, côté doritos\n2. Ton départ, côté "
-           "snake\n3. Départ adverse, côté snake\n4. Départ adverse, côté doritos\n\nLes bases seront en bas et "
-           "en haut.");
+    m.note(
+        "Repère les 4 coins du TERRAIN, dans cet ordre :\n\n1. Ton départ, côté doritos\n2. Ton départ, côté "
+        "snake\n3. Départ adverse, côté snake\n4. Départ adverse, côté doritos\n\nLes bases seront en bas et "
+        "en haut.");
     rebuild_inspector();
 }
 

@@ -47,7 +47,8 @@ void LayoutReference::draw(QPainter& p) const {
     if (!r.isEmpty()) p.drawImage(r, source);
     std::vector<QPointF> shown;
     for (const QPointF& c : corners)
-        shown.emplace_back(r.x() + c.x() / source.width() * r.width(), r.y() + c.y() / source.height() * r.height());
+        shown.emplace_back(r.x() + c.x() / source.width() * r.width(),
+                           r.y() + c.y() / source.height() * r.height());
     if (shown.size() > 1) {
         p.setPen(QPen(QColor(0xff, 0xf0, 0xa8), 2));
         p.drawPolyline(shown.data(), int(shown.size())); // open: the last corner is not joined to the first
@@ -64,7 +65,8 @@ void LayoutReference::draw(QPainter& p) const {
         p.setPen(QPen(QColor(0xff, 0xe4, 0xa1), 2));
         p.drawEllipse(shown[i], 13, 13);
         p.setPen(Qt::white);
-        p.drawText(QRectF(shown[i].x() - 12, shown[i].y() - 12, 24, 24), Qt::AlignCenter, QString::number(i + 1));
+        p.drawText(QRectF(shown[i].x() - 12, shown[i].y() - 12, 24, 24), Qt::AlignCenter,
+                   QString::number(i + 1));
     }
 }
 

@@ -68,10 +68,11 @@ std::vector<ObstacleModel> ObstacleCatalog::parse(const json& file) {
         model.equivalent_group = text_of(m, "equivalent_group");
         model.axes = text_of(m, "axes");
         model.source_type = text_of(m, "source_type");
-        const bool type_known =
-            std::find(LayoutStore::TYPES.begin(), LayoutStore::TYPES.end(), model.type) != LayoutStore::TYPES.end();
+        const bool type_known = std::find(LayoutStore::TYPES.begin(), LayoutStore::TYPES.end(), model.type) !=
+                                LayoutStore::TYPES.end();
         // A zero size would divide the size error by zero; an unknown type could not be saved.
-        const bool sizes_sound = (!model.w || *model.w > 0) && (!model.d || *model.d > 0) && (!model.h || *model.h > 0);
+        const bool sizes_sound =
+            (!model.w || *model.w > 0) && (!model.d || *model.d > 0) && (!model.h || *model.h > 0);
         if (model.id.empty() || !type_known || !sizes_sound) continue;
         if (model.name.empty()) model.name = model.id;
         out.push_back(std::move(model));
@@ -157,7 +158,8 @@ ObstacleCatalog::Counts ObstacleCatalog::reconcile(json& obstacles, bool calibra
             const double hd = (std::abs(std::sin(a)) * pw + std::abs(std::cos(a)) * pd) / 2;
             const double x = number_of(proposal, "x"), y = number_of(proposal, "y");
             if (x - hw >= 0 && x + hw <= 36 && y - hd >= 0 && y + hd <= 45) {
-                ob["detected_size"] = json::array({number_of(ob, "w"), number_of(ob, "d"), number_of(ob, "h")});
+                ob["detected_size"] =
+                    json::array({number_of(ob, "w"), number_of(ob, "d"), number_of(ob, "h")});
                 for (const char* key : {"type", "w", "d", "h", "angle"})
                     if (proposal.contains(key)) ob[key] = proposal[key];
                 ob["catalog_id"] = best.model->id;
@@ -173,7 +175,8 @@ ObstacleCatalog::Counts ObstacleCatalog::reconcile(json& obstacles, bool calibra
 
 std::string ObstacleCatalog::description(const json& ob) const {
     if (const ObstacleModel* m = find(text_of(ob, "catalog_id")))
-        return m->name + " · " + (text_of(ob, "catalog_status") == "selected" ? "choisi" : "cotes rapprochées");
+        return m->name + " · " +
+               (text_of(ob, "catalog_status") == "selected" ? "choisi" : "cotes rapprochées");
     const auto it = ob.is_object() ? ob.find("catalog_candidates") : ob.end();
     const std::size_t n = it != ob.end() && it->is_array() ? it->size() : 0;
     if (n > 1) return "Modèle ambigu · choisir ci-dessus";

@@ -49,9 +49,11 @@ PdfReaderCommand PdfReader::installed() {
     wchar_t system[MAX_PATH];
     const UINT n = GetSystemDirectoryW(system, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return c;
-    c.program = QString::fromWCharArray(system, int(n)) + QStringLiteral("/WindowsPowerShell/v1.0/powershell.exe");
-    c.arguments = {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"), QStringLiteral("-WindowStyle"),
-                   QStringLiteral("Hidden"),     QStringLiteral("-File"),           QDir::toNativeSeparators(script)};
+    c.program =
+        QString::fromWCharArray(system, int(n)) + QStringLiteral("/WindowsPowerShell/v1.0/powershell.exe");
+    c.arguments = {QStringLiteral("-NoProfile"),   QStringLiteral("-NonInteractive"),
+                   QStringLiteral("-WindowStyle"), QStringLiteral("Hidden"),
+                   QStringLiteral("-File"),        QDir::toNativeSeparators(script)};
     c.script = true;
 #else
     c.program = QCoreApplication::applicationFilePath();
@@ -59,21 +61,23 @@ PdfReaderCommand PdfReader::installed() {
     return c;
 }
 
-QStringList PdfReader::arguments(const PdfReaderCommand& command, const QString& source, const QString& destination,
-                                 int page) {
+QStringList PdfReader::arguments(const PdfReaderCommand& command, const QString& source,
+                                 const QString& destination, int page) {
     QStringList out = command.arguments;
     const QString absolute = QFileInfo(source).absoluteFilePath();
     if (command.script)
-        out << QStringLiteral("-Source") << QDir::toNativeSeparators(absolute) << QStringLiteral("-Destination")
-            << QDir::toNativeSeparators(destination) << QStringLiteral("-Page") << QString::number(page);
+        out << QStringLiteral("-Source") << QDir::toNativeSeparators(absolute)
+            << QStringLiteral("-Destination") << QDir::toNativeSeparators(destination)
+            << QStringLiteral("-Page") << QString::number(page);
     else
         out << QString::fromLatin1(SWITCH) + absolute << QStringLiteral("--page=") + QString::number(page)
             << QStringLiteral("--destination=") + destination;
     return out;
 }
 
-PdfReadOutcome PdfReader::run(const PdfReaderCommand& command, const QString& source, const QString& destination,
-                              int page, int timeout_ms, const std::atomic<bool>* cancel) {
+PdfReadOutcome PdfReader::run(const PdfReaderCommand& command, const QString& source,
+                              const QString& destination, int page, int timeout_ms,
+                              const std::atomic<bool>* cancel) {
     PdfReadOutcome out;
     if (command.program.isEmpty()) return out;
     QProcess process;

@@ -33,12 +33,13 @@ public:
     // The installed reader of this system.
     static PdfReaderCommand installed();
     // The argument list for one page (counted from 1) of `source`, written as a PNG at `destination`.
-    static QStringList arguments(const PdfReaderCommand& command, const QString& source, const QString& destination,
-                                 int page);
+    static QStringList arguments(const PdfReaderCommand& command, const QString& source,
+                                 const QString& destination, int page);
     // Runs the reader and waits (call it off the main thread). It is killed after `timeout_ms`, or
     // soon after `cancel` turns true.
-    static PdfReadOutcome run(const PdfReaderCommand& command, const QString& source, const QString& destination,
-                              int page, int timeout_ms = TIMEOUT_MS, const std::atomic<bool>* cancel = nullptr);
+    static PdfReadOutcome run(const PdfReaderCommand& command, const QString& source,
+                              const QString& destination, int page, int timeout_ms = TIMEOUT_MS,
+                              const std::atomic<bool>* cancel = nullptr);
 
     // The reader's side, in the child process: `args` holds "--lire-pdf=…", "--page=…",
     // "--destination=…". Returns the exit code; an error is written to standard error.

@@ -86,9 +86,10 @@ TEST(ProgramWorkshop, ImportAndFramingModesReadTheDrawnPlans) {
         // A PDF page through the program's own child reader, recognised as the stored field.
         const Shot s = capture("workshop-import=" + plans + "deux-terrains.pdf");
         EXPECT_EQ(s.run.exit_code, 0) << s.run.out;
-        EXPECT_NE(s.run.out.find("WORKSHOP_MESSAGE Plan validé retrouvé : Rodu Classique. Géométrie et modèles du "
-                                 "terrain enregistré repris ; vérifie avant d’enregistrer.\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            s.run.out.find("WORKSHOP_MESSAGE Plan validé retrouvé : Rodu Classique. Géométrie et modèles du "
+                           "terrain enregistré repris ; vérifie avant d’enregistrer.\n"),
+            std::string::npos)
             << s.run.out;
         EXPECT_EQ(s.image.size(), QSize(450, 900));
     }

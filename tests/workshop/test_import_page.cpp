@@ -100,7 +100,8 @@ TEST_F(ImportPage, ImportAPlanFrameItAndSaveItWithThePlanBehind) {
     auto* view = qobject_cast<LayoutReference*>(page()->framing_view());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(canvas->isHidden());
-    EXPECT_TRUE(message().startsWith("Repère les 4 coins du TERRAIN, dans cet ordre :\n\n1. Ton départ, côté doritos"));
+    EXPECT_TRUE(message().startsWith(
+        "Repère les 4 coins du TERRAIN, dans cet ordre :\n\n1. Ton départ, côté doritos"));
     EXPECT_NE(find_label(page()->inspector(), "ORIENTE TON PLAN"), nullptr);
     const std::string before_save = message().toStdString();
     ASSERT_TRUE(tap("ENREGISTRER"));

@@ -57,8 +57,14 @@ public:
     static json found(int n, double x0 = 6) {
         json list = json::array();
         for (int i = 0; i < n; ++i)
-            list.push_back({{"id", "obstacle-" + std::to_string(i + 1)}, {"type", "box"}, {"x", x0 + (i % 8) * 3.0},
-                            {"y", 8 + (i / 8) * 2.5}, {"w", 1.0}, {"d", 1.0}, {"h", 1.2}, {"angle", 0.0}});
+            list.push_back({{"id", "obstacle-" + std::to_string(i + 1)},
+                            {"type", "box"},
+                            {"x", x0 + (i % 8) * 3.0},
+                            {"y", 8 + (i / 8) * 2.5},
+                            {"w", 1.0},
+                            {"d", 1.0},
+                            {"h", 1.2},
+                            {"angle", 0.0}});
         return list;
     }
 };
@@ -93,15 +99,18 @@ TEST_F(PlanImport, ChosenFilesThatCannotBeImportedLeaveEverything) {
     const std::string not_layout = "Le fichier ne contient pas un layout.";
     const std::vector<Case> cases = {
         {"text that is not JSON", write("faux.JSON", "ceci n'est pas du JSON"), not_layout},
-        {"JSON over 2 MB", write("gros.json", "{\"nom\": \"" + std::string(2u << 20, 'a') + "\"}"), not_layout},
+        {"JSON over 2 MB", write("gros.json", "{\"nom\": \"" + std::string(2u << 20, 'a') + "\"}"),
+         not_layout},
         {"zero-byte image", write("vide.png", ""), LayoutEditor::UNREADABLE},
         {"text named .jpg", write("texte.jpg", "bonjour"), LayoutEditor::UNREADABLE},
         {"truncated PNG", write("coupe.png", plan.substr(0, plan.size() / 3)), LayoutEditor::UNREADABLE},
         {"a directory", folder / "dossier.png", LayoutEditor::UNREADABLE},
         {"a FIFO", folder / "attente.png", LayoutEditor::UNREADABLE},
-        {"30000 x 30000 declared", write("immense.png", declared_png(30000, 30000)), LayoutEditor::UNREADABLE},
+        {"30000 x 30000 declared", write("immense.png", declared_png(30000, 30000)),
+         LayoutEditor::UNREADABLE},
         {"a missing file", folder / "absent.webp", LayoutEditor::UNREADABLE},
-        {"page 5 of a 2-page PDF", PLANS / "deux-terrains.pdf", "PDF non importé : la page 5 n’existe pas (2 pages)"},
+        {"page 5 of a 2-page PDF", PLANS / "deux-terrains.pdf",
+         "PDF non importé : la page 5 n’existe pas (2 pages)"},
     };
     put("dorito", 10, 30);
     editor->import_source = RgbImage(40, 50);
@@ -269,8 +278,9 @@ TEST_F(PlanImport, AppliedAnalysisCountsAndMessages) {
     EXPECT_EQ(editor->draft["nom"], before["nom"]);
     EXPECT_EQ(editor->plan_opacity, 0.32);
     EXPECT_EQ(editor->plan_image.size(), QSize(648, 810));
-    EXPECT_EQ(editor->message, "4 obstacles créés · 0 aux cotes du catalogue · 4 à vérifier. Choisis un obstacle "
-                               "pour confirmer son modèle Rodudovuvo. Le plan en transparence aide à comparer.");
+    EXPECT_EQ(editor->message,
+              "4 obstacles créés · 0 aux cotes du catalogue · 4 à vérifier. Choisis un obstacle "
+              "pour confirmer son modèle Rodudovuvo. Le plan en transparence aide à comparer.");
     EXPECT_EQ(editor->modules()[2]["catalog_status"], "review");
     EXPECT_TRUE(editor->undo());
     EXPECT_EQ(editor->modules(), before["modules"]);
@@ -278,13 +288,15 @@ TEST_F(PlanImport, AppliedAnalysisCountsAndMessages) {
     d.known_name = "Rodu Classique";
     d.orientation_certain = false;
     ASSERT_TRUE(editor->apply_import(d));
-    EXPECT_EQ(editor->message, "Plan validé retrouvé : Rodu Classique. Géométrie et modèles du terrain enregistré "
-                               "repris ; vérifie avant d’enregistrer. Sens du plan incertain : vérifie les deux "
-                               "bandes avec AJUSTER LE CADRAGE.");
+    EXPECT_EQ(editor->message,
+              "Plan validé retrouvé : Rodu Classique. Géométrie et modèles du terrain enregistré "
+              "repris ; vérifie avant d’enregistrer. Sens du plan incertain : vérifie les deux "
+              "bandes avec AJUSTER LE CADRAGE.");
 }
 
 TEST_F(PlanImport, ManualFramingAppliesAndAFailedOneKeepsTheStoredPlan) {
-    editor->import_source = from_qimage(QImage(QString::fromStdString((PLANS / "rodu-classique-photo-portrait.jpg").string())));
+    editor->import_source =
+        from_qimage(QImage(QString::fromStdString((PLANS / "rodu-classique-photo-portrait.jpg").string())));
     ASSERT_FALSE(editor->import_source.empty());
     editor->set_plan(QImage(10, 10, QImage::Format_RGB32));
     const std::string stored = editor->plan_png;
