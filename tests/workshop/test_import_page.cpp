@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/qt/capture.h"
 #include "screens_fixture.h"
 #include "shell/layout_canvas.h"
 #include "workshop/layout_editor_page.h"
@@ -118,6 +119,12 @@ TEST_F(ImportPage, ImportAPlanFrameItAndSaveItWithThePlanBehind) {
     QTest::mouseClick(view, Qt::LeftButton, {}, screen(10, 10));
     QTest::mouseClick(view, Qt::LeftButton, {}, screen(200, 10));
     EXPECT_EQ(view->corners.size(), 2u);
+    if (const char* dir = std::getenv("VELKORA_WORKSHOP_CAPTURES")) {
+        QTest::mouseClick(view, Qt::LeftButton, {}, screen(200, 400));
+        frames(2);
+        Capture::save_png(Capture::grab(game->window()), QString::fromUtf8(dir) + "/framing-corners.png");
+        view->corners.pop_back();
+    }
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(1, 1)); // outside the shown image
     EXPECT_EQ(view->corners.size(), 2u);
     ASSERT_TRUE(tap("RECOMMENCER LES COINS"));
