@@ -121,9 +121,12 @@ TEST_F(ImportPage, ImportAPlanFrameItAndSaveItWithThePlanBehind) {
     EXPECT_EQ(view->corners.size(), 2u);
     if (const char* dir = std::getenv("VELKORA_WORKSHOP_CAPTURES")) {
         QTest::mouseClick(view, Qt::LeftButton, {}, screen(200, 400));
+        const double scrolled = page()->body()->scroll();
+        page()->body()->set_scroll(0);
         frames(2);
         Capture::save_png(Capture::grab(game->window()), QString::fromUtf8(dir) + "/framing-corners.png");
         view->corners.pop_back();
+        page()->body()->set_scroll(scrolled);
     }
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(1, 1)); // outside the shown image
     EXPECT_EQ(view->corners.size(), 2u);
