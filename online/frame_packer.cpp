@@ -1,5 +1,6 @@
 #include "online/frame_packer.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,14 +12,15 @@ namespace velkora {
 
 FramePacker::FramePacker(int level) : z_(std::make_unique<z_stream_s>()) {
     *z_ = z_stream_s{};
-    // memLevel 9: a larger hash table, a little faster on frames than the default 8.
-    ready_ = deflateInit2(z_.get(), level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+    tail_ = libdeflate_alloc_compressor(level);
+    ready_ = tail_ && deflateInit2(z_.get(), level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
     compressed_.reserve(NetPiece::MAX_RAW + 4096);
     piece_.reserve(NetPiece::MAX_PACKET);
 }
 
 FramePacker::~FramePacker() {
     if (ready_) deflateEnd(z_.get());
+    if (tail_) libdeflate_free_compressor(tail_);
 }
 
 void FramePacker::write_piece(std::string& out, std::int64_t seq, std::size_t index, std::size_t count,
@@ -33,18 +35,31 @@ void FramePacker::write_piece(std::string& out, std::int64_t seq, std::size_t in
     w.bytes(chunk);
 }
 
-// Deflates `raw` with a fresh stream into compressed_ from byte `at`; compressed_size_ ends after it.
-bool FramePacker::deflate_into(std::string_view raw, int flush, std::size_t at) {
+// Deflates the prefix into compressed_ from byte 0, its blocks ending on a full flush (byte aligned,
+// none final); compressed_size_ ends after it.
+bool FramePacker::deflate_prefix(std::string_view raw) {
     if (deflateReset(z_.get()) != Z_OK) return false;
-    const std::size_t bound = at + deflateBound(z_.get(), static_cast<uLong>(raw.size())) + 16;
+    const std::size_t bound = deflateBound(z_.get(), static_cast<uLong>(raw.size())) + 16;
     if (compressed_.size() < bound) compressed_.resize(bound);
     z_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
     z_->avail_in = static_cast<uInt>(raw.size());
-    z_->next_out = reinterpret_cast<Bytef*>(compressed_.data() + at);
-    z_->avail_out = static_cast<uInt>(compressed_.size() - at);
-    const int rc = deflate(z_.get(), flush);
-    if (flush == Z_FINISH ? rc != Z_STREAM_END : (rc != Z_OK || z_->avail_in != 0)) return false;
-    compressed_size_ = at + z_->total_out;
+    z_->next_out = reinterpret_cast<Bytef*>(compressed_.data());
+    z_->avail_out = static_cast<uInt>(compressed_.size());
+    const int rc = deflate(z_.get(), Z_FULL_FLUSH);
+    if (rc != Z_OK || z_->avail_in != 0) return false;
+    compressed_size_ = z_->total_out;
+    return true;
+}
+
+// Deflates `raw` as a whole stream of its own (no back reference before it, final block last) into
+// compressed_ from byte `at`; compressed_size_ ends after it.
+bool FramePacker::deflate_tail(std::string_view raw, std::size_t at) {
+    const std::size_t bound = at + libdeflate_deflate_compress_bound(tail_, raw.size());
+    if (compressed_.size() < bound) compressed_.resize(bound);
+    const std::size_t n =
+        libdeflate_deflate_compress(tail_, raw.data(), raw.size(), compressed_.data() + at, compressed_.size() - at);
+    if (n == 0) return false;
+    compressed_size_ = at + n;
     return true;
 }
 
@@ -55,7 +70,7 @@ bool FramePacker::send(NetTransport& transport, int target, std::int64_t seq, st
     std::size_t at = 0;
     if (prefix && prefix_size > 0 && prefix_size < raw.size()) {
         if (prefix->version != version || prefix->raw_size != prefix_size) {
-            if (!deflate_into(raw.substr(0, prefix_size), Z_FULL_FLUSH, 0)) return false;
+            if (!deflate_prefix(raw.substr(0, prefix_size))) return false;
             prefix->compressed.assign(compressed_.data(), compressed_size_);
             prefix->version = version;
             prefix->raw_size = prefix_size;
@@ -65,7 +80,7 @@ bool FramePacker::send(NetTransport& transport, int target, std::int64_t seq, st
         at = prefix->compressed.size();
         raw = raw.substr(prefix_size);
     }
-    if (!deflate_into(raw, Z_FINISH, at)) return false;
+    if (!deflate_tail(raw, at)) return false;
     const std::size_t raw_size = raw.size() + (at > 0 ? prefix_size : 0);
     const std::string_view packed(compressed_.data(), compressed_size_);
     const std::size_t count = (packed.size() + NetPiece::CHUNK - 1) / NetPiece::CHUNK;

@@ -1,5 +1,5 @@
 #pragma once
-// The room's sending path for encoded messages: DEFLATE with one reused stream, then pieces of
+// The room's sending path for encoded messages: DEFLATE with one reused compressor, then pieces of
 // 900 bytes written into one reused buffer and handed to the transport. Nothing is allocated
 // here once the buffers have grown.
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "online/net_transport.h"
 
 struct z_stream_s;
+struct libdeflate_compressor;
 
 namespace velkora {
 
@@ -45,13 +46,15 @@ public:
                             std::size_t raw_size, std::string_view chunk);
 
 private:
-    std::unique_ptr<z_stream_s> z_;
+    std::unique_ptr<z_stream_s> z_; // the prefix's blocks, which end on a full flush
+    libdeflate_compressor* tail_ = nullptr;
     bool ready_ = false;
     std::string compressed_;
     std::string piece_;
     std::size_t compressed_size_ = 0;
 
-    bool deflate_into(std::string_view raw, int flush, std::size_t at);
+    bool deflate_prefix(std::string_view raw);
+    bool deflate_tail(std::string_view raw, std::size_t at);
 
     std::size_t pieces_ = 0;
     bool oversized_ = false;

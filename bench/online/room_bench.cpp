@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <zlib.h>
 
 #include "engine/headless_match.h"
 #include "engine/simulation.h"
@@ -230,6 +233,92 @@ void BM_LargestFramesOfMatches(benchmark::State& state) {
     state.counters["balls_left_out"] = static_cast<double>(left_out);
 }
 BENCHMARK(BM_LargestFramesOfMatches)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Compression candidates on the same stream format, side by side: CPU time of one pass over the
+// frames (divide by `frames` for one frame) against the bytes each frame takes on the wire.
+
+// Real frames of live play for both coaches (one in three ticks, as the room sends them), without
+// the constant front the room deflates once: what each frame costs to compress.
+const std::vector<std::string>& live_frame_tails() {
+    static std::vector<std::string> tails = [] {
+        std::vector<std::string> out;
+        LiveRoom room;
+        FrameWriter writer;
+        std::int64_t seq = 0;
+        for (int sec = 0; sec < 40 && out.size() < 400; ++sec) {
+            for (int i = 0; i < 120; ++i) {
+                if (i == 0) {
+                    room.link->replay(1, &room.beats[0]);
+                    room.link->replay(2, &room.beats[1]);
+                }
+                room.server.tick(1.0 / 120.0);
+                if (i % 30 == 0) room.keep_playing();
+                if (i % 6 == 0 && room.server.sim->phase == "live") {
+                    for (int team = 0; team < 2; ++team) {
+                        const std::string& raw = writer.write(*room.server.sim, ++seq, team, {}, {});
+                        out.push_back(raw.substr(writer.constant_prefix()));
+                    }
+                }
+            }
+        }
+        return out;
+    }();
+    return tails;
+}
+
+void compress_counters(benchmark::State& state, std::size_t raw, std::size_t packed, std::size_t frames) {
+    const double n = static_cast<double>(frames);
+    state.counters["frames"] = n;
+    state.counters["raw_per_frame"] = static_cast<double>(raw) / n;
+    state.counters["bytes_per_frame"] = static_cast<double>(packed) / n;
+    state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(raw);
+}
+
+// zlib at a level, one reused raw stream as the room keeps it (memLevel 9).
+void BM_CompressZlib(benchmark::State& state) {
+    const auto& frames = live_frame_tails();
+    z_stream z{};
+    deflateInit2(&z, static_cast<int>(state.range(0)), Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    std::string out(1 << 20, '\0');
+    std::size_t raw = 0, packed = 0;
+    for (auto _ : state) {
+        raw = packed = 0;
+        for (const std::string& f : frames) {
+            deflateReset(&z);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(f.data()));
+            z.avail_in = static_cast<uInt>(f.size());
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, Z_FINISH);
+            raw += f.size();
+            packed += z.total_out;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    deflateEnd(&z);
+    compress_counters(state, raw, packed, frames.size());
+}
+// A fixed count of passes, so that instruction counts of two runs compare exactly.
+BENCHMARK(BM_CompressZlib)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// libdeflate at a level: the same raw DEFLATE streams, one reused compressor.
+void BM_CompressLibdeflate(benchmark::State& state) {
+    const auto& frames = live_frame_tails();
+    libdeflate_compressor* c = libdeflate_alloc_compressor(static_cast<int>(state.range(0)));
+    std::string out(1 << 20, '\0');
+    std::size_t raw = 0, packed = 0;
+    for (auto _ : state) {
+        raw = packed = 0;
+        for (const std::string& f : frames) {
+            packed += libdeflate_deflate_compress(c, f.data(), f.size(), out.data(), out.size());
+            raw += f.size();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    libdeflate_free_compressor(c);
+    compress_counters(state, raw, packed, frames.size());
+}
+BENCHMARK(BM_CompressLibdeflate)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(6)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
