@@ -217,12 +217,6 @@ bool Online::can_edit_official_layouts() const {
     return !token.empty() && token == official_access_token && official_access_allowed;
 }
 
-void Online::ensure_cloud(bool, Result done) {
-    later([this, done = std::move(done)] {
-        if (done) done(json{{"ok", true}, {"revision", cloud_revision}});
-    });
-}
-
 void Online::upload_save(Result done) {
     ensure_cloud(true, std::move(done));
 }
@@ -270,11 +264,12 @@ void Online::session_ready() {
     const std::string t = token;
     if (t.empty()) return;
     ++steps_;
-    ensure_cloud(false, [this, t](const json&) {
+    ensure_cloud(false, [this, t](const json& synced) {
         if (token != t || token.empty()) {
             --steps_;
             return;
         }
+        if (!failed(synced)) refresh_credit_grants();
         request("/profile/public", [this, t](const json& r) {
             --steps_;
             if (token != t || failed(r) || !r.contains("displayName") || !r["displayName"].is_string()) return;

@@ -54,11 +54,54 @@ public:
     bool can_edit_official_layouts() const;
     // The start of a login: after `setup` found a token or after a token answer.
     void session_ready();
-    // The cloud synchronisation; until the cloud save is wired it leaves the files as they are
-    // and reports success at the current revision.
+    // What the cloud save and the credit grants need of the program around the client. Every
+    // member may be empty (tests, the room server).
+    struct Host {
+        Ravu* club = nullptr;
+        std::function<std::string()> match_phase;          // "" when no match exists
+        std::function<bool()> idle;                         // an idle menu page (automatic sync)
+        std::function<void()> reload;                       // guard, strategy book, layouts, preferences
+        std::function<bool(const json&)> preferences_valid; // the preferences file's check
+        std::function<void(json& club_state)> preserve_team_links;
+        std::function<bool()> terms_accepted; // the terms file holds the current version
+        std::function<void(const std::string&)> toast;
+        std::function<void()> club_changed; // rebuild the club screen when it is open
+    };
+    Host host;
+
+    static constexpr const char* SIGNED_OUT = "Connecte ton compte Velkora pour synchroniser ta progression.";
+    static constexpr const char* SYNC_CHANGED = "Le compte a changé pendant la synchronisation.";
+    static constexpr const char* SYNC_SLOW =
+        "La synchronisation prend plus de temps que prévu. Réessaie dans un instant.";
+    static constexpr const char* SYNC_MATCH = "La progression sera synchronisée après le match.";
+    static constexpr const char* SYNC_RESUME = "La synchronisation reprendra après le match ou la connexion.";
+    static constexpr const char* SYNC_KEPT =
+        "Synchronisation momentanément impossible. Tes données locales sont conservées.";
+    static constexpr const char* FRESH_FAILED =
+        "Impossible de préparer la sauvegarde de ce compte. Les données précédentes sont conservées.";
+    static constexpr const char* SYNC_CONFLICT = "Nouvelle progression reçue, synchronisation en cours…";
+    static constexpr const char* LOCAL_KEPT =
+        "Progression du compte installée ; ta progression locale est gardée à part.";
+    static constexpr const char* GRANTS_TOAST = "%d crédits de test récupérés sur ton compte.";
+    static constexpr std::int64_t SYNC_WAIT_MS = 40000;
+    static constexpr std::int64_t FAST_PATH_MS = 2000;
+    static constexpr double AUTO_SYNC_S = 15.0;
+
+    // The cloud synchronisation (SyncResult to `done`).
     void ensure_cloud(bool forced, Result done);
     // A forced synchronisation.
     void upload_save(Result done = {});
+    // The four save files as a set; "ravu.json" is the live club state.
+    json local_save() const;
+    // Installs a save set and reloads what reads it; false leaves the files as they were.
+    bool restore_save(const json& files, bool preserve_links = true);
+    // The per-frame tick: the automatic synchronisation every 15 s on idle menu pages.
+    void tick(double dt);
+    void sync_cloud();
+    void refresh_credit_grants();
+    std::filesystem::path folder() const;
+    // Milliseconds of the monotonic clock.
+    static std::int64_t now_ms();
 
     // The club sent with "/rooms/invite" and "/rooms/accept" (AccountRavuPacket): the club fills
     // `data` for a match at `level` first. An empty object when it cannot (the club's `error` says
@@ -99,6 +142,13 @@ private:
     void start_session_later();
     // Runs `fn` after the current frame, unless this object is gone.
     void later(Callback fn);
+    void wait_and_sync(bool forced, std::string t, std::int64_t deadline, Result done);
+    void attempt(std::string t, int left, Result done);
+    void synchronize_once(const std::string& expected, Result done);
+    void read_save(const std::string& expected, bool consent_sent, Result done);
+    void decide(const std::string& expected, const json& answer, Result done);
+    void upload(const std::string& expected, std::int64_t revision, const json& current, Result done);
+    bool match_running() const;
 
     HttpClient* http_ = nullptr;
     int steps_ = 0;

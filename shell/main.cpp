@@ -172,6 +172,7 @@ bool Main::start() {
     online->setup_online(folder);
     if (online->client) online->client->match_exists = [this] { return sim != nullptr; };
     if (online->guard) online->guard->setup(online->client, &ravu, [this] { refresh_portraits(); });
+    bind_online_services();
     online->setup_playtime(folder, qa_mode.empty() && !test_data);
     online->setup_social(CommandLine::parse(options_.args).friend_link);
     online->setup_liveops(qa_mode.empty() && !test_data);
@@ -248,6 +249,7 @@ void Main::on_frame(double dt) {
     if (quit_requested_) return;
     // The network tick node runs before the main object's own frame work.
     if (net) net->tick(dt);
+    if (online && online->client && !data_failed_) online->client->tick(dt);
     if (data_failed_) {
         if ((!qa_mode.empty() || !capture_path.empty()) && !captured && ++qa_frames >= 3) {
             captured = true;

@@ -206,6 +206,11 @@ public:
     void show_online(const std::string& section = "friends", const std::string& return_page = "menu");
     void show_account();
     void stop_network();
+    // What the API client, the remote configuration and the official layouts read of the shell.
+    void bind_online_services();
+    // After a cloud save was installed: the strategy book, the layouts, the preferences and the
+    // home page read the new files.
+    void reload_after_restore();
 
     // ---- Match launch and layout catalogue ----
     // False when the match did not start (the reason is shown); a running match is then untouched

@@ -1,5 +1,7 @@
 #include "shell/service_set.h"
 
+#include "online/net_settings.h"
+
 namespace velkora {
 
 void ServiceSet::setup_online(const std::filesystem::path& folder) {
@@ -33,9 +35,13 @@ void ServiceSet::setup_liveops(bool enabled) {
 
 void ServiceSet::setup_configuration() {
     if (!market) market = new MarketPortraits(owner);
+    if (!configuration) configuration = new GameConfiguration(owner);
+    configuration->setup(configuration_host, NetSettings::game_api_origin());
     started.push_back("game_configuration");
 }
 void ServiceSet::setup_official_layouts() {
+    if (!official_layouts) official_layouts = new OfficialLayouts(owner);
+    official_layouts->setup(layouts_host, NetSettings::game_api_origin());
     started.push_back("official_layouts");
 }
 

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "online/game_configuration.h"
+#include "online/official_layouts.h"
 #include "online/online.h"
 #include "online/photos/game_catalog_guard.h"
 #include "online/photos/market_portraits.h"
@@ -45,6 +47,11 @@ public:
     QPointer<GameCatalogGuard> guard;
     // The market photo service, made by setup_configuration (a child of `owner`).
     QPointer<MarketPortraits> market;
+    // The remote configuration and the official layouts, made by their setup with these hosts.
+    QPointer<GameConfiguration> configuration;
+    QPointer<OfficialLayouts> official_layouts;
+    GameConfiguration::Host configuration_host;
+    OfficialLayouts::Host layouts_host;
     QObject* owner = nullptr;
 
     // The live-ops controller's DailyState (daily_claimed, challenges), null without one.

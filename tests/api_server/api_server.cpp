@@ -124,6 +124,8 @@ bool ApiServer::apply_fault(const HttpIn& in, const QString& path, const std::sh
     if (it == faults_.end()) return false;
     Exchange& exchange = *held;
     const Fault f = it->second;
+    // A fault may be kept for one method of the path.
+    if (f.args.contains("method") && f.args["method"] != in.method.toStdString()) return false;
     // A fault may last several answers (an HTTP client may retry a cut request once).
     if (--it->second.times <= 0) faults_.erase(it);
     const std::string& k = f.kind;
@@ -184,6 +186,12 @@ bool ApiServer::apply_fault(const HttpIn& in, const QString& path, const std::sh
                 held->reply(code, body, type, extra);
             });
         }
+    } else if (k == "conflict") {
+        status = 409;
+        exchange.reply(409, R"({"error":"Ta progression a changé ailleurs. Réessaie."})");
+    } else if (k == "json") {
+        // A given answer body with status 200.
+        exchange.reply(200, QByteArray::fromStdString(f.args.value("body", json()).dump()));
     } else if (k == "token") {
         exchange.reply(200, R"({"token":"injected-token-of-another-path","user":{"id":"999","handle":"intrus"}})");
     } else {

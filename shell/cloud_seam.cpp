@@ -1,0 +1,50 @@
+// The shell's side of the cloud save, the remote configuration and the official layouts.
+#include <QWidget>
+
+#include "engine/layout_store.h"
+#include "engine/storage.h"
+#include "online/game_terms.h"
+#include "shell/main.h"
+#include "shell/preferences.h"
+
+namespace velkora {
+
+void Main::bind_online_services() {
+    if (!online) return;
+    auto busy = [this] { return sim != nullptr || editor != nullptr; };
+    if (online->client) {
+        Online::Host& h = online->client->host;
+        h.club = &ravu;
+        h.match_phase = [this] { return sim ? sim->phase() : std::string(); };
+        h.idle = [this] { return !sim && !modal && !menu_open && !editor && !online_ui && !ravu_ui; };
+        h.reload = [this] { reload_after_restore(); };
+        h.preferences_valid = [](const json& record) { return Preferences::valid(record); };
+        h.terms_accepted = [] { return GameTerms::accepted(); };
+        h.toast = [this](const std::string& text) { toast(text); };
+        h.club_changed = [this] {
+            if (ravu_ui) show_ravu("team");
+        };
+    }
+    GameConfiguration::Host& c = online->configuration_host;
+    c.club = &ravu;
+    c.league_layout_order = &league_layout_order;
+    c.busy = busy;
+    c.club_changed = [this] {
+        if (ravu_ui) show_ravu("team");
+    };
+    OfficialLayouts::Host& l = online->layouts_host;
+    l.folder = LayoutStore::folder();
+    l.busy = busy;
+    l.reload = [this] { reload_layouts(); };
+}
+
+void Main::reload_after_restore() {
+    // The club was set up again by the client; the rest follows in the order of a start.
+    strategies.setup(profile_path().parent_path() / "strategies.json");
+    reload_layouts();
+    load_preferences();
+    // The home page shows the club's name and credits.
+    if (home_menu && !modal && !sim) show_menu();
+}
+
+} // namespace velkora
