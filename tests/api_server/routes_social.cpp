@@ -175,33 +175,22 @@ void ApiServer::add_social_routes() {
 }
 
 void ApiServer::add_content_routes() {
-    route(
-        "GET", "/configuration",
-        [this](Call&) {
-            QFile f(QDir(options_.game_data_dir).filePath(QStringLiteral("catalogue.json")));
-            QFile l(QDir(options_.game_data_dir).filePath(QStringLiteral("layouts.json")));
-            if (!f.open(QIODevice::ReadOnly) || !l.open(QIODevice::ReadOnly))
-                return error_reply(503, "Configuration indisponible.");
-            json ids = json::array();
-            const json layouts = json::parse(l.readAll().toStdString(), nullptr, false);
-            if (layouts.is_object())
-                for (const json& x : layouts.value("layouts", json::array()))
-                    if (x.is_object() && x.contains("id")) ids.push_back(x["id"]);
-            Reply r;
-            r.body = json{{"catalogue", json::parse(f.readAll().toStdString(), nullptr, false)}, {"layouts", ids}};
-            return r;
-        },
-        false);
-    route(
-        "GET", "/layouts",
-        [this](Call&) {
-            QFile l(QDir(options_.game_data_dir).filePath(QStringLiteral("layouts.json")));
-            if (!l.open(QIODevice::ReadOnly)) return error_reply(503, "Terrains indisponibles.");
-            Reply r;
-            r.raw = l.readAll();
-            return r;
-        },
-        false);
+    // The remote configuration and the official layouts are fixtures written by
+    // tools/make_api_fixtures.py from the packed data; they are served byte for byte.
+    for (const auto& [path, name] : {std::pair<const char*, const char*>{"/configuration", "configuration.json"},
+                                     {"/layouts", "layouts.json"}}) {
+        const QString file = QString::fromLatin1(name);
+        route(
+            "GET", path,
+            [this, file](Call&) {
+                QFile f(QDir(options_.fixtures_dir).filePath(file));
+                if (!f.open(QIODevice::ReadOnly)) return error_reply(503, "Contenu indisponible.");
+                Reply r;
+                r.raw = f.readAll();
+                return r;
+            },
+            false);
+    }
     route("GET", "/ravu/catalog", [this](Call&) {
         Reply r;
         r.body = read_fixture(QStringLiteral("catalog.json"));

@@ -272,7 +272,9 @@ TEST_F(ApiClientTest, LoginStepsRunInOrderAndStopWhenTheTokenChanges) {
     ASSERT_TRUE(pump_until([&] { return out; }));
     EXPECT_EQ(client->token, "");
     call("/friends");
-    EXPECT_EQ(seen(server), (std::vector<std::string>{"GET /friends", "POST /login", "GET /profile/public +auth",
+    // The login's sync (refused for want of consent), its public name, the sign-out's forced sync.
+    EXPECT_EQ(seen(server), (std::vector<std::string>{"GET /friends", "POST /login", "GET /account/save +auth",
+                                                      "GET /profile/public +auth", "GET /account/save +auth",
                                                       "POST /logout +auth", "GET /friends"}));
 
     // A sign-out right after the token answer stops the login steps.
@@ -295,7 +297,8 @@ TEST_F(ApiClientTest, LoginStepsRunInOrderAndStopWhenTheTokenChanges) {
     client->token = "replaced";
     ASSERT_TRUE(pump_until([&] { return out; }));
     EXPECT_EQ(client->token, "replaced");
-    EXPECT_TRUE(seen(server).empty());
+    // Only the forced sync's read, sent before the token changed; no "/logout".
+    EXPECT_EQ(seen(server), (std::vector<std::string>{"GET /account/save +auth"}));
 
     // The token never reaches the server's output or its data files.
     EXPECT_EQ(server.output().find(token), std::string::npos);

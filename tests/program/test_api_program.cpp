@@ -62,7 +62,8 @@ TEST(ProgramApi, StoredLoginStartsTheLoginStepsAndTakesThePublicName) {
     const RunResult r = run_menu(user, server.origin(), png);
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_NE(r.out.find("CAPTURE " + png.string() + " 0\n"), std::string::npos) << r.out;
-    EXPECT_EQ(seen(server), std::vector<std::string>{"GET /profile/public 200 +auth"});
+    // The login's sync (the account has not consented yet), then its public name.
+    EXPECT_EQ(seen(server), (std::vector<std::string>{"GET /account/save 428 +auth", "GET /profile/public 200 +auth"}));
 
     const json file = json::parse(read_all(user / "online-session.json"), nullptr, false);
     EXPECT_EQ(file.value("token", ""), token);
@@ -93,7 +94,8 @@ TEST(ProgramApi, LoginTheServerNoLongerKnowsSignsOut) {
     const auto png = user / "menu.png";
     const RunResult r = run_menu(user, server.origin(), png);
     EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_EQ(seen(server), std::vector<std::string>{"GET /profile/public 401 +auth"});
+    // The login's first call, its sync, signs out; nothing follows.
+    EXPECT_EQ(seen(server), std::vector<std::string>{"GET /account/save 401 +auth"});
     const json file = json::parse(read_all(user / "online-session.json"), nullptr, false);
     EXPECT_EQ(file.value("token", "?"), "");
     EXPECT_TRUE(file["user"].empty());
