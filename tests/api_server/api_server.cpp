@@ -235,6 +235,12 @@ Reply ApiServer::control(const QString& path, const json& body) {
                         {std::min(x, y), std::max(x, y), status, x});
         }
         r.body = json{{"accounts", made}};
+    } else if (path == "/control/grant" && body.is_object()) {
+        auto a = store_.row("SELECT id FROM accounts WHERE handle = ?", {QString::fromStdString(body.value("handle", ""))});
+        if (!a) return error_reply(404, "Compte inconnu.");
+        store_.exec("INSERT INTO grants (account, id, amount, revision) VALUES (?, ?, ?, ?)",
+                    {a->value("id"), QString::fromStdString(body.value("id", "")), body.value("amount", 0),
+                     body.value("revision", 1)});
     } else if (path == "/control/confirm" && body.is_object()) {
         store_.exec("UPDATE accounts SET confirmed = 1 WHERE handle = ?", {QString::fromStdString(body.value("handle", ""))});
     } else {
