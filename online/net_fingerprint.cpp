@@ -2,6 +2,7 @@
 
 #include "engine/data.h"
 #include "platform/files/save_file.h"
+#include "ravu/catalogue.h"
 #include "ravu/sha256.h"
 
 namespace velkora {
@@ -31,9 +32,11 @@ std::string NetFingerprint::digest(std::string_view rules, std::string_view cata
     return sha256_hex(all);
 }
 
-std::string NetFingerprint::compute(const json& rules) {
-    return digest(rules_text(rules), packed_text("data/catalogue.json"),
-                  packed_text("data/network-contract.json"));
+std::string NetFingerprint::compute(const json& rules, const json& catalogue_in_force) {
+    std::string catalogue = packed_text("data/catalogue.json");
+    if (catalogue_in_force.is_object() && catalogue_in_force != Catalogue::read_packed())
+        catalogue += catalogue_in_force.dump(-1, ' ', false, json::error_handler_t::replace);
+    return digest(rules_text(rules), catalogue, packed_text("data/network-contract.json"));
 }
 
 } // namespace velkora

@@ -102,7 +102,7 @@ bool Network::valid_ipv4(const std::string& address) {
 }
 
 void Network::configure(const MatchData& data) {
-    fingerprint = NetFingerprint::compute(data.rules);
+    fingerprint = NetFingerprint::compute(data.rules, catalogue_in_force);
 }
 
 int Network::join(const MatchData& data, const std::string& address, const std::string& room_code, int port) {

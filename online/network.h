@@ -83,6 +83,9 @@ public:
     std::array<bool, 2> next_ready{false, false};
     std::vector<std::string> notices;
     std::string fingerprint;
+    // The player and cosmetic catalogue in force when a remote configuration replaced the packed
+    // one (the club's, or the room file's); null for the packed catalogue.
+    json catalogue_in_force;
     std::int64_t received_seq = -1;
     std::int64_t command_seq = 0;
     double elapsed = 0.0;

@@ -7,6 +7,8 @@
 #include "online/enet_server.h"
 #include "online/net_codec.h"
 #include "online/net_fingerprint.h"
+#include "ravu/catalogue.h"
+#include "ravu/remote_catalogue.h"
 #include "online/net_mirror.h"
 #include "online/net_piece.h"
 #include "online/net_ravu.h"
@@ -85,6 +87,21 @@ int RoomServer::serve_room(const json& room) {
     MatchData data;
     json catalogue;
     if (!load_data(data, catalogue)) return RoomConfig::EXIT_NO_START;
+    // A room file may carry the remote configuration's catalogue; without it the packed one holds.
+    if (room.is_object() && room.contains("catalogue")) {
+        const json seed = Catalogue::read_packed();
+        const json& remote = room["catalogue"];
+        const json merged = RemoteCatalogue::catalogue_defaults(remote, seed);
+        if (!RemoteCatalogue::valid(json{{"catalogue", remote}}) || !Catalogue::check(merged).empty()) {
+            failure = "Fichier de salle invalide : le catalogue ne passe pas les contrôles.";
+            return RoomConfig::EXIT_NO_START;
+        }
+        catalogue = json::object();
+        for (const json& p : merged["players"])
+            if (p.is_object() && p.contains("id") && p["id"].is_string()) catalogue[p["id"].get<std::string>()] = p;
+        data.catalog = catalogue;
+        catalogue_in_force = merged;
+    }
     RoomConfig config;
     std::string error;
     if (config.parse(room, catalogue, error) != 0) {

@@ -339,6 +339,10 @@ TEST_F(ApiServerTest, AcceptedRoomRunsARoomServerUntilItIsClosed) {
     EXPECT_NE(tickets[0], tickets[1]);
     EXPECT_EQ(record["transport"], "wss");
     EXPECT_EQ(record["race_to"], 2);
+    // The catalogue of the configuration the server hands out, which the room starts with.
+    EXPECT_EQ(record["catalogue"],
+              json::parse(read_all(std::filesystem::path(VELKORA_SOURCE_DIR) / "tests/api_server/fixtures/configuration.json"))
+                  ["catalogue"]);
 
     json status;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -69,12 +69,15 @@ Reply ApiServer::open_room(const QString& room, const json& row, const json& gue
                          {"ticket_hash", ApiStore::digest(run.tickets[team]).toStdString()},
                          {"ravu", seat_club(clubs[team])}});
     }
-    const json file = {{"layout", json::parse(row.value("layout", "{}"), nullptr, false)},
-                       {"players", seats},
-                       {"race_to", row.value("race", 4)},
-                       {"billes_comptees", row.value("counted", 0) != 0},
-                       {"transport", run.websocket ? "wss" : "enet"},
-                       {"port", run.port}};
+    json file = {{"layout", json::parse(row.value("layout", "{}"), nullptr, false)},
+                 {"players", seats},
+                 {"race_to", row.value("race", 4)},
+                 {"billes_comptees", row.value("counted", 0) != 0},
+                 {"transport", run.websocket ? "wss" : "enet"},
+                 {"port", run.port}};
+    // The room resolves clubs against the catalogue of the configuration this server hands out.
+    const json configuration = read_fixture(QStringLiteral("configuration.json"));
+    if (configuration.is_object() && configuration.contains("catalogue")) file["catalogue"] = configuration["catalogue"];
     const QString dir = QDir(options_.data_dir).filePath(QStringLiteral("rooms"));
     QDir().mkpath(dir);
     run.file = QDir(dir).filePath(room + QStringLiteral(".json"));
