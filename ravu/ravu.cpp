@@ -132,8 +132,11 @@ void Ravu::setup(const std::string& file_path) {
         const fs::path cache = fs::path(path).parent_path() / RemoteCatalogue::CACHE;
         if (files::read_text(cache, text)) {
             const json remote = files::parse_json(text);
-            if (!remote.is_discarded() && RemoteCatalogue::valid(remote))
-                catalogue = RemoteCatalogue::catalogue_defaults(remote["catalogue"], catalogue);
+            if (!remote.is_discarded() && RemoteCatalogue::valid(remote)) {
+                // The merged catalogue must hold what the packed one holds for the club.
+                json merged = RemoteCatalogue::catalogue_defaults(remote["catalogue"], catalogue);
+                if (Catalogue::check(merged).empty()) catalogue = std::move(merged);
+            }
         }
     }
     for (const auto& p : catalogue["players"])
