@@ -19,9 +19,6 @@ namespace fs = std::filesystem;
 json packed_catalogue() {
     return json::parse(read_all(fs::path(VELKORA_SOURCE_DIR) / "data/catalogue.json"));
 }
-json packed_layouts() {
-    return json::parse(read_all(fs::path(VELKORA_SOURCE_DIR) / "data/layouts.json"));
-}
 json served_fixture(const char* name) {
     return json::parse(read_all(fs::path(VELKORA_SOURCE_DIR) / "tests/api_server/fixtures" / name));
 }
