@@ -78,7 +78,8 @@ bool CloudSave::valid_set(const json& set, const std::function<bool(const json&)
     if (set.contains("profil.json")) {
         const json& prefs = set["profil.json"];
         // An empty object is the fresh set's "no preferences yet".
-        if (!prefs.is_object() || (!prefs.empty() && preferences_valid && !preferences_valid(prefs))) return false;
+        if (!prefs.is_object() || (!prefs.empty() && preferences_valid && !preferences_valid(prefs)))
+            return false;
     }
     if (set.contains("strategies.json") && !set["strategies.json"].is_object()) return false;
     if (set.contains("layouts-personnels.json")) {
@@ -153,7 +154,8 @@ bool CloudSave::install(const fs::path& folder, const json& set) {
         for (std::size_t j = 0; j < i; ++j) {
             const fs::path done = folder / names[j];
             if (existed.count(names[j])) {
-                fs::copy_file(files::sibling(done, ".before-cloud"), done, fs::copy_options::overwrite_existing, ec);
+                fs::copy_file(files::sibling(done, ".before-cloud"), done,
+                              fs::copy_options::overwrite_existing, ec);
             } else {
                 fs::remove(done, ec);
             }

@@ -34,7 +34,8 @@ bool CreditGrants::valid(const json& grants) {
     for (const json& g : grants) {
         if (!g.is_object()) return false;
         const json& id = g.contains("id") ? g["id"] : json();
-        if (!id.is_string() || id.get_ref<const std::string&>().empty() || !seen.insert(id.get<std::string>()).second)
+        if (!id.is_string() || id.get_ref<const std::string&>().empty() ||
+            !seen.insert(id.get<std::string>()).second)
             return false;
         if (!g.contains("amount") || !whole(g["amount"], 0, 1000000)) return false;
         if (!g.contains("revision") || !whole(g["revision"], 1, 9e15)) return false;
@@ -45,9 +46,10 @@ bool CreditGrants::valid(const json& grants) {
 json CreditGrants::apply(Ravu& club, const json& grants, std::int64_t known_revision) {
     if (!valid(grants)) return outcome(false, 0);
     const json previous = club.state;
-    json receipts = club.state.contains("credit_grants_applied") && club.state["credit_grants_applied"].is_array()
-                        ? club.state["credit_grants_applied"]
-                        : json::array();
+    json receipts =
+        club.state.contains("credit_grants_applied") && club.state["credit_grants_applied"].is_array()
+            ? club.state["credit_grants_applied"]
+            : json::array();
     std::set<std::string> have;
     for (const json& r : receipts)
         if (r.is_string()) have.insert(r.get<std::string>());

@@ -45,9 +45,11 @@ bool GameConfiguration::apply(const json& configuration) {
     for (const auto& [category, group] : CosmeticStore::GROUPS) {
         for (const json& item : Catalogue::group(club.catalogue, group)) {
             if (!item.is_object() || !item.contains("id") || !item["id"].is_string()) continue;
-            const double price = item.contains("prix") && item["prix"].is_number() ? item["prix"].get<double>() : 0;
-            const double need =
-                item.contains("xp_required") && item["xp_required"].is_number() ? item["xp_required"].get<double>() : 0;
+            const double price =
+                item.contains("prix") && item["prix"].is_number() ? item["prix"].get<double>() : 0;
+            const double need = item.contains("xp_required") && item["xp_required"].is_number()
+                                    ? item["xp_required"].get<double>()
+                                    : 0;
             if (price != 0 || need > xp) continue;
             const std::string key = CosmeticStore::key(category, item["id"].get<std::string>());
             if (std::find(owned.begin(), owned.end(), json(key)) == owned.end()) owned.push_back(key);
@@ -66,7 +68,8 @@ bool GameConfiguration::apply(const json& configuration) {
         const json& names = configuration["opponents"];
         bool fits = names.size() == 8;
         for (const json& n : names)
-            fits = fits && n.is_string() && QString::fromStdString(n.get<std::string>()).toStdU32String().size() <= 24;
+            fits = fits && n.is_string() &&
+                   QString::fromStdString(n.get<std::string>()).toStdU32String().size() <= 24;
         if (fits) {
             Progression::OPPONENTS.clear();
             for (const json& n : names)
@@ -106,7 +109,8 @@ void GameConfiguration::handle(int status, const QByteArray& body) {
     if (host_.busy && host_.busy()) return;
     if (!apply(value)) return;
     const auto cache = cache_path();
-    if (!cache.empty()) files::replace_file(cache, std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    if (!cache.empty())
+        files::replace_file(cache, std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
 }
 
 } // namespace velkora

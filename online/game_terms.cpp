@@ -36,7 +36,8 @@ bool GameTerms::accepted(const std::filesystem::path& file) {
         const auto eq = line.find('=');
         if (section != "terms" || eq == std::string::npos || trim(line.substr(0, eq)) != "version") continue;
         std::string value = trim(line.substr(eq + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
         return value == VERSION;
     }
     return false;

@@ -44,7 +44,8 @@ void OfficialLayouts::handle(int status, const QByteArray& body) {
     if (status != 200) return;
     const json value = json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (value.is_discarded() || !acceptable(value)) return;
-    if (!files::replace_file(host_.folder / CACHE, std::string_view(body.constData(), static_cast<std::size_t>(body.size()))))
+    if (!files::replace_file(host_.folder / CACHE,
+                             std::string_view(body.constData(), static_cast<std::size_t>(body.size()))))
         return;
     if (host_.busy && host_.busy()) return; // the next reload takes it
     if (host_.reload) host_.reload();

@@ -21,9 +21,9 @@ public:
     static constexpr qint64 MAX_BYTES = 2000000;
 
     struct Host {
-        std::filesystem::path folder;  // the layout store's folder
-        std::function<bool()> busy;     // a match exists or the layout workshop is open
-        std::function<void()> reload;  // the main object's layout reload
+        std::filesystem::path folder; // the layout store's folder
+        std::function<bool()> busy;   // a match exists or the layout workshop is open
+        std::function<void()> reload; // the main object's layout reload
     };
 
     explicit OfficialLayouts(QObject* parent = nullptr);

@@ -25,7 +25,8 @@ std::int64_t revision_of(const json& answer) {
     if (r.is_number_integer()) return r.get<std::int64_t>();
     if (r.is_number_float()) {
         const double d = r.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) return static_cast<std::int64_t>(d);
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
+            return static_cast<std::int64_t>(d);
     }
     return 0;
 }
@@ -74,7 +75,8 @@ void Online::wait_and_sync(bool forced, std::string t, std::int64_t deadline, Re
     if (cloud_busy) {
         if (token != t) return done(fail(SYNC_CHANGED));
         if (now_ms() > deadline) return done(fail(SYNC_SLOW));
-        QTimer::singleShot(FRAME_MS, this, [this, forced, t, deadline, done] { wait_and_sync(forced, t, deadline, done); });
+        QTimer::singleShot(FRAME_MS, this,
+                           [this, forced, t, deadline, done] { wait_and_sync(forced, t, deadline, done); });
         return;
     }
     if (token != t) return done(fail(SYNC_CHANGED));

@@ -7,8 +7,8 @@
 #include "engine/layout_store.h"
 #include "engine/strategies.h"
 #include "online/cloud_save.h"
-#include "platform/files/save_file.h"
 #include "online/credit_grants.h"
+#include "platform/files/save_file.h"
 #include "ravu/ravu.h"
 #include "ravu/sha256.h"
 
@@ -99,7 +99,8 @@ protected:
     json server_save() { return server.api("GET", "/account/save", nullptr, token).json(); }
     void put_server(const json& files) {
         const int rev = server_save().value("revision", 0);
-        ASSERT_EQ(server.api("POST", "/account/save", {{"revision", rev}, {"files", files}}, token).status, 200);
+        ASSERT_EQ(server.api("POST", "/account/save", {{"revision", rev}, {"files", files}}, token).status,
+                  200);
     }
     json sync(bool forced = false) {
         json out;
@@ -378,9 +379,19 @@ TEST_F(CloudTest, CreditGrantsArePaidOnce) {
         {"an empty list", json::array(), json::array(), 0, true, 0, nullptr},
         {"not a list", json::object(), json::array(), 0, false, 0, nullptr},
         {"a duplicate id", {g1, g1}, json::array(), 0, false, 0, nullptr},
-        {"an amount of 1,000,001", {g2, {{"id", "g3"}, {"amount", 1000001}, {"revision", 4}}}, json::array(), 0,
-         false, 0, nullptr},
-        {"a fractional amount", {{{"id", "g3"}, {"amount", 2.5}, {"revision", 4}}}, json::array(), 0, false, 0,
+        {"an amount of 1,000,001",
+         {g2, {{"id", "g3"}, {"amount", 1000001}, {"revision", 4}}},
+         json::array(),
+         0,
+         false,
+         0,
+         nullptr},
+        {"a fractional amount",
+         {{{"id", "g3"}, {"amount", 2.5}, {"revision", 4}}},
+         json::array(),
+         0,
+         false,
+         0,
          nullptr},
         {"revision 0", {{{"id", "g3"}, {"amount", 2}, {"revision", 0}}}, json::array(), 0, false, 0, nullptr},
         {"an empty id", {{{"id", ""}, {"amount", 2}, {"revision", 4}}}, json::array(), 0, false, 0, nullptr},
@@ -420,7 +431,8 @@ TEST_F(CloudTest, CreditGrantsArePaidOnce) {
 
 TEST_F(CloudTest, LoginGrantsToastOnceAndSurviveAnAccountSwitch) {
     // The login's own steps: the sync, then the grants with their toast.
-    sign_in("gia", {{"consent", true}, {"grants", json::array({{{"id", "g-12"}, {"amount", 12}, {"revision", 5}}})}});
+    sign_in("gia", {{"consent", true},
+                    {"grants", json::array({{{"id", "g-12"}, {"amount", 12}, {"revision", 5}}})}});
     ASSERT_TRUE(pump_until([&] { return client->busy() == 0 && !toasts.empty(); }));
     EXPECT_EQ(toasts.back(), "12 crédits de test récupérés sur ton compte.");
     EXPECT_EQ(club.state["credits"], 52);

@@ -37,8 +37,11 @@ TEST(RemoteConfiguration, ValidityRule) {
     const auto player = [](json& c) -> json& { return c["catalogue"]["players"][0]; };
     const ValidRow rows[] = {
         {"the packed catalogue", [](json&) {}, true},
-        {"six starter ids", [](json& c) { c["catalogue"]["starter"] = json(std::vector<json>(
-                                                 c["catalogue"]["starter"].begin(), c["catalogue"]["starter"].begin() + 6)); },
+        {"six starter ids",
+         [](json& c) {
+             c["catalogue"]["starter"] = json(
+                 std::vector<json>(c["catalogue"]["starter"].begin(), c["catalogue"]["starter"].begin() + 6));
+         },
          false},
         {"a starter id of no player", [](json& c) { c["catalogue"]["starter"][0] = "inconnu"; }, false},
         {"vitesse 100.0", [&](json& c) { player(c)["vitesse"] = 100.0; }, true},
@@ -52,14 +55,17 @@ TEST(RemoteConfiguration, ValidityRule) {
         {"a player without special", [&](json& c) { player(c).erase("special"); }, false},
         {"no mask_frames group", [](json& c) { c["catalogue"]["cosmetics"].erase("mask_frames"); }, true},
         {"no kits group", [](json& c) { c["catalogue"]["cosmetics"].erase("kits"); }, false},
-        {"a pattern without colour", [](json& c) { c["catalogue"]["cosmetics"]["jersey_patterns"][0].erase("color"); },
-         true},
-        {"a kit colour of five digits", [](json& c) { c["catalogue"]["cosmetics"]["kits"][0]["color"] = "12345"; },
-         false},
+        {"a pattern without colour",
+         [](json& c) { c["catalogue"]["cosmetics"]["jersey_patterns"][0].erase("color"); }, true},
+        {"a kit colour of five digits",
+         [](json& c) { c["catalogue"]["cosmetics"]["kits"][0]["color"] = "12345"; }, false},
         {"a duplicate kit id",
-         [](json& c) { c["catalogue"]["cosmetics"]["kits"].push_back(c["catalogue"]["cosmetics"]["kits"][0]); },
+         [](json& c) {
+             c["catalogue"]["cosmetics"]["kits"].push_back(c["catalogue"]["cosmetics"]["kits"][0]);
+         },
          false},
-        {"201 kits", [](json& c) {
+        {"201 kits",
+         [](json& c) {
              json& kits = c["catalogue"]["cosmetics"]["kits"];
              for (int i = static_cast<int>(kits.size()); i < 201; ++i)
                  kits.push_back({{"id", "k" + std::to_string(i)}, {"nom", "K"}, {"color", "aabbcc"}});
@@ -120,7 +126,8 @@ TEST_F(ConfigurationApply, PutsTheConfigurationIntoForce) {
     ASSERT_TRUE(config.apply(c));
     EXPECT_EQ(Catalogue::player(club.catalogue, dropped), nullptr); // players are never merged in
     EXPECT_FALSE(club.players.contains(dropped));
-    EXPECT_EQ(Catalogue::group(club.catalogue, "mask_frames"), packed_catalogue()["cosmetics"]["mask_frames"]);
+    EXPECT_EQ(Catalogue::group(club.catalogue, "mask_frames"),
+              packed_catalogue()["cosmetics"]["mask_frames"]);
     EXPECT_FALSE(CosmeticStore::owned(club, "kit", "palier"));
     EXPECT_EQ(order, json({"official-vizi-ouvert"}));
     EXPECT_EQ(Progression::OPPONENTS, saved_opponents); // seven names change nothing
@@ -170,8 +177,10 @@ protected:
 
 TEST_F(Downloads, OnlyACompleteValidAnswerReplacesTheCaches) {
     const auto first = run();
-    EXPECT_EQ(first.first, read_all(fs::path(VELKORA_SOURCE_DIR) / "tests/api_server/fixtures/configuration.json"));
-    EXPECT_EQ(first.second, read_all(fs::path(VELKORA_SOURCE_DIR) / "tests/api_server/fixtures/layouts.json"));
+    EXPECT_EQ(first.first,
+              read_all(fs::path(VELKORA_SOURCE_DIR) / "tests/api_server/fixtures/configuration.json"));
+    EXPECT_EQ(first.second,
+              read_all(fs::path(VELKORA_SOURCE_DIR) / "tests/api_server/fixtures/layouts.json"));
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(Progression::OPPONENTS.front(), "SERVEUR UN");
     EXPECT_TRUE(CosmeticStore::owned(club, "kit", "serveur"));

@@ -52,7 +52,8 @@ TEST(ProgramCloud, TheAccountsClubComesHomeAndAGrantIsPaidOnce) {
     json club = starter.state;
     club["name"] = "SERVEUR FC";
     club["credits"] = 345;
-    ASSERT_EQ(server.api("POST", "/account/save", {{"revision", 0}, {"files", {{"ravu.json", club}}}}, token).status,
+    ASSERT_EQ(server.api("POST", "/account/save", {{"revision", 0}, {"files", {{"ravu.json", club}}}}, token)
+                  .status,
               200);
 
     // The device holds "LOCAL FC".
@@ -80,7 +81,8 @@ TEST(ProgramCloud, TheAccountsClubComesHomeAndAGrantIsPaidOnce) {
     // A grant of 12: paid and told once.
     server.control("grant", {{"handle", "sam"}, {"id", "essai-12"}, {"amount", 12}, {"revision", 50}});
     const auto png2 = user / "grant.png";
-    const RunResult second = run(program(user, server.origin(), "--qa=menu --capture='" + png2.string() + "'"));
+    const RunResult second =
+        run(program(user, server.origin(), "--qa=menu --capture='" + png2.string() + "'"));
     EXPECT_EQ(second.exit_code, 0) << second.out;
     const json paid = json::parse(read_all(user / "ravu.json"));
     EXPECT_EQ(paid.value("credits", 0), 357);
@@ -88,7 +90,8 @@ TEST(ProgramCloud, TheAccountsClubComesHomeAndAGrantIsPaidOnce) {
     keep_capture(png2, "velkora-cloud-grant.png");
 
     const auto png3 = user / "again.png";
-    const RunResult third = run(program(user, server.origin(), "--qa=menu --capture='" + png3.string() + "'"));
+    const RunResult third =
+        run(program(user, server.origin(), "--qa=menu --capture='" + png3.string() + "'"));
     EXPECT_EQ(third.exit_code, 0) << third.out;
     EXPECT_EQ(json::parse(read_all(user / "ravu.json")).value("credits", 0), 357);
     keep_capture(png3, "velkora-cloud-again.png");
