@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/layout_store.h"
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 #include "ravu/ravu.h"
 #include "ravu/sha256.h"
@@ -52,7 +53,7 @@ json CloudSave::local_save(const fs::path& folder, const json& club_state) {
     for (const char* name : NAMES) {
         std::string text;
         if (!files::read_text(folder / name, text)) continue;
-        json value = json::parse(text, nullptr, false);
+        json value = files::parse_json(text);
         if (!value.is_discarded() && (value.is_object() || value.is_array())) set[name] = std::move(value);
     }
     if (club_state.is_object()) set["ravu.json"] = club_state;

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 #include "platform/net/http_client.h"
 #include "ravu/catalogue.h"
@@ -87,7 +88,7 @@ void GameConfiguration::setup(Host host, const std::string& origin) {
     const auto cache = cache_path();
     std::string text;
     if (!cache.empty() && files::read_text(cache, text, MAX_BYTES)) {
-        const json cached = json::parse(text, nullptr, false);
+        const json cached = files::parse_json(text);
         if (!cached.is_discarded()) apply(cached);
     }
     HttpRequest req;
