@@ -28,6 +28,10 @@ double num(const nlohmann::json& m, const char* key, double fallback) {
 }
 } // namespace
 
+bool Obstacle::base_id(const std::string& id) {
+    return id.rfind("base-", 0) == 0 || id == "depart-qrov" || id == "depart-razuvizi";
+}
+
 void Obstacle::refresh() {
     kind = kind_of(type);
     const double a = angle * std::numbers::pi / 180.0;
@@ -36,7 +40,7 @@ void Obstacle::refresh() {
     const double c = std::fabs(cos_a), s = std::fabs(sin_a);
     half_x = (c * w + s * d) / 2.0;
     half_y = (s * w + c * d) / 2.0;
-    const bool base = id.rfind("base-", 0) == 0 || id == "depart-qrov" || id == "depart-razuvizi";
+    const bool base = is_base();
     low = h <= 0.85 && std::min(w, d) <= 1.6 && type != "start" && !base;
     const double longer = std::max(w, d), shorter = std::min(w, d);
     crawl = low && longer >= 1.8 && longer >= 1.8 * shorter;

@@ -28,6 +28,9 @@ struct Obstacle {
     bool crawl = false;                // a low rail long enough to crawl along
 
     void refresh(); // recomputes kind, cos/sin and the bounding box
+    // A start base: its id is "base-…", "depart-qrov" or "depart-razuvizi".
+    static bool base_id(const std::string& id);
+    bool is_base() const { return base_id(id); }
     Vec2 center() const { return {x, y}; }
     // Field point to local (u, v).
     Vec2 local(Vec2 p) const {

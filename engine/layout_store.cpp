@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/geometry.h"
 #include "engine/storage.h"
 #include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
@@ -90,8 +91,7 @@ bool LayoutStore::is_official(const json& layout) {
 
 bool LayoutStore::is_base(const json& module) {
     if (!module.is_object() || !module.contains("id") || !module["id"].is_string()) return false;
-    const std::string id = module["id"].get<std::string>();
-    return starts_with(id, "base-") || id == "depart-qrov" || id == "depart-razuvizi";
+    return Obstacle::base_id(module["id"].get_ref<const std::string&>());
 }
 
 fs::path LayoutStore::folder() { return Storage::folder(); }

@@ -8,6 +8,7 @@
 #include "view3d/outfit_paint.h"
 #include "view3d/player_marker.h"
 #include "view3d/shader_texts.h"
+#include "view3d/stance_clearance.h"
 
 namespace velkora {
 
@@ -214,7 +215,7 @@ AthleteActor& Arena::build_actor(int id, int team) {
     std::string kit = text(look, "kit", fallback);
     if (!OutfitPaint::is_color(kit)) kit = OutfitPaint::is_color(fallback) ? fallback : (team == 0 ? "21b9ab" : "e35469");
     AthleteActor a = character_builder.build(stage, id, team, kit, look);
-    // The stance clearance prepares the figure here once it exists.
+    StanceClearance::prepare(a, a.skeleton);
     a.visual_scale = MATCH_SCALE;
 
     a.selection_veil = a.root->add_new<Node>("selection_veil");

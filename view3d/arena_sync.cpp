@@ -6,6 +6,8 @@
 #include "engine/simulation.h"
 #include "view3d/arena.h"
 #include "view3d/player_marker.h"
+#include "view3d/stance_clearance.h"
+#include "view3d/start_pose.h"
 
 namespace velkora {
 
@@ -177,7 +179,8 @@ void Arena::sync(const Simulation& sim, int selected, double dt) {
                 sample.start_waiting = true;
             }
             character_builder.update(a, sample, sim.modules, dt);
-            // Then the stance clearance (outside waiting) and the start pose, once they exist.
+            if (!waiting) StanceClearance::fit(a, p, sim.modules, dt);
+            StartPose::apply(*this, a, p, sim, dt);
         }
     }
 

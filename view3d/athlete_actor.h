@@ -2,6 +2,7 @@
 // The record of one figure: what the athlete builder makes (root, shadow, body, model, clip
 // players, reload pod, slot marks), the pose state it keeps from frame to frame, the arena's cue
 // nodes and per-frame memory, and the saved bone poses of the layers that restore themselves.
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,6 +98,35 @@ struct AthleteActor {
     bool has_yaw = false;
     bool was_airborne = false;
     bool was_sliding = false;
+
+    // Stance clearance: the contact bones (−1 when missing), the mask props on `Head`, the shift of
+    // the last frame (layout metres) and the obstacles near the place the list was made.
+    static constexpr int CLEARANCE_CONTACTS = 24;
+    static constexpr int CLEARANCE_NEARBY = 32;
+    render::Skeleton* clearance_skeleton = nullptr;
+    std::array<int, CLEARANCE_CONTACTS> clearance_bones{};
+    int clearance_head = -1;
+    QMatrix4x4 clearance_head_inverse; // inverse of the head's global rest pose
+    Vec2 cover_shift{0, 0};
+    Vec2 clearance_cache_at{0, 0};
+    double clearance_cache_reach = -1.0; // below 0: no list made yet
+    std::array<int, CLEARANCE_NEARBY> clearance_nearby{};
+    int clearance_nearby_count = 0;
+    std::size_t clearance_obstacle_count = 0; // size of the obstacle list the indices refer to
+
+    // Start pose: the base contact found for a place, the shift of the last waiting frame that
+    // reached the base, and the release factor after the start.
+    struct StartSurfaceKey {
+        Vec2 pos{0, 0};
+        double x = 0, y = 0, w = 0, d = 0, h = 0, angle = 0;
+        std::string type;
+        bool operator==(const StartSurfaceKey&) const = default;
+    };
+    render::Skeleton* start_skeleton = nullptr;
+    std::optional<StartSurfaceKey> start_surface_key;
+    QVector3D start_surface_contact;
+    QVector3D start_offset;
+    double start_release = 0.0;
 };
 
 } // namespace velkora

@@ -11,12 +11,16 @@ using render::Node;
 
 namespace {
 
+// A pool size from the rules: a whole number of nodes, at most MAX_POOL (huge or broken values
+// would build that many nodes or overflow).
 int visual_int(const json& config, const char* key) {
     if (!config.is_object() || !config.contains("visuel") || !config["visuel"].is_object()) return 0;
     const json& v = config["visuel"];
     auto it = v.find(key);
     if (it == v.end() || !it->is_number()) return 0;
-    return std::max(0, int(std::floor(it->get<double>())));
+    const double n = std::floor(it->get<double>());
+    if (!(n > 0)) return 0; // also NaN
+    return n >= PaintEffects::MAX_POOL ? PaintEffects::MAX_POOL : int(n);
 }
 
 // A fan of triangles from `c` to each edge of the closed contour `rim`, in the xy plane.

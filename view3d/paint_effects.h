@@ -26,6 +26,7 @@ public:
     static constexpr const char* POWER_ARC = "ffde82";
     static constexpr int SHAPES = 12;
     static constexpr int ARC_SEGMENTS = 16;
+    static constexpr int MAX_POOL = 4096; // upper bound of max_particules and max_impacts
     static constexpr double DROPLET_LIFE = 0.52;
     static constexpr double FLECK_LIFE = 0.32;
     static constexpr double ARC_LIFE = 0.52;

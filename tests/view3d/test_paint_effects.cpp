@@ -176,3 +176,51 @@ TEST(PaintEffects, WarmupShowsEachEffectOnceThenHidesThem) {
         }
     }
 }
+
+TEST(PaintEffects, CapsAreWholeNumbersUpTo4096) {
+    const std::pair<double, std::size_t> table[] = {{0, 0}, {3, 3}, {600, 600}, {5000, 4096}, {2.5, 2}, {1e12, 4096}};
+    for (auto [value, size] : table) {
+        SCOPED_TRACE(value);
+        MatchData data = test::match_data(json::array());
+        data.rules["visuel"]["max_particules"] = value;
+        data.rules["visuel"]["max_impacts"] = value;
+        Arena arena;
+        ASSERT_TRUE(arena.setup(data, 0));
+        EXPECT_EQ(arena.effects.particle_pool.size(), size);
+        EXPECT_EQ(arena.effects.stains.size(), size);
+    }
+    // No splats at all: impacts still throw droplets.
+    Effects e(12, 0);
+    e.fx.impact({10, 1, 10}, 0);
+    e.fx.impact({18, 0.6, 22.5}, 1, 0, {0, 0, 1});
+    EXPECT_EQ(e.fx.particles.size(), 10u);
+    EXPECT_TRUE(e.fx.stains.empty());
+}
+
+TEST(PaintEffects, SixtyFirstPodFreesTheFirstAndPodsStartInTheHand) {
+    Effects e;
+    ASSERT_EQ(e.arena.actors.size(), 10u);
+    render::Node* held = e.arena.actors[3].reload_pod;
+    ASSERT_TRUE(held);
+    e.arena.drop_pod({20, 30}, 3);
+    const render::Node* shape = held->children().empty() ? held : held->children().front().get();
+    const QVector3D hand =
+        e.arena.stage->global_transform().inverted().map(shape->global_transform().map(QVector3D()));
+    EXPECT_LT((e.arena.ground_pods[0].start - hand).length(), 1e-4f);
+    EXPECT_LT((e.arena.ground_pods[0].landing - e.arena.world(20 - 0.45, 30.3, 0.07)).length(), 1e-5f);
+    // No figure with that id: 1.2 m over the place.
+    e.arena.drop_pod({12, 8}, 40);
+    EXPECT_LT((e.arena.ground_pods[1].start - e.arena.world(12, 8, 1.2)).length(), 1e-5f);
+
+    render::Node* second = e.arena.ground_pods[1].node;
+    for (int i = 2; i < 60; ++i)
+        e.arena.drop_pod({10, 10}, i % 10);
+    ASSERT_EQ(e.arena.ground_pods.size(), 60u);
+    e.arena.drop_pod({10, 10}, 4);
+    ASSERT_EQ(e.arena.ground_pods.size(), 60u);
+    EXPECT_EQ(e.arena.ground_pods.front().node, second);
+    int lying = 0;
+    for (const auto& c : e.arena.stage->children())
+        lying += c->name == "ground_pod" ? 1 : 0;
+    EXPECT_EQ(lying, 60);
+}
