@@ -2,6 +2,7 @@
 
 #include "engine/simulation.h"
 #include "shell/main.h"
+#include "view3d/close_look.h"
 
 namespace velkora {
 
@@ -11,6 +12,7 @@ void ArenaBridge::sync(int selected, double dt) {
     Simulation* s = game_.engine_sim();
     if (!s || !view_) return;
     view_->arena().sync(*s, selected, dt);
+    if (game_.qa_mode == "closeup" || game_.qa_mode == "closeup-live") close_look(view_->arena(), *s);
     view_->update();
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+// The close-up camera of the test modes: low and near team 0's start base while waiting, or on the
+// team 0 figure nearest a bunker during play.
+namespace velkora {
+
+class Arena;
+class Simulation;
+
+// Turns the arena's camera into a close perspective view; false when there is nothing to look at.
+bool close_look(Arena& arena, const Simulation& sim);
+
+} // namespace velkora
