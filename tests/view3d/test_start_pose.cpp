@@ -4,8 +4,10 @@
 
 #include <fstream>
 
+#include "../online/alloc_counter.h"
 #include "arena_fixture.h"
 #include "view3d/arena.h"
+#include "view3d/stance_clearance.h"
 #include "view3d/start_pose.h"
 
 using namespace velkora;
@@ -219,4 +221,30 @@ TEST(StartPose, FiguresWithoutTheBonesAreLeftAlone) {
     StartPose::apply(s.arena, bare, p, "prep", s.modules, DT);
     EXPECT_EQ(bare.root->position, s.arena.world(18, 42));
     EXPECT_TRUE(bare.start_bones.bones.empty());
+}
+
+TEST(StartPose, SteadyFramesOfBothLayersAllocateNothing) {
+    Start s(json::array({base("base-proche", 43.7), base("base-loin", 1.3), test::obstacle("box", 18, 30, 2, 1, 1.2),
+                         test::obstacle("dorito", 19.6, 30, 1.4, 1.2, 1.1), test::obstacle("snake", 16, 30, 0.6, 3, 0.7)}));
+    s.player(1, {17.2, 29.2});
+    s.p.height = 0.6 * s.p.standing;
+    AthleteActor& a = s.actor();
+    auto frame = [&](const std::string& phase) {
+        StartPose::clear(a);
+        a.root->position = s.arena.world(s.p.pos.x, s.p.pos.y);
+        if (phase == "live") StanceClearance::fit(a, s.p, s.modules, DT);
+        StartPose::apply(s.arena, a, s.p, phase, s.modules, DT);
+    };
+    for (const char* phase : {"prep", "live"}) {
+        SCOPED_TRACE(phase);
+        for (int i = 0; i < 20; ++i)
+            frame(phase);
+        const test::AllocationCount count;
+        for (int i = 0; i < 120; ++i)
+            frame(phase);
+#if VELKORA_COUNTS_ALLOCATIONS
+        EXPECT_EQ(count.news(), 0u);
+#endif
+    }
+    EXPECT_GT(a.clearance_nearby_count, 0);
 }
