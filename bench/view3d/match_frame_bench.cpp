@@ -69,7 +69,7 @@ struct RunningPoint {
     }
 };
 
-void frame(benchmark::State& state, bool draw, bool live) {
+void frame(benchmark::State& state, bool draw, bool live, bool no_figures = false) {
     const int layout = int(state.range(0));
     const int w = 450, h = 900;
     ArenaView view;
@@ -90,7 +90,7 @@ void frame(benchmark::State& state, bool draw, bool live) {
     // VELKORA_BENCH_HIDE=figures|referees: the live scene without them (to see their cost).
     const QByteArray hide = qgetenv("VELKORA_BENCH_HIDE");
     const bool hide_referees = !live || hide == "referees";
-    const bool hide_figures = !live || hide == "figures";
+    const bool hide_figures = !live || no_figures || hide == "figures";
     if (hide_referees && arena.referees) arena.referees->visible = false;
 
     // VELKORA_BENCH_FULL_DETAIL: every figure at its full mesh, in both passes.
@@ -125,6 +125,10 @@ void frame(benchmark::State& state, bool draw, bool live) {
 void BM_MatchScene(benchmark::State& state) {
     frame(state, true, state.range(1) == 1);
 }
+// The live scene with the figures hidden after each sync: what the figures cost to draw.
+void BM_MatchSceneFiguresHidden(benchmark::State& state) {
+    frame(state, true, true, true);
+}
 void BM_ArenaSync(benchmark::State& state) {
     frame(state, false, true);
 }
@@ -134,6 +138,11 @@ void BM_ArenaSync(benchmark::State& state) {
 BENCHMARK(BM_MatchScene)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->ArgNames({"layout", "live"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_MatchSceneFiguresHidden)
+    ->DenseRange(0, 3)
+    ->ArgName("layout")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 BENCHMARK(BM_ArenaSync)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
