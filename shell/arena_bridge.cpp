@@ -12,7 +12,7 @@ void ArenaBridge::sync(int selected, double dt) {
     Simulation* s = game_.engine_sim();
     if (!s || !view_) return;
     view_->arena().sync(*s, selected, dt);
-    if (game_.qa_mode == "closeup" || game_.qa_mode == "closeup-live") close_look(view_->arena(), *s);
+    if (game_.qa_mode == "closeup-live") close_look(view_->arena(), *s);
     view_->update();
 }
 

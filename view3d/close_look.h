@@ -1,6 +1,6 @@
 #pragma once
-// The close-up camera of the test modes: low and near team 0's start base while waiting, or on the
-// team 0 figure nearest a bunker during play.
+// The close-up camera of the live test mode: on the team 0 figure nearest a bunker during play (low
+// and near team 0's start base while waiting).
 namespace velkora {
 
 class Arena;
