@@ -79,6 +79,10 @@ void ExperienceUi::install(Main& game) {
     ActionTag::set(&game, QStringLiteral("pause_menu"), [g] { pause(*g); });
     ActionTag::set(&game, QStringLiteral("show_help"), [g] { help(*g); });
     ActionTag::set(&game, QStringLiteral("qa:result"), [g] { result_test_mode(*g); });
+    ActionTag::set(&game, QStringLiteral("qa:result-details"), [g] {
+        result_test_mode(*g);
+        if (g->engine_sim()) MatchReport::details(*g, g->engine_sim()->phase == "match_end");
+    });
     game.openers["league"] = [g](const json&) { ProgressionUi::show(*g); };
     game.openers["season_end"] = [g](const json&) { season_end(*g); };
     game.openers["trophies"] = [g](const json&) { trophies(*g); };
@@ -268,6 +272,8 @@ void ExperienceUi::result_test_mode(Main& game) {
     s->score = {3, 2};
     s->match_stats[0].hits = 8;
     s->end_point(0, "Buzzer adverse atteint");
+    // The report reads the point rows.
+    if (!s->point_history.empty()) s->point_history.back().players[0].hits = 8;
     s->events.clear();
     game.show_result();
 }

@@ -9,6 +9,7 @@
 #include "shell/main.h"
 #include "shell/match/point_end_cue.h"
 #include "shell/match/match_emotes.h"
+#include "shell/match/match_report.h"
 
 namespace velkora {
 
@@ -168,6 +169,9 @@ void Main::dispatch_event(const json& e) {
         });
         toast("Terminez vos plans : départ automatique dans deux minutes.");
     } else if (type == "point_end" || type == "match_end") {
+        // The challenges are settled here, so a point whose result never shows keeps them; the
+        // result panel reads the same cache.
+        MatchReport::settle(*this);
         if (e.value("towel", false)) {
             if (audio) audio->reset_callouts();
             if (point_end_cue) point_end_cue->start(true); // it shows the result when it ends

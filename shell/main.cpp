@@ -19,7 +19,12 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/logical.h"
 #include "shell/command_line.h"
+#include "platform/render/render_view.h"
+#include "platform/android/android_bridge.h"
+#include "shell/android_home.h"
 #include "shell/diagnostics.h"
+#include "shell/network_loop.h"
+#include "shell/windows_render.h"
 #include "shell/match_stand_in.h"
 #include "shell/match/match_warmup.h"
 #include "shell/match/point_end_cue.h"
@@ -76,6 +81,9 @@ Main::Main(Options options) : options_(std::move(options)) {
     // Keys are seen before the controls, as the game's input callback.
     if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
     connect(canvas_, &Canvas::rescaled, this, [this](double) { apply_theme(); });
+    // The network tick node is connected first: every frame it runs before the main object.
+    network_loop_ = new NetworkLoop(this);
+    connect(frames_, &FrameDriver::frame, network_loop_, &NetworkLoop::frame);
     connect(frames_, &FrameDriver::frame, this, &Main::on_frame);
     match_screen_factory = &MatchStandIn::build;
     point_end_cue = std::make_unique<PointEndCue>();
@@ -105,8 +113,10 @@ bool Main::start() {
     if (started_) return !data_failed_;
     started_ = true;
     // 1. Diagnostic marker.
-    const QString renderer = QGuiApplication::platformName();
-    Diagnostics::marker("startup", std::string("version=") + VERSION + " renderer=" + renderer.toStdString());
+    // The graphics adapter's name is asked only where the marker is printed.
+    if (Diagnostics::enabled())
+        WindowsRender::marker("startup", std::string("version=") + VERSION +
+                                             " renderer=" + render::gl_renderer_name().toStdString());
     // 2. The back request never quits (nothing to turn off on this platform).
     // 3. Fonts.
     font = Fonts::regular(20);
@@ -192,6 +202,8 @@ bool Main::start() {
     // 19. No updater on this platform. 20. Terms.
     if (!online->terms_accepted() && qa_mode.empty()) {
         defer([this] { online->show_terms(); });
+    } else if (qa_mode.empty()) {
+        defer([this] { offer_home_shortcut(); });
     }
     // 21.
     if (!qa_mode.empty()) run_test_mode();
@@ -241,14 +253,30 @@ void Main::quit(int code) {
     }
 }
 
+void Main::offer_home_shortcut() {
+#if defined(Q_OS_ANDROID)
+    QPointer<Main> self(this);
+    QTimer::singleShot(1000, this, [self] {
+        if (!self) return;
+        std::printf("VELKORA_ANDROID_READY runtime=%s\n", AndroidBridge::current() ? "true" : "false");
+        std::printf("VELKORA_HOME %s\n", AndroidHome::request(true).c_str());
+        std::fflush(stdout);
+    });
+#endif
+}
+
+void Main::update_network(double dt) {
+    if (quit_requested_ || !net) return;
+    net->tick(dt);
+}
+
 void Main::defer(Callback fn) {
     QTimer::singleShot(0, this, std::move(fn));
 }
 
 void Main::on_frame(double dt) {
     if (quit_requested_) return;
-    // The network tick node runs before the main object's own frame work.
-    if (net) net->tick(dt);
+    if (check_capture_timeout()) return;
     if (online && online->client && !data_failed_) online->client->tick(dt);
     if (data_failed_) {
         if ((!qa_mode.empty() || !capture_path.empty()) && !captured && ++qa_frames >= 3) {

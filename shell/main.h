@@ -4,6 +4,7 @@
 // shows one page at a time (`scene_ui`) with at most one modal over it (`modal`), and runs the
 // frame loop. Screens and services reach it as `game`.
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -46,6 +47,7 @@ class KitPanel;
 class LoadingStatus;
 class MatchWarmup;
 class MenuButton;
+class NetworkLoop;
 class PointEndCue;
 class TouchScroller;
 
@@ -72,6 +74,8 @@ public:
     static constexpr double REFRESH_PERIOD = 0.12;
     static constexpr int CAPTURE_FRAMES = 90;
     static constexpr double API_CAPTURE_WAIT = 10.0;
+    // A capture run not triggered after this many seconds captures anyway and fails.
+    static constexpr double CAPTURE_TIMEOUT = 120.0;
 
     explicit Main(Options options);
     ~Main() override;
@@ -138,6 +142,8 @@ public:
     int qa_frames = 0;
     double api_wait_since = -1; // when the capture began to wait for the game API
     int qa_failures = 0;
+    bool qa_timed_out = false;
+    nlohmann::ordered_json ui_checks = nlohmann::ordered_json::array(); // the self-test's UiCheck list
     QPointer<LoadingStatus> loading_status; // the "loading_status" tag
     PageFactory home_page_factory;          // the home page (set by the program; none: a bare page)
     nlohmann::json practice_plans = nlohmann::json::array();      // the tutorial's three plans
@@ -242,6 +248,10 @@ public:
 
     // ---- Frame loop ----
     void process(double dt); // the per-frame callback
+    // On Android, one second later: the runtime line and the first-launch home-shortcut offer.
+    void offer_home_shortcut();
+    // The match connection's tick, run by the network loop before the frame callback.
+    void update_network(double dt);
     void advance_local_simulation(double dt);
     // The loader sound when a player of the local side starts a reload (live, no modal).
     void check_reload_cues();
@@ -290,6 +300,25 @@ public:
 
     // ---- Test modes ----
     void capture();
+    // The interface self-test of the interaction modes: it drives the match screen with input
+    // events, records its checks, prints them and captures (or quits without a capture path).
+    void test_interactions();
+    // A mouse press and release at a window point, then two frames.
+    void test_click(const QPointF& point, Qt::MouseButton button = Qt::LeftButton);
+    // A key press and release with a logical and a physical code, then one frame.
+    void test_key(int logical, quint32 physical = 0, bool shift = false,
+                  Qt::KeyboardModifiers extra = Qt::NoModifier);
+    // Depth first over the children in order: the first button whose text is `text`.
+    static QWidget* find_button(QObject* node, const QString& text);
+    // Clicks the button with that text; false (and a line on the error output) when absent.
+    bool test_button(const QString& text);
+    // Records one check; false when it failed.
+    bool ui_check(const std::string& test, bool ok);
+    // Runs frames until `done` holds or `limit` wall-clock seconds passed; false on the limit.
+    bool test_wait(const std::function<bool()>& done, double limit = 15.0);
+    void test_frames(int n);
+    // The self-test's end: the report, the result lines, then the capture or the exit.
+    void finish_interactions();
 
     // ---- Platform ----
     Canvas* canvas() const { return canvas_; }
@@ -313,12 +342,16 @@ private:
     void read_switches();
     void run_test_mode();
     void count_capture_frame();
+    // True when the capture was started because the run timed out.
+    bool check_capture_timeout();
+    QElapsedTimer qa_clock_;
     void on_frame(double dt);
 
     Options options_;
     QWidget* window_ = nullptr;
     Canvas* canvas_ = nullptr;
     FrameDriver* frames_ = nullptr;
+    NetworkLoop* network_loop_ = nullptr;
     bool processing_ = true;
     bool data_failed_ = false;
     bool started_ = false;

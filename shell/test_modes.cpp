@@ -13,6 +13,7 @@
 #include "shell/arena_bridge.h"
 #include "shell/main.h"
 #include "shell/match/tutorial.h"
+#include "shell/match/match_emotes.h"
 
 namespace velkora {
 
@@ -55,6 +56,18 @@ void Main::run_test_mode() {
             t->enter(5);
             t->next();
         }
+    } else if (qa_mode == "varaude-base") {
+        start_match(false);
+        prep_edit = "base";
+        selected = 1;
+        build_sidebar();
+        refresh_ui();
+    } else if (qa_mode == "emotes") {
+        start_match(false);
+        MatchEmotes::picker(*this);
+    } else if (ends_with(qa_mode, "interaction")) {
+        start_match(false);
+        defer([this] { test_interactions(); });
     } else {
         start_match(false);
         Simulation* s = sim ? sim->simulation() : nullptr;
@@ -66,7 +79,10 @@ void Main::count_capture_frame() {
     if (qa_mode.empty() || ends_with(qa_mode, "interaction") || capture_path.empty() || captured) return;
     ++qa_frames;
     if (qa_frames < CAPTURE_FRAMES) return;
-    if (ends_with(qa_mode, "live") && !(sim && sim->point_time() >= 7.0)) return;
+    // A live mode waits for 7 s of point time, or for the end of a shorter point.
+    if (ends_with(qa_mode, "live") && !(sim && (sim->point_time() >= 7.0 || sim->phase() == "point_end" ||
+                                                sim->phase() == "match_end")))
+        return;
     // The picture waits for the game API calls under way, at most API_CAPTURE_WAIT seconds.
     if (online && online->api_busy() > 0) {
         if (api_wait_since < 0) api_wait_since = elapsed;
@@ -77,6 +93,21 @@ void Main::count_capture_frame() {
     defer([this] { capture(); });
 }
 
+bool Main::check_capture_timeout() {
+    if (qa_mode.empty() || capture_path.empty() || captured) return false;
+    if (qa_clock_.isValid() && qa_clock_.elapsed() < static_cast<qint64>(CAPTURE_TIMEOUT * 1000)) return false;
+    if (!qa_clock_.isValid()) {
+        qa_clock_.start();
+        return false;
+    }
+    std::printf("QA_TIMEOUT\n");
+    std::fflush(stdout);
+    qa_timed_out = true;
+    captured = true;
+    defer([this] { capture(); });
+    return true;
+}
+
 void Main::capture() {
     // Wait until the frame has been drawn (with a display), then take the window's picture.
     auto finish = [this] {
@@ -85,7 +116,7 @@ void Main::capture() {
         std::printf("QA_PHASE %s\n", sim ? sim->phase().c_str() : "menu");
         std::printf("QA_FPS %d\n", static_cast<int>(std::lround(frames_->fps())));
         std::fflush(stdout);
-        quit((result == 0 && qa_failures == 0 && !data_failed_) ? 0 : 1);
+        quit((result == 0 && qa_failures == 0 && !data_failed_ && !qa_timed_out) ? 0 : 1);
     };
     if (Display::headless() || !window_->isVisible()) {
         finish();

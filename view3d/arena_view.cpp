@@ -54,9 +54,14 @@ void ArenaView::fit_camera(Arena& arena, double width, double height, double cov
 }
 
 void ArenaView::fit_camera() {
-    const qreal dpr = devicePixelRatioF();
-    fit_camera(*arena_, width() * dpr, height() * dpr, cover_ * dpr, margin_ * dpr);
-    arena_->render_scale = dpr;
+    const double k = render_scale();
+    fit_camera(*arena_, width() * k, height() * k, cover_ * k, margin_ * k);
+    arena_->render_scale = k;
+}
+
+void ArenaView::set_render_scale(double factor) {
+    RenderView::set_render_scale(factor);
+    fit_camera();
 }
 
 void ArenaView::set_field_frame(double cover, double margin) {

@@ -39,6 +39,8 @@ public:
     // The covered bottom strip and the end margins, in this widget's pixels (see camera_fit).
     void set_field_frame(double cover, double margin);
     double cover() const { return cover_; }
+    // Renders the field at `factor` pixels per widget unit (the arena's render_scale).
+    void set_render_scale(double factor);
     double margin() const { return margin_; }
 
 protected:

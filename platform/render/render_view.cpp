@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QOffscreenSurface>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+#include <cmath>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
@@ -56,6 +59,7 @@ RenderView::RenderView(QWidget* parent) : QOpenGLWidget(parent) {}
 
 RenderView::~RenderView() {
     makeCurrent();
+    scaled_.reset();
     renderer_.reset();
     doneCurrent();
 }
@@ -71,6 +75,18 @@ void RenderView::initializeGL() {
     clock_.start();
 }
 
+void RenderView::set_render_scale(double scale) {
+    if (!(scale >= 0) || scale == render_scale_) return;
+    render_scale_ = scale;
+    update();
+}
+
+double RenderView::render_scale() const {
+    // A scaled picture is blitted into the widget's buffer, which a multisampled one refuses.
+    if (render_scale_ > 0 && format().samples() <= 0) return render_scale_;
+    return devicePixelRatioF();
+}
+
 void RenderView::paintGL() {
     const double dt = clock_.isValid() ? double(clock_.restart()) / 1000.0 : 0.0;
     if (on_frame) on_frame(dt);
@@ -78,8 +94,23 @@ void RenderView::paintGL() {
     t.start();
     if (camera_) {
         const qreal dpr = devicePixelRatioF();
-        const QSize pixels(int(width() * dpr), int(height() * dpr));
-        renderer_->render(root_, *camera_, env_, pixels, defaultFramebufferObject());
+        const QSize target(int(width() * dpr), int(height() * dpr));
+        const double k = render_scale();
+        const QSize pixels(std::max(1, int(std::lround(width() * k))), std::max(1, int(std::lround(height() * k))));
+        if (pixels == target) {
+            scaled_.reset();
+            renderer_->render(root_, *camera_, env_, pixels, defaultFramebufferObject());
+        } else {
+            if (!scaled_ || scaled_->size() != pixels)
+                scaled_ = std::make_unique<QOpenGLFramebufferObject>(pixels, QOpenGLFramebufferObject::Depth);
+            renderer_->render(root_, *camera_, env_, pixels, scaled_->handle());
+            auto* f = context()->extraFunctions();
+            f->glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_->handle());
+            f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+            f->glBlitFramebuffer(0, 0, pixels.width(), pixels.height(), 0, 0, target.width(), target.height(),
+                                 GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        }
         stats_ = renderer_->stats();
     }
     last_frame_ms_ = double(t.nsecsElapsed()) / 1e6;

@@ -9,6 +9,8 @@
 
 #include "platform/render/renderer.h"
 
+class QOpenGLFramebufferObject;
+
 namespace velkora::render {
 
 // To call before the QApplication exists: shared GL contexts (so the process-wide mesh,
@@ -37,6 +39,11 @@ public:
     void set_continuous(bool on);
     // Called before each frame with the frame time in seconds (capped by the caller's wish).
     std::function<void(double)> on_frame;
+    // The view renders at this many pixels per widget unit and is shown at its widget size; 0
+    // (the default) renders at the device pixel ratio. A multisampled view keeps that ratio.
+    void set_render_scale(double scale);
+    // The factor in use: the set one, or the device pixel ratio.
+    double render_scale() const;
     // Milliseconds the last paintGL took on the CPU side (GL calls queued, not finished).
     double last_frame_ms() const { return last_frame_ms_; }
 
@@ -53,6 +60,8 @@ private:
     bool continuous_ = false;
     QElapsedTimer clock_;
     double last_frame_ms_ = 0;
+    double render_scale_ = 0;
+    std::unique_ptr<QOpenGLFramebufferObject> scaled_;
 };
 
 } // namespace velkora::render

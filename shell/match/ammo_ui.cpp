@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "engine/ammunition.h"
+#include "engine/rules.h"
 #include "engine/simulation.h"
 #include "platform/qt/logical.h"
 #include "shell/main.h"
@@ -19,10 +20,17 @@ QCheckBox* AmmoUi::option(Main& game, QWidget* parent, const QRectF& rect) {
     box->setFocusPolicy(Qt::NoFocus);
     box->setFont(game.bold);
     box->setCursor(Qt::PointingHandCursor);
+    // The figures come from the rules file: a full loader plus its pods.
+    Rules rules;
+    rules.read(game.data.rules);
+    const int total = rules.loader + rules.pods * rules.capacite_pod;
     box->setAccessibleName(
-        QStringLiteral("Gestion des billes : activer une réserve limitée à 760 billes par joueur"));
-    box->setToolTip(QStringLiteral("200 billes + 4 pots de 140. Dernier pot : 5 billes/s. Les 30 dernières : "
-                                   "tirs par deux. Désactivé : réserve illimitée."));
+        QStringLiteral("Gestion des billes : activer une réserve limitée à %1 billes par joueur").arg(total));
+    box->setToolTip(QStringLiteral("%1 billes + %2 pots de %3. Dernier pot : 5 billes/s. Les 30 dernières : "
+                                   "tirs par deux. Désactivé : réserve illimitée.")
+                        .arg(rules.loader)
+                        .arg(rules.pods)
+                        .arg(rules.capacite_pod));
     Logical::set_style(
         box, QStringLiteral("QCheckBox { color: #000000; background: #f4fbff; border: {1}px solid "
                             "#b1cbd8; border-radius: {16}px; padding-left: {14}px; spacing: {12}px; }"

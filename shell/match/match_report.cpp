@@ -115,17 +115,9 @@ json MatchReport::settle(Main& game) {
 
 QString MatchReport::reward_line(const Main& game, const Simulation& sim) {
     const json paid = meta(game, PAID_KEY);
-    int credits = 0, xp = 0;
-    if (paid.is_object() && paid.value("id", json()) == json(sim.match_id)) {
-        credits = int_of(paid.value("credits", json(0)));
-        xp = int_of(paid.value("xp", json(0)));
-    } else if (game.qa_mode.empty()) {
-        return QStringLiteral("Récompense non enregistrée : elle sera réessayée.");
-    } else {
-        credits = sim.winner == 0 ? 1 : 0;
-        xp = sim.winner == 0 ? Achievements::WIN_XP
-                             : (sim.winner == -1 ? Achievements::DRAW_XP : Achievements::LOSS_XP);
-    }
+    if (!paid.is_object() || sim.match_id.empty() || paid.value("id", json()) != json(sim.match_id)) return {};
+    const int credits = int_of(paid.value("credits", json(0)));
+    const int xp = int_of(paid.value("xp", json(0)));
     QString credit;
     if (credits == 1)
         credit = QStringLiteral("+1 CRÉDIT · ");
@@ -251,8 +243,9 @@ void MatchReport::summary(Main& game, QWidget* panel, bool over) {
 
     // Credit and XP, or paint and survivors.
     QLabel* line = nullptr;
-    if (over) {
-        line = game.label(panel, reward_line(game, *s), QRectF(18, 528, 390, 29), 21, Main::GOLD, true);
+    const QString reward = over ? reward_line(game, *s) : QString();
+    if (!reward.isEmpty()) {
+        line = game.label(panel, reward, QRectF(18, 528, 390, 29), 21, Main::GOLD, true);
     } else {
         const int alive = s->point_history.empty() ? s->alive_count(0) : s->point_history.back().alive[0];
         line = game.label(panel, QStringLiteral("%1 billes · %2 joueurs encore en vie").arg(shots).arg(alive),

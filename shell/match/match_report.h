@@ -47,8 +47,8 @@ public:
 
     // The reward paid for a match ({"id", "credits", "xp"}), set by the result modal.
     static constexpr const char* PAID_KEY = "match_reward_paid";
-    // The credit and XP line of a finished match: what its reward paid; a match not rewarded says
-    // so (outside test modes), a test mode shows what the match is worth.
+    // The credit and XP line of a finished match: what the reward recorded for this match paid;
+    // empty when none is recorded (the paint line then shows).
     static QString reward_line(const Main& game, const Simulation& sim);
 
     static nlohmann::json meta(const Main& game, const char* name);

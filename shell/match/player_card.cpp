@@ -353,12 +353,18 @@ void PlayerCard::draw_card(QPainter& p, double w, double h) const {
     const QFont name_font = sized(game_->bold, 12);
     p.setFont(name_font);
     p.setPen(pl.alive ? Main::TEXT : Main::CORAL);
-    const QString name = pl.alive ? first_word(pl.stats) : QStringLiteral("OUT");
+    const QString name = name_text();
     const QFontMetricsF fm(name_font);
     p.drawText(plate, Qt::AlignCenter, fm.elidedText(name, Qt::ElideRight, plate.width() - 6));
     // Counted paint, then the reload feedback over it.
     AmmoUi::card(*this, p);
     draw_reload(p, pl, w, h);
+}
+
+QString PlayerCard::name_text() const {
+    const SimPlayer* pl = player();
+    if (!pl) return {};
+    return pl->alive ? first_word(pl->stats) : QStringLiteral("OUT");
 }
 
 void PlayerCard::draw_reload(QPainter& p, const SimPlayer& pl, double w, double h) const {

@@ -54,6 +54,8 @@ public:
     QSizeF logical_size() const;
     // The first word of the player's name.
     static QString first_word(const nlohmann::json& stats);
+    // What the name plate reads: the first name, or "OUT" once the player is eliminated.
+    QString name_text() const;
     // The eliminated player's paint splash over `area`, the same for a slot at every call.
     static void paint_splash(QPainter& p, const QRectF& area, int slot);
 

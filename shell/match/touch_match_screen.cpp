@@ -21,6 +21,7 @@
 #include "shell/match/match_deck.h"
 #include "shell/menu_button.h"
 #include "shell/match/tap_button.h"
+#include "shell/windows_render.h"
 #include "view3d/arena_view.h"
 
 namespace velkora {
@@ -296,6 +297,7 @@ void TouchMatchScreen::reflow() {
         }
         // In the live phase the start-timing hint, the notice and the ammo button lie over the
         // field's bottom: the camera keeps the bases and their seats above them.
+        WindowsRender::configure(view_, QSizeF(view_->size()));
         const double k = Logical::factor_of(overlay_ ? static_cast<QWidget*>(overlay_) : view_.data());
         view_->set_field_frame((prep_phase() ? 0.0 : LIVE_FIELD_COVER) * k, FIELD_END_MARGIN * k);
         view_->fit_camera();
