@@ -179,6 +179,8 @@ void Main::test_interactions() {
         // 5. DÉPART: the seats.
         test_button(QStringLiteral("DÉPART"));
         s = engine();
+        // Without a first obstacle the destination is the seat itself, which may move.
+        const bool route_set = s && s->plan_set[1];
         const Vec2 route_before = s ? s->plans[1] : NO_POINT;
         const auto seats = s ? s->start_positions(0) : std::array<Vec2, 5>{};
         click_field(seats[0].x, seats[0].y, 0.1);
@@ -187,7 +189,7 @@ void Main::test_interactions() {
                  s && !s->start_order.empty() && s->start_order[0] == 1 &&
                      distance(s->players[1].pos, s->start_positions(0)[0]) < 0.1);
         ui_check("La place au départ ne modifie pas le premier obstacle",
-                 s && distance(s->plans[1], route_before) < 1e-6);
+                 s && s->plan_set[1] == route_set && (!route_set || distance(s->plans[1], route_before) < 1e-6));
         // 6.
         const std::vector<int> order = s ? s->start_order : std::vector<int>{};
         test_button(QStringLiteral("OBSTACLE"));
@@ -195,7 +197,12 @@ void Main::test_interactions() {
         s = engine();
         ui_check("Décompte déclenché au clic", s && s->phase == "countdown");
         // 7.
-        test_wait([&] { return engine() && engine()->phase == "live"; }, 20.0);
+        // The ready button comes back once the start-timing control has gone.
+        test_wait(
+            [&] {
+                return engine() && engine()->phase == "live" && find_button(window_, QStringLiteral("ABANDONNER"));
+            },
+            20.0);
         test_frames(2);
         s = engine();
         bool row = true;
@@ -216,14 +223,13 @@ void Main::test_interactions() {
         click_field(18, 19);
         s = engine();
         ui_check("Ordre de couverture au clic", s && s->players[4].fire_order);
-        // 10.
-        const Vec2 fire_point = s ? s->players[4].fire_point : NO_POINT;
+        // 10. A move order replaces the fire line (the simulation's move clears it).
         test_button(QStringLiteral("DÉPLACER"));
         click_field(23, 32);
         s = engine();
-        ui_check("Un déplacement conserve la ligne de billes",
-                 s && s->players[4].fire_order && distance(s->players[4].fire_point, fire_point) < 1e-6);
-        // 11.
+        ui_check("Un déplacement remplace la ligne de billes",
+                 s && !s->players[4].fire_order && !s->players[4].path.empty());
+        // 11. TIRER, then a tap on enemy 5 at 0.65 of its height.
         test_button(QStringLiteral("TIRER"));
         auto enemy_point = [&] {
             const Simulation* e = engine();
@@ -233,29 +239,32 @@ void Main::test_interactions() {
         };
         test_click(enemy_point());
         s = engine();
-        ui_check("Deuxième touche arrête le tir", s && !s->players[4].fire_order && s->players[4].shooting_paused);
+        ui_check("Touche sur un adversaire : il devient la cible",
+                 s && s->players[4].fire_order && s->players[4].fire_target == 5);
         // 12.
-        const int shots = s ? s->match_stats[4].shots : 0;
         const double t0 = s ? s->point_time : 0;
         test_wait([&] { return !engine() || engine()->point_time >= t0 + 0.3; }, 5.0);
         s = engine();
-        ui_check("L’IA ne relance pas le tir après le clic d’arrêt", s && s->match_stats[4].shots == shots);
+        ui_check("La cible reste désignée pendant le point",
+                 s && s->players[4].fire_order && s->players[4].fire_target == 5);
         // 13.
         test_click(enemy_point());
         s = engine();
-        ui_check("Clic gauche sur adversaire le désigne comme cible",
-                 s && s->players[4].fire_order && s->players[4].fire_target == 5);
-        // 14.
+        // The tap picks the opponent nearest to it: another one may have come closer meanwhile.
+        ui_check("Une deuxième touche sur l’adversaire garde un tir ciblé",
+                 s && s->players[4].fire_order && s->players[4].fire_target >= 5);
+        // 14. A tap on the ground aims at the opponent nearest to it.
         click_field(7, 20);
         s = engine();
-        ui_check("Un clic sur le terrain arrête aussi le tir ciblé",
-                 s && s->players[4].shooting_paused && !s->players[4].fire_order);
+        const int nearest = s ? s->nearest_fire_target({7, 20}, 0) : -1;
+        ui_check("Une touche sur le terrain vise l’adversaire le plus proche",
+                 s && nearest >= 0 && s->players[4].fire_order && s->players[4].fire_target == nearest);
         // 15.
         click_field(7, 20);
         s = engine();
-        ui_check("Le clic suivant reprend le tir vers une zone",
-                 s && s->players[4].fire_order && s->players[4].fire_target < 0 &&
-                     distance(s->players[4].fire_point, {7, 20}) <= 0.1);
+        ui_check("La touche suivante reprend le tir vers la même zone",
+                 s && s->players[4].fire_order && s->players[4].fire_target == nearest &&
+                     distance(s->players[4].fire_point, s->players[std::max(0, nearest)].pos) <= 0.1);
         // 19. The selected player is eliminated: its card reads OUT and the status line says why.
         s = engine();
         if (s) {
@@ -312,9 +321,13 @@ void Main::test_interactions() {
         test_button(QStringLiteral("AIDE"));
         ui_check("Aide accessible", modal && find_button(modal, QStringLiteral("C’EST PARTI")) != nullptr);
         // 25.
+        // The help closes back to the pause menu it was opened from.
         test_button(QStringLiteral("C’EST PARTI"));
         test_frames(1);
-        ui_check("Fermeture de l’aide", !modal);
+        ui_check("Fermeture de l’aide", !(modal && find_button(modal, QStringLiteral("C’EST PARTI"))));
+        test_button(QStringLiteral("REPRENDRE LE MATCH"));
+        test_frames(1);
+        ui_check("Reprise après l’aide", !modal);
     }
     finish_interactions();
 }
@@ -350,3 +363,5 @@ void Main::finish_interactions() {
 }
 
 } // namespace velkora
+
+

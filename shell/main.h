@@ -124,6 +124,8 @@ public:
     nlohmann::json strategy_current = nlohmann::json::object();
     int strategy_index = 0;
     int strategy_point = -1;
+    // A test mode's plan edits by layout key and plan index, kept for the run (nothing is stored).
+    nlohmann::json test_plans = nlohmann::json::object();
     int start_buzzer_point = -1;
     long long start_buzzer_usec = 0;
     nlohmann::json career_context = nlohmann::json::object();

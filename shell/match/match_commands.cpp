@@ -69,10 +69,13 @@ void Main::load_strategy(int index) {
     strategy_index = index;
     strategy_point = s ? s->point_number : (sim ? sim->point_number() : -1);
     json plan;
+    const std::string key = strategy_key();
     if (help_mode && practice_plans.is_array() && static_cast<int>(practice_plans.size()) > index)
         plan = practice_plans[index];
+    else if (!qa_mode.empty() && test_plans.contains(key) && test_plans[key].contains(std::to_string(index)))
+        plan = test_plans[key][std::to_string(index)];
     else
-        plan = strategies.get_plan(strategy_key(), index);
+        plan = strategies.get_plan(key, index);
     if (!StrategyPlan::valid(plan)) plan = StrategyPlan::blank();
     strategy_current = plan;
     if (network_match()) {
@@ -159,6 +162,9 @@ bool Main::edit_strategy(const std::string& kind, int slot, const json& value) {
     } else if (qa_mode.empty()) {
         if (!strategies.put(strategy_key(), strategy_index, plan))
             toast("Plan appliqué, mais sauvegarde impossible.");
+    } else {
+        // A test mode stores no plan: its edits last for the run only.
+        test_plans[strategy_key()][std::to_string(strategy_index)] = plan;
     }
     return true;
 }
