@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "engine/simulation.h"
+#include "platform/qt/canvas.h"
 #include "shell/main.h"
 #include "shell/match/player_card.h"
 #include "shell/match/touch_match_screen.h"
@@ -237,22 +238,32 @@ void Main::test_interactions() {
             const SimPlayer& p = e->players[5];
             return field_point(p.pos.x, p.pos.y, 0.65 * p.height * Arena::MATCH_SCALE + p.lift);
         };
-        test_click(enemy_point());
+        // The tap takes the opponent nearest to it within reach: enemy 5, or a team-mate beside it.
+        auto within_reach = [&](int id, const QPointF& tap) {
+            const Simulation* e = engine();
+            if (!e || id < 5 || id > 9 || !e->players[id].alive) return false;
+            const SimPlayer& p = e->players[id];
+            const QPointF q = field_point(p.pos.x, p.pos.y, 0.55 * p.height * Arena::MATCH_SCALE + p.lift);
+            return std::hypot(q.x() - tap.x(), q.y() - tap.y()) < 28 * canvas_->scale() + 2;
+        };
+        QPointF tap = enemy_point();
+        test_click(tap);
         s = engine();
+        const int aimed = s ? s->players[4].fire_target : -1;
         ui_check("Touche sur un adversaire : il devient la cible",
-                 s && s->players[4].fire_order && s->players[4].fire_target == 5);
+                 s && s->players[4].fire_order && within_reach(aimed, tap));
         // 12.
         const double t0 = s ? s->point_time : 0;
         test_wait([&] { return !engine() || engine()->point_time >= t0 + 0.3; }, 5.0);
         s = engine();
         ui_check("La cible reste désignée pendant le point",
-                 s && s->players[4].fire_order && s->players[4].fire_target == 5);
+                 s && s->players[4].fire_order && s->players[4].fire_target == aimed);
         // 13.
-        test_click(enemy_point());
+        tap = enemy_point();
+        test_click(tap);
         s = engine();
-        // The tap picks the opponent nearest to it: another one may have come closer meanwhile.
         ui_check("Une deuxième touche sur l’adversaire garde un tir ciblé",
-                 s && s->players[4].fire_order && s->players[4].fire_target >= 5);
+                 s && s->players[4].fire_order && within_reach(s->players[4].fire_target, tap));
         // 14. A tap on the ground aims at the opponent nearest to it.
         click_field(7, 20);
         s = engine();

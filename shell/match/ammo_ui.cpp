@@ -65,16 +65,27 @@ QString AmmoUi::caption(const Simulation& sim, const SimPlayer& p) {
     return text;
 }
 
+QColor AmmoUi::plate_colour(const Simulation& sim, const SimPlayer& p, bool* outline) {
+    if (outline) *outline = false;
+    if (!Ammo::counted(sim) || !p.alive) return {};
+    const bool last = p.pods <= 0;
+    if (outline) *outline = last;
+    return Ammo::low(sim, p) ? QColor(0xff, 0x8a, 0x1f) : last ? QColor(0xff, 0xe0, 0x4a) : QColor(0xff, 0xff, 0xff);
+}
+
+QString AmmoUi::plate_text(const SimPlayer& p) {
+    return QStringLiteral("%1 · %2P").arg(p.ammo).arg(p.pods);
+}
+
 void AmmoUi::card(const PlayerCard& card, QPainter& p) {
     const Simulation* s = card.simulation();
     const SimPlayer* pl = card.player();
-    if (!card.game() || !s || !pl || card.slot() < 0 || !Ammo::counted(*s) || !pl->alive) return;
+    if (!card.game() || !s || !pl || card.slot() < 0) return;
+    bool last = false;
+    const QColor ink = plate_colour(*s, *pl, &last);
+    if (!ink.isValid()) return;
     const QSizeF size = card.logical_size();
     const double w = size.width(), h = size.height();
-    const bool last = pl->pods <= 0;
-    const QColor ink = Ammo::low(*s, *pl) ? QColor(0xff, 0x8a, 0x1f)
-                       : last             ? QColor(0xff, 0xe0, 0x4a)
-                                          : QColor(0xff, 0xff, 0xff);
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF plate(4, h - 46, w - 8, 20);
@@ -85,7 +96,7 @@ void AmmoUi::card(const PlayerCard& card, QPainter& p) {
     f.setPixelSize(13);
     p.setFont(f);
     p.setPen(ink);
-    p.drawText(plate, Qt::AlignCenter, QStringLiteral("%1 · %2P").arg(pl->ammo).arg(pl->pods));
+    p.drawText(plate, Qt::AlignCenter, plate_text(*pl));
     if (last) {
         p.setPen(QPen(ink, 3));
         p.setBrush(Qt::NoBrush);
