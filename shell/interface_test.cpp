@@ -92,7 +92,7 @@ QWidget* Main::find_button(QObject* node, const QString& text) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w) continue;
         // A hidden control is one the user cannot press.
-        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text() == text && b->isVisible())
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text() == text && b->isVisibleTo(b->window()))
             return b;
         if (QWidget* found = find_button(w, text)) return found;
     }

@@ -115,7 +115,11 @@ json MatchReport::settle(Main& game) {
 
 QString MatchReport::reward_line(const Main& game, const Simulation& sim) {
     const json paid = meta(game, PAID_KEY);
-    if (!paid.is_object() || sim.match_id.empty() || paid.value("id", json()) != json(sim.match_id)) return {};
+    if (!paid.is_object() || sim.match_id.empty() || paid.value("id", json()) != json(sim.match_id)) {
+        // Outside test modes a reward is due: its failed save is said, and retried at the next opening.
+        if (game.qa_mode.empty()) return QStringLiteral("Récompense non enregistrée : elle sera réessayée.");
+        return {};
+    }
     const int credits = int_of(paid.value("credits", json(0)));
     const int xp = int_of(paid.value("xp", json(0)));
     QString credit;

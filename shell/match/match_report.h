@@ -48,7 +48,7 @@ public:
     // The reward paid for a match ({"id", "credits", "xp"}), set by the result modal.
     static constexpr const char* PAID_KEY = "match_reward_paid";
     // The credit and XP line of a finished match: what the reward recorded for this match paid;
-    // empty when none is recorded (the paint line then shows).
+    // unrecorded, a notice outside test modes, else empty (the paint line then shows).
     static QString reward_line(const Main& game, const Simulation& sim);
 
     static nlohmann::json meta(const Main& game, const char* name);

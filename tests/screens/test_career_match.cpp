@@ -115,7 +115,7 @@ TEST_F(CareerMatch, UnpaidRewardSaysSoAndIsPaidAtTheNextOpening) {
     EXPECT_EQ(ops->collected.size(), 1u);
     EXPECT_EQ(Progression::results_of(saved_club()["career"]), 1);
 
-    // A test mode pays nothing and hands nothing over; its line shows what the match is worth.
+    // A test mode pays nothing and hands nothing over; with no reward recorded its line is the paint line.
     game.reset();
     start(career(0, 1, 0), true);
     game->qa_mode = "match";
@@ -125,7 +125,10 @@ TEST_F(CareerMatch, UnpaidRewardSaysSoAndIsPaidAtTheNextOpening) {
     frames(1);
     EXPECT_TRUE(ops->collected.empty());
     EXPECT_EQ(ops->sent, 0);
-    EXPECT_EQ(line(), "+1 CRÉDIT · +50 XP POUR LE RAVU");
+    EXPECT_EQ(line(), "");
+    QLabel* paint = game->modal->findChild<QLabel*>(QStringLiteral("ReportLine"));
+    ASSERT_NE(paint, nullptr);
+    EXPECT_TRUE(paint->text().endsWith(QStringLiteral(" joueurs encore en vie"))) << paint->text().toStdString();
     EXPECT_EQ(Progression::results_of(game->ravu.state["career"]), 0);
 }
 

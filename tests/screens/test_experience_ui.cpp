@@ -289,3 +289,26 @@ TEST_F(ExperienceModals, PauseAndHelpFollowTheBackKey) {
 
 } // namespace
 } // namespace velkora::test
+
+namespace velkora::test {
+namespace {
+
+class ResultMode : public ScreensTest {};
+
+TEST_F(ResultMode, TheReportReadsTheEliminationsAndPaysNothing) {
+    shown({"--qa=result"}); // the mode runs at start-up
+    frames(1);
+    ASSERT_TRUE(game->modal);
+    auto text = [&](const char* name) {
+        QLabel* l = game->modal->findChild<QLabel*>(QString::fromUtf8(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    };
+    EXPECT_TRUE(text("ReportPlayer").endsWith(QStringLiteral(" · 8 éliminations"))) << text("ReportPlayer").toStdString();
+    EXPECT_EQ(text("ReportStat0"), QStringLiteral("8"));
+    // Nothing was recorded for this match: the paint line, never a credit.
+    EXPECT_FALSE(text("ReportLine").contains(QStringLiteral("CRÉDIT"))) << text("ReportLine").toStdString();
+    EXPECT_TRUE(text("ReportLine").contains(QStringLiteral("joueurs encore en vie")));
+}
+
+} // namespace
+} // namespace velkora::test

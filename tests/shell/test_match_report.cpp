@@ -207,3 +207,33 @@ TEST_F(Report, ChallengesAndDetailsLeadBackToTheResult) {
 
 } // namespace
 } // namespace velkora::test
+
+namespace velkora::test {
+namespace {
+
+class ReportDispatch : public ShellTest {};
+
+TEST_F(ReportDispatch, APointEndingUnderTheTowelCueIsSettledOnceEvenWhenTheUserQuits) {
+    make();
+    game->start_match(false);
+    Simulation* s = game->engine_sim();
+    ASSERT_NE(s, nullptr);
+    s->begin_point();
+    s->end_point(0, "Dernier joueur éliminé", true);
+    s->point_history.back().eligible = true;
+    s->point_history.back().players[0].snake_hits = 2;
+    const int before = game->ravu.state["credits"].get<int>();
+    frame(0.02); // the towel cue starts; no result is shown yet
+    const json key = MatchReport::meta(*game, "challenge_result_key");
+    ASSERT_TRUE(key.is_string());
+    EXPECT_EQ(key.get<std::string>(), s->match_id + ":1");
+    const int after = game->ravu.state["credits"].get<int>();
+    EXPECT_GT(after, before);
+    game->leave_match(); // the user quits during the cue
+    pump();
+    // Rebuilding from the cache settles nothing more.
+    EXPECT_EQ(game->ravu.state["credits"].get<int>(), after);
+}
+
+} // namespace
+} // namespace velkora::test
