@@ -87,3 +87,34 @@ TEST_F(CountedPaint, SwitchTextsFollowTheRulesFile) {
 
 } // namespace
 } // namespace velkora::test
+
+#include <fstream>
+
+#include "shell/match/touch_match_screen.h"
+
+namespace velkora::test {
+namespace {
+
+class CountedPaintScreen : public ShellTest {};
+
+TEST_F(CountedPaintScreen, APreparedProfileGivesTheLiveAmmoButtonAndPlates) {
+    std::ofstream(folder / "profil.json") << R"({"match_counted": true})";
+    make({"--qa=match"}, false);
+    TouchMatchScreen::install(*game);
+    game->start();
+    game->window()->resize(450, 900);
+    game->start_match(false);
+    pump();
+    Simulation& s = *game->engine_sim();
+    s.begin_point();
+    for (int i = 0; i < 240 && s.phase == "live"; ++i)
+        frame(1.0 / 60);
+    auto& screen = static_cast<TouchMatchScreen&>(*game->touch_ui);
+    ASSERT_NE(screen.button("ammo"), nullptr);
+    EXPECT_EQ(screen.button("ammo")->text(), QStringLiteral("BILLES · MAX"));
+    EXPECT_TRUE(AmmoUi::plate_text(s.players[0]).endsWith(QStringLiteral(" · 3P")));
+    EXPECT_TRUE(AmmoUi::plate_colour(s, s.players[0]).isValid());
+}
+
+} // namespace
+} // namespace velkora::test
