@@ -26,7 +26,8 @@ std::string AndroidHome::request(bool first_launch) {
     return request(first_launch, AndroidBridge::current(), record_path());
 }
 
-std::string AndroidHome::request(bool first_launch, AndroidBridge* bridge, const std::filesystem::path& record) {
+std::string AndroidHome::request(bool first_launch, AndroidBridge* bridge,
+                                 const std::filesystem::path& record) {
     // 1. Only with the Android runtime bridge.
     if (!bridge) return "";
     // 2.

@@ -70,7 +70,8 @@ void Main::test_click(const QPointF& point, Qt::MouseButton button) {
     QMouseEvent press(QEvent::MouseButtonPress, local, local, global, button, button, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
     QPointer<QWidget> still(target);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, button, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, button, Qt::NoButton,
+                        Qt::NoModifier);
     if (still) QApplication::sendEvent(still, &release);
     test_frames(2);
 }
@@ -92,7 +93,8 @@ QWidget* Main::find_button(QObject* node, const QString& text) {
         auto* w = qobject_cast<QWidget*>(child);
         if (!w) continue;
         // A hidden control is one the user cannot press.
-        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text() == text && b->isVisibleTo(b->window()))
+        if (auto* b = qobject_cast<QAbstractButton*>(w);
+            b && b->text() == text && b->isVisibleTo(b->window()))
             return b;
         if (QWidget* found = find_button(w, text)) return found;
     }
@@ -161,7 +163,8 @@ void Main::test_interactions() {
         const Vec2 before = s->plans.size() > 1 ? s->plans[1] : NO_POINT;
         click_field(8, 30);
         s = engine();
-        ui_check("Clic terrain ajuste le départ", s && s->plans.size() > 1 && distance(s->plans[1], before) > 0.5);
+        ui_check("Clic terrain ajuste le départ",
+                 s && s->plans.size() > 1 && distance(s->plans[1], before) > 0.5);
         // 4. The plan picker stands for the strategy buttons: plan 2 is tactic 1.
         test_button(QStringLiteral("PLAN %1").arg(strategy_index + 1));
         test_button(QStringLiteral("PLAN 2"));
@@ -190,7 +193,8 @@ void Main::test_interactions() {
                  s && !s->start_order.empty() && s->start_order[0] == 1 &&
                      distance(s->players[1].pos, s->start_positions(0)[0]) < 0.1);
         ui_check("La place au départ ne modifie pas le premier obstacle",
-                 s && s->plan_set[1] == route_set && (!route_set || distance(s->plans[1], route_before) < 1e-6));
+                 s && s->plan_set[1] == route_set &&
+                     (!route_set || distance(s->plans[1], route_before) < 1e-6));
         // 6.
         const std::vector<int> order = s ? s->start_order : std::vector<int>{};
         test_button(QStringLiteral("OBSTACLE"));
@@ -201,7 +205,8 @@ void Main::test_interactions() {
         // The ready button comes back once the start-timing control has gone.
         test_wait(
             [&] {
-                return engine() && engine()->phase == "live" && find_button(window_, QStringLiteral("ABANDONNER"));
+                return engine() && engine()->phase == "live" &&
+                       find_button(window_, QStringLiteral("ABANDONNER"));
             },
             20.0);
         test_frames(2);
@@ -290,7 +295,8 @@ void Main::test_interactions() {
         s = engine();
         {
             const int who = std::clamp(selected, 0, 4);
-            auto* card = who < static_cast<int>(cards.size()) ? qobject_cast<PlayerCard*>(cards[who]) : nullptr;
+            auto* card =
+                who < static_cast<int>(cards.size()) ? qobject_cast<PlayerCard*>(cards[who]) : nullptr;
             const QString status = screen->status_text();
             ui_check("Une élimination affiche OUT sur la carte et la raison",
                      s && !s->players[who].alive && card && card->name_text() == QStringLiteral("OUT") &&
@@ -353,7 +359,8 @@ void Main::finish_interactions() {
         if (out) out << ui_checks.dump(1, '\t') << "\n";
         out.flush();
         if (!out) {
-            std::fprintf(stderr, "Impossible d’écrire le rapport d’interface : %s\n", report.string().c_str());
+            std::fprintf(stderr, "Impossible d’écrire le rapport d’interface : %s\n",
+                         report.string().c_str());
             std::fflush(stderr);
             ui_check("Rapport d’interface enregistré", false);
         }
@@ -374,5 +381,3 @@ void Main::finish_interactions() {
 }
 
 } // namespace velkora
-
-

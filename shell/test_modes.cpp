@@ -95,7 +95,8 @@ void Main::count_capture_frame() {
 
 bool Main::check_capture_timeout() {
     if (qa_mode.empty() || capture_path.empty() || captured) return false;
-    if (qa_clock_.isValid() && qa_clock_.elapsed() < static_cast<qint64>(CAPTURE_TIMEOUT * 1000)) return false;
+    if (qa_clock_.isValid() && qa_clock_.elapsed() < static_cast<qint64>(CAPTURE_TIMEOUT * 1000))
+        return false;
     if (!qa_clock_.isValid()) {
         qa_clock_.start();
         return false;

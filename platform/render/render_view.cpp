@@ -96,7 +96,8 @@ void RenderView::paintGL() {
         const qreal dpr = devicePixelRatioF();
         const QSize target(int(width() * dpr), int(height() * dpr));
         const double k = render_scale();
-        const QSize pixels(std::max(1, int(std::lround(width() * k))), std::max(1, int(std::lround(height() * k))));
+        const QSize pixels(std::max(1, int(std::lround(width() * k))),
+                           std::max(1, int(std::lround(height() * k))));
         if (pixels == target) {
             scaled_.reset();
             renderer_->render(root_, *camera_, env_, pixels, defaultFramebufferObject());

@@ -26,10 +26,11 @@ QCheckBox* AmmoUi::option(Main& game, QWidget* parent, const QRectF& rect) {
     const int total = rules.loader + rules.pods * rules.capacite_pod;
     box->setAccessibleName(
         QStringLiteral("Gestion des billes : activer une réserve limitée à %1 billes par joueur").arg(total));
-    box->setToolTip(QStringLiteral("%1 billes + %2 pots de %3. Dernier pot : 5 billes/s. Les 30 dernières : "
+    box->setToolTip(QStringLiteral("%1 billes + %2 %3 de %4. Dernier pot : 5 billes/s. Les 30 dernières : "
                                    "tirs par deux. Désactivé : réserve illimitée.")
                         .arg(rules.loader)
                         .arg(rules.pods)
+                        .arg(rules.pods == 1 ? QStringLiteral("pot") : QStringLiteral("pots"))
                         .arg(rules.capacite_pod));
     Logical::set_style(
         box, QStringLiteral("QCheckBox { color: #000000; background: #f4fbff; border: {1}px solid "
@@ -70,7 +71,9 @@ QColor AmmoUi::plate_colour(const Simulation& sim, const SimPlayer& p, bool* out
     if (!Ammo::counted(sim) || !p.alive) return {};
     const bool last = p.pods <= 0;
     if (outline) *outline = last;
-    return Ammo::low(sim, p) ? QColor(0xff, 0x8a, 0x1f) : last ? QColor(0xff, 0xe0, 0x4a) : QColor(0xff, 0xff, 0xff);
+    return Ammo::low(sim, p) ? QColor(0xff, 0x8a, 0x1f)
+           : last            ? QColor(0xff, 0xe0, 0x4a)
+                             : QColor(0xff, 0xff, 0xff);
 }
 
 QString AmmoUi::plate_text(const SimPlayer& p) {

@@ -23,14 +23,16 @@ struct ModeRun {
 };
 
 // Runs a mode with a capture in a fresh user folder (optionally prepared by `prepare`).
-ModeRun run_mode(const std::string& mode, const std::function<void(const std::filesystem::path&)>& prepare = {}) {
+ModeRun run_mode(const std::string& mode,
+                 const std::function<void(const std::filesystem::path&)>& prepare = {}) {
     ModeRun m;
     m.dir = fresh_dir("mode-" + mode);
     if (prepare) prepare(m.dir);
     const auto png = m.dir / "capture.png";
-    m.run = run("VELKORA_TEST_DATA='" + m.dir.string() +
-                "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null timeout 170 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                std::string(VELKORA_EXE) + "' --qa=" + mode + " --capture='" + png.string() + "'");
+    m.run = run(
+        "VELKORA_TEST_DATA='" + m.dir.string() +
+        "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null timeout 170 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+        std::string(VELKORA_EXE) + "' --qa=" + mode + " --capture='" + png.string() + "'");
     m.image = QImage(QString::fromStdString(png.string()));
     return m;
 }
@@ -60,7 +62,8 @@ TEST(ProgramModes, InteractionWithoutACaptureEndsByItsChecks) {
     const auto dir = fresh_dir("mode-nocapture");
     const RunResult r = run("cd '" + dir.string() + "' && VELKORA_TEST_DATA='" + dir.string() +
                             "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null timeout 170 xvfb-run -a -s '-screen 0 "
-                            "1280x1024x24' '" + std::string(VELKORA_EXE) + "' --qa=interaction");
+                            "1280x1024x24' '" +
+                            std::string(VELKORA_EXE) + "' --qa=interaction");
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_TRUE(has(r, " passed, 0 failed\n")) << r.out;
     EXPECT_FALSE(has(r, "CAPTURE ")) << r.out;
@@ -73,9 +76,9 @@ TEST(ProgramModes, EveryModeEndsWithItsPhase) {
     const struct {
         const char* mode;
         const char* phase;
-    } cases[] = {{"menu", "menu"},          {"library", "menu"},      {"editor", "menu"},
-                 {"varaude", "prep"},        {"varaude-base", "prep"}, {"varaude-live", "live"},
-                 {"match", "prep"},          {"emotes", "prep"},       {"result-details", "match_end"}};
+    } cases[] = {{"menu", "menu"},    {"library", "menu"},      {"editor", "menu"},
+                 {"varaude", "prep"}, {"varaude-base", "prep"}, {"varaude-live", "live"},
+                 {"match", "prep"},   {"emotes", "prep"},       {"result-details", "match_end"}};
     for (const auto& c : cases) {
         const ModeRun m = run_mode(c.mode);
         EXPECT_EQ(m.run.exit_code, 0) << c.mode << "\n" << m.run.out;
@@ -111,7 +114,8 @@ TEST(ProgramModes, BaseModeFramesSlotTwoAndEmotesShowFourFaces) {
     ASSERT_EQ(emotes.image.size(), QSize(450, 900)) << emotes.run.out;
     // One yellow face in each of the four emote buttons.
     for (int i = 0; i < 4; ++i)
-        EXPECT_GT(count_near(emotes.image, QRect(30, 180 + 126 * i, 40, 40), QColor(0xff, 0xcf, 0x72), 30), 200)
+        EXPECT_GT(count_near(emotes.image, QRect(30, 180 + 126 * i, 40, 40), QColor(0xff, 0xcf, 0x72), 30),
+                  200)
             << i;
     std::filesystem::remove_all(emotes.dir);
 }

@@ -128,7 +128,8 @@ TEST_F(CareerMatch, UnpaidRewardSaysSoAndIsPaidAtTheNextOpening) {
     EXPECT_EQ(line(), "");
     QLabel* paint = game->modal->findChild<QLabel*>(QStringLiteral("ReportLine"));
     ASSERT_NE(paint, nullptr);
-    EXPECT_TRUE(paint->text().endsWith(QStringLiteral(" joueurs encore en vie"))) << paint->text().toStdString();
+    EXPECT_TRUE(paint->text().endsWith(QStringLiteral(" joueurs encore en vie")))
+        << paint->text().toStdString();
     EXPECT_EQ(Progression::results_of(game->ravu.state["career"]), 0);
 }
 

@@ -303,7 +303,8 @@ TEST_F(ResultMode, TheReportReadsTheEliminationsAndPaysNothing) {
         QLabel* l = game->modal->findChild<QLabel*>(QString::fromUtf8(name));
         return l ? l->text() : QStringLiteral("<none>");
     };
-    EXPECT_TRUE(text("ReportPlayer").endsWith(QStringLiteral(" · 8 éliminations"))) << text("ReportPlayer").toStdString();
+    EXPECT_TRUE(text("ReportPlayer").endsWith(QStringLiteral(" · 8 éliminations")))
+        << text("ReportPlayer").toStdString();
     EXPECT_EQ(text("ReportStat0"), QStringLiteral("8"));
     // Nothing was recorded for this match: the paint line, never a credit.
     EXPECT_FALSE(text("ReportLine").contains(QStringLiteral("CRÉDIT"))) << text("ReportLine").toStdString();

@@ -47,7 +47,8 @@ TEST_F(CountedPaint, CaptionTable) {
 TEST_F(CountedPaint, PlateColoursAndTheirAbsence) {
     Simulation& s = start(true);
     SimPlayer& p = s.players[1];
-    EXPECT_EQ(AmmoUi::plate_text(p), QStringLiteral("200 · 3P"));
+    // A full loader and every pod at the start.
+    EXPECT_EQ(AmmoUi::plate_text(p), QStringLiteral("%1 · %2P").arg(s.rules.loader).arg(s.rules.pods));
     const struct {
         int ammo, pods;
         bool alive;
@@ -76,13 +77,22 @@ TEST_F(CountedPaint, NoCaptionNorPlateWithCountedPaintOff) {
 
 TEST_F(CountedPaint, SwitchTextsFollowTheRulesFile) {
     make();
-    QWidget parent;
-    QCheckBox* box = AmmoUi::option(*game, &parent, QRectF(0, 0, 390, 60));
-    // data/regles.json: a loader of 200 and three pods of 140.
-    EXPECT_EQ(box->accessibleName(),
-              QStringLiteral("Gestion des billes : activer une réserve limitée à 620 billes par joueur"));
-    EXPECT_TRUE(box->toolTip().startsWith(QStringLiteral("200 billes + 3 pots de 140. Dernier pot")))
-        << box->toolTip().toStdString();
+    const struct {
+        int loader, pods, pod;
+        const char* name;
+        const char* tip;
+    } rows[] = {{200, 4, 140, "réserve limitée à 760 billes par joueur", "200 billes + 4 pots de 140. Dernier pot"},
+                {120, 1, 60, "réserve limitée à 180 billes par joueur", "120 billes + 1 pot de 60. Dernier pot"}};
+    for (const auto& r : rows) {
+        game->data.rules["tir"]["loader"] = r.loader;
+        game->data.rules["tir"]["pods"] = r.pods;
+        game->data.rules["tir"]["capacite_pod"] = r.pod;
+        QWidget parent;
+        QCheckBox* box = AmmoUi::option(*game, &parent, QRectF(0, 0, 390, 60));
+        EXPECT_EQ(box->accessibleName(),
+                  QStringLiteral("Gestion des billes : activer une ") + QString::fromUtf8(r.name));
+        EXPECT_TRUE(box->toolTip().startsWith(QString::fromUtf8(r.tip))) << box->toolTip().toStdString();
+    }
 }
 
 } // namespace
@@ -112,7 +122,7 @@ TEST_F(CountedPaintScreen, APreparedProfileGivesTheLiveAmmoButtonAndPlates) {
     auto& screen = static_cast<TouchMatchScreen&>(*game->touch_ui);
     ASSERT_NE(screen.button("ammo"), nullptr);
     EXPECT_EQ(screen.button("ammo")->text(), QStringLiteral("BILLES · MAX"));
-    EXPECT_TRUE(AmmoUi::plate_text(s.players[0]).endsWith(QStringLiteral(" · 3P")));
+    EXPECT_TRUE(AmmoUi::plate_text(s.players[0]).endsWith(QStringLiteral(" · %1P").arg(s.rules.pods)));
     EXPECT_TRUE(AmmoUi::plate_colour(s, s.players[0]).isValid());
 }
 

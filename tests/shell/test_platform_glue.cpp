@@ -83,8 +83,8 @@ TEST(HomeShortcut, RequestAnswersAndTheFirstLaunchRecord) {
     } rows[] = {{true, "pinned", "Le raccourci du jeu est déjà sur l’écran d’accueil.", false},
                 {true, "unsupported", elsewhere, false},
                 {false, "requested", elsewhere, false},
-                {true, "requested", "Confirme « Ajouter » dans la fenêtre Android pour placer le jeu sur l’accueil.",
-                 true}};
+                {true, "requested",
+                 "Confirme « Ajouter » dans la fenêtre Android pour placer le jeu sur l’accueil.", true}};
     for (const auto& r : rows) {
         bridge.reachable = r.reachable;
         bridge.answer = r.answer;
@@ -98,7 +98,8 @@ TEST(HomeShortcut, RequestAnswersAndTheFirstLaunchRecord) {
     bridge.answer = "pinned";
     EXPECT_EQ(AndroidHome::request(true, &bridge, record), "");
     EXPECT_EQ(bridge.calls, calls);
-    EXPECT_EQ(AndroidHome::request(false, &bridge, record), "Le raccourci du jeu est déjà sur l’écran d’accueil.");
+    EXPECT_EQ(AndroidHome::request(false, &bridge, record),
+              "Le raccourci du jeu est déjà sur l’écran d’accueil.");
     EXPECT_EQ(bridge.calls, calls + 1);
     std::ifstream in(record);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -49,7 +49,8 @@ TEST_F(SelfTest, WithoutACaptureTheChecksGiveTheExitCode) {
     game->ui_check("Essai", true);
     testing::internal::CaptureStdout();
     game->finish_interactions();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("UI_RESULT 1 passed, 0 failed\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("UI_RESULT 1 passed, 0 failed\n"),
+              std::string::npos);
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(std::filesystem::exists(folder / "rapport-interface.json"));
 }
