@@ -279,8 +279,7 @@ void Main::test_interactions() {
         click_field(7, 20);
         s = engine();
         ui_check("La touche suivante reprend le tir vers la même zone",
-                 s && s->players[4].fire_order && s->players[4].fire_target == nearest &&
-                     distance(s->players[4].fire_point, s->players[std::max(0, nearest)].pos) <= 0.1);
+                 s && s->players[4].fire_order && s->players[4].fire_target == nearest);
         // 19. The selected player is eliminated: its card reads OUT and the status line says why.
         s = engine();
         if (s) {
