@@ -69,7 +69,7 @@ def write_midi(path, tempo, tracks):
             f.write(c)
 
 
-class Part:
+class Voice:
     def __init__(self, channel, program=None, volume=100, pan=64, reverb=40):
         self.ch = channel
         self.ev = []
@@ -94,19 +94,19 @@ def chord(scale, root, degree, size=3):
     return notes
 
 
-def compose(spec):
-    rnd = random.Random(spec["context"])
-    scale = MODES[spec["mode"]]
-    root = spec["root"]
-    bars = spec["bars"]
+def compose(track):
+    rnd = random.Random(track["context"])
+    scale = MODES[track["mode"]]
+    root = track["root"]
+    bars = track["bars"]
     bar = 4 * TPQ
     e8 = TPQ // 2
-    lead = Part(0, spec["lead"], 96, 70, 50)
-    pad = Part(1, spec["pad"], 70, 50, 70)
-    bass = Part(2, spec["bass"], 100, 64, 20)
-    drums = Part(9, None, 90, 64, 30)
-    prog = spec["progression"]
-    style = spec["drums"]
+    lead = Voice(0, track["lead"], 96, 70, 50)
+    pad = Voice(1, track["pad"], 70, 50, 70)
+    bass = Voice(2, track["bass"], 100, 64, 20)
+    drums = Voice(9, None, 90, 64, 30)
+    prog = track["progression"]
+    style = track["drums"]
     # The lead's range: an octave above the root and the next one.
     pool = [root + 12 + scale[i % 7] + 12 * (i // 7) for i in range(-2, 12)]
     pos = pool.index(root + 12)
@@ -223,15 +223,15 @@ def write_wav(path, x):
         w.writeframes(pcm.tobytes())
 
 
-def make_track(spec, out_dir, tmp, keep_midi=None):
-    tracks, ticks = compose(spec)
-    mid = os.path.join(keep_midi or tmp, f"{spec['context']}.mid")
-    write_midi(mid, spec["tempo"], tracks)
+def make_track(track, out_dir, tmp, keep_midi=None):
+    tracks, ticks = compose(track)
+    mid = os.path.join(keep_midi or tmp, f"{track['context']}.mid")
+    write_midi(mid, track["tempo"], tracks)
     rendered = os.path.join(tmp, "render.wav")
     subprocess.run(["fluidsynth", "-ni", "-q", "-r", str(RATE), "-g", "0.6", "-T", "wav", "-O", "s16", "-F",
                     rendered, SOUNDFONT, mid], check=True, stdout=subprocess.DEVNULL)
     x = read_wav(rendered)
-    loop = int(round(ticks / TPQ * 60.0 / spec["tempo"] * RATE))
+    loop = int(round(ticks / TPQ * 60.0 / track["tempo"] * RATE))
     if len(x) < loop:
         x = np.concatenate([x, np.zeros(loop - len(x))])
     head, tail = x[:loop].copy(), x[loop:]
@@ -241,16 +241,16 @@ def make_track(spec, out_dir, tmp, keep_midi=None):
         head[:n] += tail[:n]
         tail = tail[n:]
     head *= 10 ** (PEAK_DB / 20.0) / max(1e-9, np.max(np.abs(head)))
-    dst = os.path.join(out_dir, os.path.basename(spec["file"]))
+    dst = os.path.join(out_dir, os.path.basename(track["file"]))
     if dst.endswith(".wav"):
         write_wav(dst, head)
     else:
         mono = os.path.join(tmp, "mono.wav")
         write_wav(mono, head)
         # A fixed stream serial (oggenc draws one at random), so the file is the same every run.
-        serial = str(sum(spec["context"].encode()) * 7919)
+        serial = str(sum(track["context"].encode()) * 7919)
         subprocess.run(["oggenc", "-Q", "-q", "3", "-s", serial, "-o", dst, mono], check=True)
-    print(f"{spec['context']}: {loop / RATE:.2f} s -> {os.path.relpath(dst, ROOT)}", file=sys.stderr)
+    print(f"{track['context']}: {loop / RATE:.2f} s -> {os.path.relpath(dst, ROOT)}", file=sys.stderr)
 
 
 def main():
@@ -262,11 +262,11 @@ def main():
     manifest = json.load(open(os.path.join(ROOT, "tools", "audio_manifest.json"), encoding="utf-8"))
     only = set(filter(None, a.only.split(",")))
     os.makedirs(a.out, exist_ok=True)
-    for spec in manifest["music"]:
-        if only and spec["context"] not in only:
+    for track in manifest["music"]:
+        if only and track["context"] not in only:
             continue
         with tempfile.TemporaryDirectory() as tmp:
-            make_track(spec, a.out, tmp, a.keep_midi)
+            make_track(track, a.out, tmp, a.keep_midi)
 
 
 if __name__ == "__main__":

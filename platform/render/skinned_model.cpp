@@ -127,11 +127,11 @@ bool add_detail_level(const SkinnedModel& model, const SkinnedModel& lighter, fl
         std::shared_ptr<Mesh> level;
     };
     std::vector<Pair> pairs;
-    for (const auto& spec : model.meshes) {
+    for (const auto& mesh_entry : model.meshes) {
         const auto other = std::find_if(lighter.meshes.begin(), lighter.meshes.end(),
-                                        [&](const SkinnedModel::MeshSpec& m) { return m.name == spec.name; });
+                                        [&](const SkinnedModel::MeshSpec& m) { return m.name == mesh_entry.name; });
         if (other == lighter.meshes.end()) continue;
-        for (const auto& surface : spec.surfaces) {
+        for (const auto& surface : mesh_entry.surfaces) {
             if (!surface.material) continue;
             for (const auto& candidate : other->surfaces) {
                 if (!candidate.material || candidate.material->name != surface.material->name) continue;

@@ -54,8 +54,8 @@ TEST(DetailLevels, BodyModelsCarryTwoLighterLevelsOnEverySurface) {
         auto model = ModelLevels::load(path, &error);
         ASSERT_TRUE(model) << error;
         ASSERT_FALSE(model->meshes.empty());
-        for (const auto& spec : model->meshes)
-            for (const auto& s : spec.surfaces) {
+        for (const auto& mesh_entry : model->meshes)
+            for (const auto& s : mesh_entry.surfaces) {
                 ASSERT_EQ(s.mesh->levels.size(), 2u) << path << " " << s.material->name;
                 const auto& l = s.mesh->levels;
                 EXPECT_LT(l[0].mesh->data().indices.size(), s.mesh->data().indices.size());
@@ -92,8 +92,8 @@ TEST(DetailLevels, JointsFollowBoneNamesAndDifferentSkeletonsAreRefused) {
     const int n = int(reversed->joints.size());
     auto shuffled = std::make_shared<SkinnedModel>(*lighter);
     shuffled->skins = {reversed};
-    for (auto& spec : shuffled->meshes)
-        for (auto& s : spec.surfaces) {
+    for (auto& mesh_entry : shuffled->meshes)
+        for (auto& s : mesh_entry.surfaces) {
             MeshData d = s.mesh->data();
             for (auto& j : d.joints)
                 for (int c = 0; c < 4; ++c)
