@@ -128,23 +128,29 @@ void HomeMenu::setup() {
     game.label(content, QStringLiteral("DAV UZUZ"), QRectF(19, 210, 418, 24), 16, Main::TEXT, true);
     build_hero();
 
-    tile("team", QStringLiteral("MON ÉQUIPE"), QStringLiteral("Les cinq du prochain point"),
+    MenuButton* team = tile("team", QStringLiteral("MON ÉQUIPE"), QStringLiteral("Les cinq du prochain point"),
          QStringLiteral("team"), QRectF(16, 606, 203, 124),
          [this] { heavy("ravu", [this] { game.show_ravu("team"); }); });
-    tile("recruit", QStringLiteral("RECRUTER"), QStringLiteral("Renforce ton collectif"),
+    gate(team, "ravu");
+    MenuButton* recruit = tile("recruit", QStringLiteral("RECRUTER"), QStringLiteral("Renforce ton collectif"),
          QStringLiteral("team"), QRectF(231, 606, 203, 124),
          [this] { heavy("ravu", [this] { game.show_ravu("market"); }); });
-    tile("shop", QStringLiteral("BOUTIQUE"), QStringLiteral("Crée ton style"), QStringLiteral("shop"),
+    gate(recruit, "ravu");
+    MenuButton* shop = tile("shop", QStringLiteral("BOUTIQUE"), QStringLiteral("Crée ton style"), QStringLiteral("shop"),
          QRectF(16, 742, 203, 124), [this] { heavy("shop", [this] { show_shop(); }); });
-    tile("friends", QStringLiteral("MES AMIS"), QStringLiteral("Retrouve ton équipe"),
+    gate(shop, "shop");
+    MenuButton* friends = tile("friends", QStringLiteral("MES AMIS"), QStringLiteral("Retrouve ton équipe"),
          QStringLiteral("friends"), QRectF(231, 742, 203, 124), [this] { game.show_online(); });
+    gate(friends, "online");
 
     daily_gift_card = action("daily_gift", QStringLiteral("CADEAU QUOTIDIEN\n+5 crédits"),
                              QRectF(16, 882, 203, 78), [this] { game.open("daily_claim"); });
     Logical::set_font_size(daily_gift_card, 16);
+    gate(daily_gift_card, "daily_claim");
     daily_card = action("daily", QStringLiteral("DÉFI DU JOUR"), QRectF(231, 882, 203, 78),
                         [this] { game.open("daily"); });
     Logical::set_font_size(daily_card, 16);
+    gate(daily_card, "daily");
     MenuButton* challenges = action("challenges", QStringLiteral("DÉFIS TACTIQUES  ›"),
                                     QRectF(16, 972, 418, 58), [this] { game.open("tactical_challenges"); });
     Logical::set_font_size(challenges, 18);
@@ -160,6 +166,7 @@ void HomeMenu::setup() {
     MenuButton* workshop = action("workshop", QStringLiteral("ATELIER VISUEL"), QRectF(16, 1154, 418, 56),
                                   [this] { heavy("art_lab", [this] { game.show_art_lab(); }); });
     Logical::set_font_size(workshop, 17);
+    gate(workshop, "art_lab");
     QLabel* version =
         game.label(content, QStringLiteral("VERSION %1").arg(QString::fromLatin1(Main::VERSION)),
                    QRectF(16, 1214, 418, 16), 11, Main::TEXT);
@@ -168,6 +175,8 @@ void HomeMenu::setup() {
     // The palette's final look, then the daily gift's flat yellow.
     MenuPalette::home(this, role_buttons, content);
     MenuPalette::smooth_button(daily_gift_card, QColor(0xff, 0xcf, 0x48), QColor(0x18, 0x35, 0x4b));
+    for (const auto& entry : gated)
+        MenuPalette::disabled_look(entry.first);
 
     // A notice line over the page for the notices raised on the home screen.
     game.notice_line(this, QRectF(30, 820, 390, 48));
@@ -178,7 +187,7 @@ void HomeMenu::setup() {
     ActionTag::set(this, QStringLiteral("open:shop"), [this] { show_shop(); });
 
     // 3. The shop's preview warms up in the background once per run (with the shop's gallery).
-    game.open("shop_warm_later");
+    if (game.has_opener("shop_warm_later")) game.open("shop_warm_later");
 
     refresh();
     // The daily tiles read their short forms until the first refresh.
@@ -192,8 +201,10 @@ void HomeMenu::build_profile() {
         action("profile", QString(), QRectF(16, 16, 262, 62), [this] { game.show_account(); });
     profile->setToolTip(QStringLiteral("Mon compte · capitaine de l’équipe"));
     profile->setAccessibleName(QStringLiteral("Mon compte"));
+    // The captain picture is the profile card's sibling, so that it keeps working while the account
+    // page is not there.
     MenuButton* avatar =
-        game.button(profile, QString(), QRectF(10, 10, 42, 42), [this] { game.open("captain_image"); });
+        game.button(content, QString(), QRectF(26, 26, 42, 42), [this] { game.open("captain_image"); });
     avatar->setAccessibleName(QStringLiteral("Changer l’image du capitaine"));
     StyleBox ring;
     ring.fill = Qt::transparent;
@@ -211,7 +222,9 @@ void HomeMenu::build_profile() {
     picture->show();
     picture->lower();
     avatar_view = avatar;
+    avatar->raise();
     team_label = game.label(profile, QString(), QRectF(62, 10, 190, 24), 17, Main::TEXT, true);
+    gate(profile, "online");
     game.label(profile, QStringLiteral("MON COMPTE  ›"), QRectF(62, 34, 190, 18), 12, Main::TEXT);
 
     MenuButton* quit = action("quit", QString(), QRectF(372, 16, 62, 62), [this] { game.quit(0); });
@@ -262,7 +275,15 @@ void HomeMenu::build_hero() {
     play->setAccessibleName(QStringLiteral("JOUER"));
 }
 
+void HomeMenu::gate(MenuButton* button, const std::string& opener) {
+    gated.emplace_back(button, opener);
+    button->setEnabled(game.has_opener(opener));
+}
+
 void HomeMenu::on_frame(double dt) {
+    // An entry whose screen is not installed is shown disabled (screens may register later).
+    for (const auto& [button, opener] : gated)
+        if (button) button->setEnabled(game.has_opener(opener));
     refresh_time += dt;
     if (refresh_time < REFRESH_S || !wallet) return;
     refresh_time = 0;

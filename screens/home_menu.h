@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,6 +53,9 @@ public:
     double refresh_time = 0;
 
 private:
+    // Enables `button` only while something is registered under `opener`.
+    void gate(MenuButton* button, const std::string& opener);
+    std::vector<std::pair<QPointer<MenuButton>, std::string>> gated;
     MenuButton* action(const std::string& role, const QString& text, const QRectF& rect,
                        std::function<void()> fn, QWidget* parent = nullptr);
     MenuButton* tile(const std::string& role, const QString& title, const QString& subtitle,

@@ -15,7 +15,8 @@ void KitLabel::set_label_ink(QLabel* label, const QColor& ink) {
     if (!label) return;
     if (auto* k = qobject_cast<KitLabel*>(label)) k->ink_ = ink;
     label->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: transparent; }").arg(KitPalette::css(ink)));
+        QStringLiteral("QLabel { color: %1; background: transparent; } QLabel:disabled { color: %2; }")
+            .arg(KitPalette::css(ink), KitPalette::css(DISABLED_INK)));
     label->update();
 }
 
@@ -30,7 +31,8 @@ void KitLabel::set_outline(const QColor& colour, double width) {
 }
 
 void KitLabel::paintEvent(QPaintEvent* e) {
-    if (outline_width_ <= 0 || outline_.alpha() == 0 || text().isEmpty()) {
+    // Inside a disabled control the text takes the muted ink of its style sheet, without outline.
+    if (outline_width_ <= 0 || outline_.alpha() == 0 || text().isEmpty() || !isEnabled()) {
         QLabel::paintEvent(e);
         return;
     }

@@ -9,6 +9,9 @@ namespace velkora {
 class KitLabel : public QLabel {
     Q_OBJECT
 public:
+    // The ink of a label inside a disabled control (the kit buttons' disabled font colour).
+    static inline const QColor DISABLED_INK{0x51, 0x6b, 0x79};
+
     explicit KitLabel(const QString& text, QWidget* parent = nullptr);
 
     void set_ink(const QColor& ink);

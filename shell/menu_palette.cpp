@@ -86,11 +86,16 @@ void MenuPalette::smooth_button(MenuButton* button, const QColor& fill, const QC
     button->set_box(MenuButton::Normal, smooth_style(fill, KitPalette::darkened(fill, 0.14)));
     button->set_box(MenuButton::Hover, smooth_style(hover, KitPalette::darkened(hover, 0.14)));
     button->set_box(MenuButton::Pressed, smooth_style(pressed, KitPalette::darkened(pressed, 0.14)));
-    button->set_box(MenuButton::Disabled, smooth_style(QColor(0xdc, 0xe8, 0xee), QColor(0xbd, 0xd0, 0xda)));
     button->set_box(MenuButton::Focus, smooth_style(fill, QColor(0xef, 0x8b, 0x46)));
     for (auto s : {MenuButton::Normal, MenuButton::Hover, MenuButton::Pressed, MenuButton::Focus})
         button->set_font_color(s, ink);
-    button->set_font_color(MenuButton::Disabled, QColor(0x51, 0x6b, 0x79));
+    disabled_look(button);
+}
+
+void MenuPalette::disabled_look(MenuButton* button) {
+    if (!button) return;
+    button->set_box(MenuButton::Disabled, smooth_style(QColor(0xdc, 0xe8, 0xee), QColor(0xbd, 0xd0, 0xda)));
+    button->set_font_color(MenuButton::Disabled, KitLabel::DISABLED_INK);
 }
 
 void MenuPalette::selector(QComboBox* box) {

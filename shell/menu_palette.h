@@ -34,6 +34,8 @@ public:
     static StyleBox smooth_style(const QColor& fill, const QColor& border);
     static void smooth_button(MenuButton* button, const QColor& fill = QColor(0x24, 0x77, 0xa5),
                               const QColor& ink = Qt::white);
+    // The greyed look of a button while it is disabled.
+    static void disabled_look(MenuButton* button);
     // A finger-sized option list in the white flat look.
     static void selector(QComboBox* box);
     // The home page's look from its role buttons and its scrolling content; `page`'s first

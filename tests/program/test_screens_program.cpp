@@ -52,11 +52,12 @@ TEST(ProgramScreens, HomeScreenCapture) {
     const Shot s = capture("menu");
     EXPECT_EQ(s.run.exit_code, 0) << s.run.out;
     ASSERT_EQ(s.image.size(), QSize(450, 900));
-    // The yellow play button across the hero, the blue team tile, the green recruit tile.
+    // The yellow play button across the hero; the team and recruit tiles greyed, their club screen not
+    // being part of the program yet.
     EXPECT_TRUE(near(s.image.pixel(380, 505), QColor(0xff, 0xd0, 0x47)))
         << QColor(s.image.pixel(380, 505)).name().toStdString();
-    EXPECT_TRUE(near(s.image.pixel(200, 625), QColor(0x24, 0x77, 0xa5)));
-    EXPECT_TRUE(near(s.image.pixel(420, 625), QColor(0x16, 0x84, 0x5b)));
+    EXPECT_TRUE(near(s.image.pixel(200, 625), QColor(0xdc, 0xe8, 0xee)));
+    EXPECT_TRUE(near(s.image.pixel(420, 625), QColor(0xdc, 0xe8, 0xee)));
     // The hero picture: not the panel's plain fill.
     int coloured = 0;
     for (int x = 30; x < 420; x += 10)

@@ -93,15 +93,22 @@ TEST_F(Home, EntriesWithoutTheirScreenLeadNowhere) {
     QWidget* page = game->scene_ui;
     for (const char* text : {"MON ÉQUIPE", "RECRUTER", "BOUTIQUE", "MES AMIS", "Mon compte", "ATELIER VISUEL",
                              "DÉFI DU JOUR\nVoir mes objectifs"}) {
+        ASSERT_NE(button(QString::fromUtf8(text)), nullptr) << text;
+        EXPECT_FALSE(button(QString::fromUtf8(text))->isEnabled()) << text << " is shown disabled";
         ASSERT_TRUE(tap(QString::fromUtf8(text)));
         frames(6);
         EXPECT_EQ(game->scene_ui, page) << text;
         EXPECT_EQ(game->modal, nullptr) << text;
         EXPECT_EQ(game->loading_status, nullptr) << text;
     }
-    // Once a screen registers its opener, the tile opens it under the loading overlay.
+    // The captain picture inside the disabled account card still opens its chooser.
+    EXPECT_TRUE(button(QStringLiteral("Changer l’image du capitaine"))->isEnabled());
+    // Once a screen registers its opener, the tile is enabled at the next frame and opens it under the
+    // loading overlay.
     json asked;
     game->openers["ravu"] = [&](const json& args) { asked = args; };
+    frame(0);
+    EXPECT_TRUE(button("RECRUTER")->isEnabled());
     ASSERT_TRUE(tap("RECRUTER"));
     EXPECT_NE(game->loading_status, nullptr);
     frames(6);
