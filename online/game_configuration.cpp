@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "online/fetch_once.h"
 #include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 #include "platform/net/http_client.h"
@@ -91,15 +92,8 @@ void GameConfiguration::setup(Host host, const std::string& origin) {
         const json cached = files::parse_json(text);
         if (!cached.is_discarded()) apply(cached);
     }
-    HttpRequest req;
-    req.url = QUrl(QString::fromStdString(origin + PATH), QUrl::StrictMode);
-    req.timeout_ms = TIMEOUT_MS;
-    req.max_bytes = MAX_BYTES;
-    if (!http_->send(req, [this](const HttpResponse& r) {
-            answered = true;
-            if (r.answered()) handle(r.status, r.body);
-        }))
-        answered = true;
+    fetch_once(*http_, origin + PATH, TIMEOUT_MS, MAX_BYTES, answered,
+               [this](int status, const QByteArray& body) { handle(status, body); });
 }
 
 void GameConfiguration::handle(int status, const QByteArray& body) {

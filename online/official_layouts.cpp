@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "engine/layout_store.h"
+#include "online/fetch_once.h"
 #include "platform/files/save_file.h"
 #include "platform/net/http_client.h"
 
@@ -29,15 +30,8 @@ bool OfficialLayouts::acceptable(const json& catalog) {
 
 void OfficialLayouts::setup(Host host, const std::string& origin) {
     host_ = std::move(host);
-    HttpRequest req;
-    req.url = QUrl(QString::fromStdString(origin + PATH), QUrl::StrictMode);
-    req.timeout_ms = TIMEOUT_MS;
-    req.max_bytes = MAX_BYTES;
-    if (!http_->send(req, [this](const HttpResponse& r) {
-            answered = true;
-            if (r.answered()) handle(r.status, r.body);
-        }))
-        answered = true;
+    fetch_once(*http_, origin + PATH, TIMEOUT_MS, MAX_BYTES, answered,
+               [this](int status, const QByteArray& body) { handle(status, body); });
 }
 
 void OfficialLayouts::handle(int status, const QByteArray& body) {

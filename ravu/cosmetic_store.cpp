@@ -66,6 +66,14 @@ std::string CosmeticStore::team_default(const std::string& category) {
     return "classic";
 }
 
+void CosmeticStore::default_equipment(json& team) {
+    for (const auto& [category, group] : GROUPS) {
+        (void)group;
+        if (category != "kit" && category != "mask" && category != "marker")
+            team[category] = team_default(category);
+    }
+}
+
 std::string CosmeticStore::key(const std::string& category, const std::string& id) {
     return category + ":" + id;
 }

@@ -21,6 +21,8 @@ public:
     static bool identity_category(const std::string& category);
     static std::string group_of(const std::string& category); // "" for an unknown category
     static std::string team_default(const std::string& category);
+    // Sets every team equipment key but the club-wide `kit`, `mask` and `marker` to its default.
+    static void default_equipment(json& team);
     static std::string key(const std::string& category, const std::string& id);
     // The first item of the category's group with that id; an empty map when unknown.
     static json item(const Ravu& club, const std::string& category, const std::string& id);

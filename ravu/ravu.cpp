@@ -10,7 +10,7 @@
 #include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
 #include "ravu/catalogue.h"
-#include "ravu/gear_models.h"
+#include "ravu/cosmetic_store.h"
 #include "ravu/json_rules.h"
 #include "ravu/remote_catalogue.h"
 #include "ravu/team_duplicates.h"
@@ -106,12 +106,7 @@ json Ravu::default_state() const {
                {"team_excluded", json::array()},
                {"team_unavailable", json::array()},
                {"preserve_merged_roster", false}};
-    for (const char* c : {"headwear", "headband", "mask_frame", "pants", "loader", "barrel", "backpack"})
-        st[c] = "classic";
-    for (const char* c : {"jersey_pattern", "pants_pattern"})
-        st[c] = "plain";
-    for (const auto& c : GearModels::CATEGORIES)
-        st[c] = GearModels::first(c);
+    CosmeticStore::default_equipment(st);
     return st;
 }
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "ravu/gear_models.h"
+#include "ravu/cosmetic_store.h"
 #include "ravu/json_rules.h"
 #include "ravu/ravu.h"
 #include "ravu/team_duplicates.h"
@@ -93,12 +93,7 @@ json Ravu::new_team_data(const std::string& name, const json& source) const {
               {"challenges", TacticalChallenges::blank()},
               {"season_notice_pending", false},
               {"preserve_merged_roster", false}};
-    for (const char* c : {"headwear", "headband", "mask_frame", "pants", "loader", "barrel", "backpack"})
-        d[c] = "classic";
-    for (const char* c : {"jersey_pattern", "pants_pattern"})
-        d[c] = "plain";
-    for (const auto& c : GearModels::CATEGORIES)
-        d[c] = GearModels::first(c);
+    CosmeticStore::default_equipment(d);
     return d;
 }
 
@@ -127,9 +122,9 @@ bool Ravu::create_team(const std::string& name, const json& source, bool persist
     const json st = state, slots = teams;
     const std::string active = active_team;
     snapshot_team();
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::random_device rd;
     std::string id;
     do {
@@ -201,9 +196,7 @@ bool Ravu::import_team(const json& incoming, const std::string& name, const json
     if (!ok) return false;
 
     const json alias = aliases();
-    auto entry = [&](std::size_t i) -> json {
-        return i < incoming.size() ? incoming[i] : json::object();
-    };
+    auto entry = [&](std::size_t i) -> json { return i < incoming.size() ? incoming[i] : json::object(); };
     std::set<std::string> others;
     for (const auto& o : jr::at(state, "owned"))
         if (o.is_string()) others.insert(o.get<std::string>());
@@ -233,7 +226,7 @@ bool Ravu::import_team(const json& incoming, const std::string& name, const json
     for (std::size_t i = 0; i < 5; ++i) {
         const json e = entry(i);
         const auto& raw = jr::at(e, "id");
-        const std::string pid = raw.is_string() ? raw.get<std::string>()
+        const std::string pid = raw.is_string()   ? raw.get<std::string>()
                                 : raw.is_number() ? raw.dump()
                                                   : std::string();
         state["ravu_player_ids"].push_back(pid);
@@ -372,9 +365,10 @@ bool Ravu::merge_linked_rosters(const json& remote) {
             for (const auto& r : remote_teams) {
                 const json& rd = jr::at(r, "data");
                 const json& rs = jr::at(rd, "game_source");
-                const bool same = has_source(source) ? has_source(rs) && TeamDuplicates::same_source(rs, source)
-                                                     : jr::at(r, "id") == jr::at(slot, "id") &&
-                                                           jr::at(rd, "name") == jr::at(data, "name");
+                const bool same =
+                    has_source(source)
+                        ? has_source(rs) && TeamDuplicates::same_source(rs, source)
+                        : jr::at(r, "id") == jr::at(slot, "id") && jr::at(rd, "name") == jr::at(data, "name");
                 if (same) {
                     match = &r;
                     break;
@@ -494,7 +488,8 @@ json Ravu::preserve_team_links(const json& remote) {
         const json& lid = jr::at(local, "id");
         if (jr::at(copy, "teams").is_array())
             for (auto& slot : copy["teams"])
-                if (jr::at(slot, "id") == lid && slot["data"].is_object()) merge_links(slot["data"], ld, alias);
+                if (jr::at(slot, "id") == lid && slot["data"].is_object())
+                    merge_links(slot["data"], ld, alias);
         if (lid.is_string() && lid.get<std::string>() == copy_active) merge_links(copy, ld, alias);
     }
     return copy;

@@ -128,19 +128,23 @@ void HomeMenu::setup() {
     game.label(content, QStringLiteral("DAV UZUZ"), QRectF(19, 210, 418, 24), 16, Main::TEXT, true);
     build_hero();
 
-    MenuButton* team = tile("team", QStringLiteral("MON ÉQUIPE"), QStringLiteral("Les cinq du prochain point"),
-         QStringLiteral("team"), QRectF(16, 606, 203, 124),
-         [this] { heavy("ravu", [this] { game.show_ravu("team"); }); });
+    MenuButton* team =
+        tile("team", QStringLiteral("MON ÉQUIPE"), QStringLiteral("Les cinq du prochain point"),
+             QStringLiteral("team"), QRectF(16, 606, 203, 124),
+             [this] { heavy("ravu", [this] { game.show_ravu("team"); }); });
     gate(team, "ravu");
-    MenuButton* recruit = tile("recruit", QStringLiteral("RECRUTER"), QStringLiteral("Renforce ton collectif"),
-         QStringLiteral("team"), QRectF(231, 606, 203, 124),
-         [this] { heavy("ravu", [this] { game.show_ravu("market"); }); });
+    MenuButton* recruit =
+        tile("recruit", QStringLiteral("RECRUTER"), QStringLiteral("Renforce ton collectif"),
+             QStringLiteral("team"), QRectF(231, 606, 203, 124),
+             [this] { heavy("ravu", [this] { game.show_ravu("market"); }); });
     gate(recruit, "ravu");
-    MenuButton* shop = tile("shop", QStringLiteral("BOUTIQUE"), QStringLiteral("Crée ton style"), QStringLiteral("shop"),
-         QRectF(16, 742, 203, 124), [this] { heavy("shop", [this] { show_shop(); }); });
+    MenuButton* shop =
+        tile("shop", QStringLiteral("BOUTIQUE"), QStringLiteral("Crée ton style"), QStringLiteral("shop"),
+             QRectF(16, 742, 203, 124), [this] { heavy("shop", [this] { show_shop(); }); });
     gate(shop, "shop");
-    MenuButton* friends = tile("friends", QStringLiteral("MES AMIS"), QStringLiteral("Retrouve ton équipe"),
-         QStringLiteral("friends"), QRectF(231, 742, 203, 124), [this] { game.show_online(); });
+    MenuButton* friends =
+        tile("friends", QStringLiteral("MES AMIS"), QStringLiteral("Retrouve ton équipe"),
+             QStringLiteral("friends"), QRectF(231, 742, 203, 124), [this] { game.show_online(); });
     gate(friends, "online");
 
     daily_gift_card = action("daily_gift", QStringLiteral("CADEAU QUOTIDIEN\n+5 crédits"),

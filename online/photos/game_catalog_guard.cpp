@@ -169,7 +169,8 @@ void GameCatalogGuard::apply_catalog(const json& answer) {
         const std::string id = jr::text(ids[i]);
         if (id.empty()) continue;
         const std::string alias = aliases[i].get<std::string>();
-        const std::string old_photo = jr::text(jr::at(jr::at(jr::at(club_->state, "custom_names"), alias), "photo"));
+        const std::string old_photo =
+            jr::text(jr::at(jr::at(jr::at(club_->state, "custom_names"), alias), "photo"));
         auto f = listed.find(id);
         if (f == listed.end()) {
             if (!old_photo.empty()) remove_photo(old_photo);
@@ -301,14 +302,10 @@ void GameCatalogGuard::start_downloads() {
 }
 
 void GameCatalogGuard::download(const Job& job) {
-    HttpRequest req;
-    req.url = client_ ? PhotoPaths::url(client_->endpoint, job.path, PREFIX) : QUrl();
-    req.timeout_ms = TIMEOUT_MS;
-    req.max_bytes = PhotoPaths::MAX_BYTES;
+    HttpRequest req = client_
+                          ? PhotoPaths::request(client_->endpoint, job.path, PREFIX, TIMEOUT_MS, photo_etags)
+                          : HttpRequest();
     req.headers.emplace_back("Authorization", QByteArray::fromStdString("Bearer " + job.token));
-    auto etag = photo_etags.find(job.path);
-    if (etag != photo_etags.end() && PhotoTable::photos().count(job.path))
-        req.headers.emplace_back("If-None-Match", QByteArray::fromStdString(etag->second));
     QPointer<GameCatalogGuard> self(this);
     const bool started = !req.url.isEmpty() && client_ &&
                          client_->http().send(
@@ -386,7 +383,8 @@ int GameCatalogGuard::install(const Job& job, const QByteArray& body) {
                 if (jr::text(jr::at(row, "photo")) == job.path) held = true;
     }
     if (!held) return 0;
-    const std::string digest = sha256_hex(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    const std::string digest =
+        sha256_hex(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
     auto& table = PhotoTable::photos();
     auto d = photo_digests.find(job.path);
     if (d != photo_digests.end() && d->second == digest && table.count(job.path)) return 1;

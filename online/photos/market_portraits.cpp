@@ -19,7 +19,8 @@ void MarketPortraits::refresh(const nlohmann::json& players) {
     ++generation;
     std::set<std::string> wanted;
     auto take = [&](const nlohmann::json& p) {
-        if (!p.is_object() || p.value("market_player", false) != true || p.value("market_available", false) != true)
+        if (!p.is_object() || p.value("market_player", false) != true ||
+            p.value("market_available", false) != true)
             return;
         const auto photo = p.find("ravu_photo");
         if (photo == p.end() || !photo->is_string()) return;
@@ -74,14 +75,9 @@ void MarketPortraits::pump() {
 }
 
 void MarketPortraits::download(const Job& job) {
-    HttpRequest req;
-    req.url = client_ ? PhotoPaths::url(client_->endpoint, job.path, PREFIX) : QUrl();
-    req.timeout_ms = TIMEOUT_MS;
-    req.max_bytes = PhotoPaths::MAX_BYTES;
     // Never credentials on a market photo.
-    auto tag = etags.find(job.path);
-    if (tag != etags.end() && PhotoTable::photos().count(job.path))
-        req.headers.emplace_back("If-None-Match", QByteArray::fromStdString(tag->second));
+    HttpRequest req =
+        client_ ? PhotoPaths::request(client_->endpoint, job.path, PREFIX, TIMEOUT_MS, etags) : HttpRequest();
     QPointer<MarketPortraits> self(this);
     const bool started = !req.url.isEmpty() && client_ &&
                          client_->http().send(

@@ -28,6 +28,19 @@ bool PhotoPaths::safe(const std::string& path, const std::string& prefix) {
     return lower.find("%2e") == std::string::npos;
 }
 
+HttpRequest PhotoPaths::request(const std::string& endpoint, const std::string& path,
+                                const std::string& prefix, int timeout_ms,
+                                const std::map<std::string, std::string>& etags) {
+    HttpRequest req;
+    req.url = url(endpoint, path, prefix);
+    req.timeout_ms = timeout_ms;
+    req.max_bytes = MAX_BYTES;
+    const auto tag = etags.find(path);
+    if (tag != etags.end() && PhotoTable::photos().count(path))
+        req.headers.emplace_back("If-None-Match", QByteArray::fromStdString(tag->second));
+    return req;
+}
+
 QUrl PhotoPaths::url(const std::string& endpoint, const std::string& path, const std::string& prefix) {
     if (!safe(path, prefix)) return {};
     const QUrl base(QString::fromStdString(endpoint));

@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "platform/net/http_client.h"
+
 namespace velkora {
 
 class PhotoTable {
@@ -32,6 +34,11 @@ public:
     // A downloaded photo decoded (JPEG when it begins FF D8, else PNG) under the size limits and
     // resized to 256 × 256; null when it does not decode.
     static QImage decode(const QByteArray& body);
+    // The GET of a photo: its URL (empty when the path is not safe), the time-out, the size cap, and
+    // If-None-Match with the kept ETag while the picture it names is still in the table.
+    static HttpRequest request(const std::string& endpoint, const std::string& path,
+                               const std::string& prefix, int timeout_ms,
+                               const std::map<std::string, std::string>& etags);
 };
 
 } // namespace velkora

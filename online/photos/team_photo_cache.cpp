@@ -16,7 +16,8 @@ std::string TeamPhotoCache::folder(const std::string& base, const std::string& a
     return (fs::path(base) / FOLDER / sha256_hex(account)).string();
 }
 
-std::string TeamPhotoCache::file(const std::string& base, const std::string& account, const std::string& path) {
+std::string TeamPhotoCache::file(const std::string& base, const std::string& account,
+                                 const std::string& path) {
     const std::string dir = folder(base, account);
     if (dir.empty() || !PhotoPaths::safe(path, "/ravu/photo/")) return "";
     return (fs::path(dir) / (sha256_hex(path) + ".png")).string();

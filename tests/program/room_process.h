@@ -19,10 +19,43 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data.h"
 #include "online/net_fingerprint.h"
+#include "online/network.h"
 #include "program_run.h"
 
 namespace velkora::test {
+
+// This process's coach: the packed data with the catalogue's first five starters.
+inline MatchData coach_data() {
+    set_packed_dir(VELKORA_SOURCE_DIR);
+    MatchData d;
+    d.load_all();
+    const nlohmann::json file = d.read_json("data/catalogue.json");
+    d.catalog = nlohmann::json::object();
+    for (const nlohmann::json& p : file["players"])
+        d.catalog[p["id"].get<std::string>()] = p;
+    for (const nlohmann::json& id : file["starter"])
+        if (d.squad.size() < 5) d.squad.push_back(d.catalog[id.get<std::string>()]);
+    return d;
+}
+
+// Ticks a coach's connection for `seconds` in 10 ms steps while it stays active.
+inline void pump_coach(Network& coach, double seconds) {
+    for (double t = 0; t < seconds && coach.active; t += 0.01) {
+        coach.tick(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Ticks until the coach is connected (10 s at most), then one more second for the first frames.
+inline bool connect_coach(Network& coach) {
+    for (int i = 0; i < 1000 && coach.active && !coach.connected; ++i)
+        pump_coach(coach, 0.01);
+    if (!coach.connected) return false;
+    pump_coach(coach, 1.0);
+    return true;
+}
 
 using json = nlohmann::json;
 

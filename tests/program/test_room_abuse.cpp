@@ -94,19 +94,6 @@ std::string random_bytes(std::size_t n, std::mt19937& rng) {
     return s;
 }
 
-MatchData coach_data() {
-    set_packed_dir(VELKORA_SOURCE_DIR);
-    MatchData d;
-    d.load_all();
-    const json file = d.read_json("data/catalogue.json");
-    d.catalog = json::object();
-    for (const json& p : file["players"])
-        d.catalog[p["id"].get<std::string>()] = p;
-    for (const json& id : file["starter"])
-        if (d.squad.size() < 5) d.squad.push_back(d.catalog[id.get<std::string>()]);
-    return d;
-}
-
 TEST(RoomAbuse, AdmissionAndAbuseLeaveTheMatchGoing) {
     const auto dir = fresh_dir("room-abuse");
     const auto user = fresh_dir("room-abuse-user");
@@ -213,16 +200,8 @@ TEST(RoomAbuse, ACommandFloodIsRateLimitedAndTheRoomKeepsTicking) {
 
     Network coach;
     ASSERT_EQ(coach.join(coach_data(), "127.0.0.1", file.tickets[0], port), 0);
-    auto pump = [&](double seconds) {
-        for (double t = 0; t < seconds && coach.active; t += 0.01) {
-            coach.tick(0.01);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    };
-    for (int i = 0; i < 1000 && coach.active && !coach.connected; ++i)
-        pump(0.01);
-    ASSERT_TRUE(coach.connected) << coach.failure;
-    pump(1.0);
+    ASSERT_TRUE(connect_coach(coach)) << coach.failure;
+    auto pump = [&](double seconds) { pump_coach(coach, seconds); };
     ASSERT_EQ(coach.sim->phase, "prep");
 
     // 200 refused commands at once: the first 60 are admitted and answered, the rest dropped.

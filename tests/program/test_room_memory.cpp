@@ -59,18 +59,6 @@ struct Flooder {
     }
 };
 
-MatchData coach_data() {
-    set_packed_dir(VELKORA_SOURCE_DIR);
-    MatchData d;
-    d.load_all();
-    const json file = d.read_json("data/catalogue.json");
-    for (const json& p : file["players"])
-        d.catalog[p["id"].get<std::string>()] = p;
-    for (const json& id : file["starter"])
-        if (d.squad.size() < 5) d.squad.push_back(d.catalog[id.get<std::string>()]);
-    return d;
-}
-
 TEST(RoomMemory, OversizedPacketsLeaveTheRoomsMemoryBounded) {
     const auto dir = fresh_dir("room-memory");
     const auto user = fresh_dir("room-memory-user");
@@ -84,16 +72,7 @@ TEST(RoomMemory, OversizedPacketsLeaveTheRoomsMemoryBounded) {
 
     Network coach;
     ASSERT_EQ(coach.join(coach_data(), "127.0.0.1", file.tickets[0], port), 0);
-    auto pump = [&](double seconds) {
-        for (double t = 0; t < seconds && coach.active; t += 0.01) {
-            coach.tick(0.01);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    };
-    for (int i = 0; i < 1000 && coach.active && !coach.connected; ++i)
-        pump(0.01);
-    ASSERT_TRUE(coach.connected) << coach.failure;
-    pump(1.0);
+    ASSERT_TRUE(connect_coach(coach)) << coach.failure;
     const long before = resident_kb(room.pid);
     ASSERT_GT(before, 0);
 
@@ -119,7 +98,7 @@ TEST(RoomMemory, OversizedPacketsLeaveTheRoomsMemoryBounded) {
         peak = std::max(peak, resident_kb(room.pid));
     }
     flood.clear();
-    pump(0.5);
+    pump_coach(coach, 0.5);
     const long after = resident_kb(room.pid);
     peak = std::max(peak, after);
     std::printf("ROOM_RSS before_kb=%ld peak_kb=%ld after_kb=%ld oversized_sent=%zu\n", before, peak, after,
