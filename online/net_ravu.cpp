@@ -5,7 +5,7 @@
 
 #include "engine/powers.h"
 #include "engine/simulation.h"
-#include "ravu/gear_models.h"
+#include "engine/gear_models.h"
 #include "ravu/cosmetic_store.h"
 #include "ravu/player_style.h"
 
@@ -102,7 +102,7 @@ bool NetRavu::valid_outfit(const json& o) {
         } else if (k == "pants_pattern") {
             if (!one_of(v, {VELKORA_JERSEY_PATTERNS})) return false;
         } else if (k == "mask_model" || k == "loader_model" || k == "marker_model") {
-            if (!v.is_string() || !GearModels::valid(k, v.get<std::string>())) return false;
+            if (!v.is_string() || !MODELS::valid(k, v.get<std::string>())) return false;
         } else if (k == "players") {
             if (!v.is_object() || v.size() > 5) return false;
             for (auto p = v.begin(); p != v.end(); ++p) {

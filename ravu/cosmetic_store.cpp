@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "ravu/catalogue.h"
-#include "ravu/gear_models.h"
+#include "engine/gear_models.h"
 #include "ravu/json_rules.h"
 #include "ravu/ravu.h"
 
@@ -62,7 +62,7 @@ std::string CosmeticStore::group_of(const std::string& category) {
 std::string CosmeticStore::team_default(const std::string& category) {
     if (category == "kit") return "lagon";
     if (ends_with(category, "_pattern")) return "plain";
-    if (ends_with(category, "_model")) return GearModels::first(category);
+    if (ends_with(category, "_model")) return MODELS::first(category);
     return "classic";
 }
 
@@ -126,9 +126,9 @@ void CosmeticStore::initialize(Ravu& club, const json& saved) {
         st[c] = jr::text(jr::at(saved, c), "classic");
     for (const char* c : {"pants_pattern", "jersey_pattern"})
         st[c] = jr::text(jr::at(saved, c), "plain");
-    for (const auto& c : GearModels::CATEGORIES) {
+    for (const auto& c : MODELS::CATEGORIES) {
         const std::string v = jr::text(jr::at(saved, c));
-        st[c] = GearModels::valid(c, v) ? v : GearModels::first(c);
+        st[c] = MODELS::valid(c, v) ? v : MODELS::first(c);
     }
 }
 
@@ -182,8 +182,8 @@ json CosmeticStore::outfit(const Ravu& club) {
                         c == std::string("pants") ? "616c78" : "1c2026");
     for (const char* c : {"jersey_pattern", "pants_pattern"})
         o[c] = jr::text(jr::at(st, c), "plain");
-    for (const auto& c : GearModels::CATEGORIES)
-        o[c] = jr::text(jr::at(st, c), GearModels::first(c));
+    for (const auto& c : MODELS::CATEGORIES)
+        o[c] = jr::text(jr::at(st, c), MODELS::first(c));
     return o;
 }
 

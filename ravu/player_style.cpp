@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "ravu/cosmetic_store.h"
-#include "ravu/gear_models.h"
+#include "engine/gear_models.h"
 #include "ravu/json_rules.h"
 #include "ravu/ravu.h"
 #include "ravu/text_integrity.h"
@@ -175,7 +175,7 @@ bool PlayerStyle::valid_render(const json& look) {
                              [&](const char* p) { return v.get_ref<const std::string&>() == p; }))
                 return false;
         } else if (k == "mask_model" || k == "loader_model" || k == "marker_model") {
-            if (!v.is_string() || !GearModels::valid(k, v.get<std::string>())) return false;
+            if (!v.is_string() || !MODELS::valid(k, v.get<std::string>())) return false;
         } else if (k == "headwear" || k == "headband" || k == "mask_frame" || k == "pants" || k == "mask" ||
                    k == "marker" || k == "loader" || k == "barrel" || k == "backpack") {
             if (!CosmeticStore::six_hex(v)) return false;

@@ -3,7 +3,7 @@
 
 #include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
-#include "ravu/gear_models.h"
+#include "engine/gear_models.h"
 #include "ravu/json_rules.h"
 #include "ravu/ravu.h"
 
@@ -77,8 +77,8 @@ bool Ravu::valid_team_data(const json& v) {
         (!PlayerStyle::valid(v["player_styles"]) || v["player_styles"].size() > MAX_LIST))
         return false;
     if (present("challenges") && !TacticalChallenges::valid(v["challenges"])) return false;
-    for (const auto& c : GearModels::CATEGORIES)
-        if (present(c.c_str()) && (!v[c].is_string() || !GearModels::valid(c, v[c].get<std::string>())))
+    for (const auto& c : MODELS::CATEGORIES)
+        if (present(c.c_str()) && (!v[c].is_string() || !MODELS::valid(c, v[c].get<std::string>())))
             return false;
     for (const char* k :
          {"owned", "squad", "rewarded", "ravu_player_ids", "cosmetics_owned", "cosmetics_purchased",

@@ -1,7 +1,7 @@
 // Team slots, the save through a temporary file, a backup copy and a rename, and commit with rollback.
 #include "platform/files/json_text.h"
 #include "platform/files/save_file.h"
-#include "ravu/gear_models.h"
+#include "engine/gear_models.h"
 #include "ravu/json_rules.h"
 #include "ravu/ravu.h"
 #include "ravu/team_duplicates.h"
@@ -48,9 +48,9 @@ void Ravu::load_teams_metadata(const json& saved) {
                 jr::at(d, "training"), static_cast<int>(jr::int_part(jr::at(d, "training_schema"), 1)));
             d["training_schema"] = 2;
             d["challenges"] = TacticalChallenges::clean(jr::at(d, "challenges"));
-            for (const auto& c : GearModels::CATEGORIES)
-                if (!d[c].is_string() || !GearModels::valid(c, d[c].get<std::string>()))
-                    d[c] = GearModels::first(c);
+            for (const auto& c : MODELS::CATEGORIES)
+                if (!d[c].is_string() || !MODELS::valid(c, d[c].get<std::string>()))
+                    d[c] = MODELS::first(c);
             for (const char* k : {"trophies", "season_history"})
                 if (!d[k].is_array()) d[k] = json::array();
             for (const char* k : {"season_notice_pending", "preserve_merged_roster"})

@@ -5,7 +5,7 @@
 
 #include "ravu/ai_teams.h"
 #include "ravu/catalogue.h"
-#include "ravu/gear_models.h"
+#include "engine/gear_models.h"
 #include "ravu/json_rules.h"
 #include "ravu/remote_catalogue.h"
 
@@ -93,7 +93,7 @@ TEST_F(PackedCatalogue, CosmeticGroupsHoldTheDefaultsAndTheirIds) {
             if (id == CosmeticStore::team_default(category))
                 default_free = jr::int_part(it["prix"]) == 0 && jr::int_part(it["xp_required"]) == 0;
             if (category.find("_model") != std::string::npos) {
-                EXPECT_TRUE(GearModels::valid(category, id)) << id;
+                EXPECT_TRUE(MODELS::valid(category, id)) << id;
             }
         }
         EXPECT_TRUE(default_free) << "the team default is owned from the start";

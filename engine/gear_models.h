@@ -6,7 +6,7 @@
 
 namespace velkora {
 
-class GearModels {
+class MODELS {
 public:
     static const std::vector<std::string>& ids(const std::string& category); // empty for an unknown one
     static bool valid(const std::string& category, const std::string& id);

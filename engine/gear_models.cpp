@@ -1,12 +1,12 @@
-#include "ravu/gear_models.h"
+#include "engine/gear_models.h"
 
 #include <algorithm>
 
 namespace velkora {
 
-const std::vector<std::string> GearModels::CATEGORIES = {"mask_model", "loader_model", "marker_model"};
+const std::vector<std::string> MODELS::CATEGORIES = {"mask_model", "loader_model", "marker_model"};
 
-const std::vector<std::string>& GearModels::ids(const std::string& category) {
+const std::vector<std::string>& MODELS::ids(const std::string& category) {
     static const std::vector<std::string> masks = {
         "contour",        "panorama",       "aero",          "flex",         "sentinel",
         "shade",          "dyon_v5",        "dyon_v4_elite", "dyon_v4",      "dyon_v3",
@@ -23,12 +23,12 @@ const std::vector<std::string>& GearModels::ids(const std::string& category) {
     return none;
 }
 
-bool GearModels::valid(const std::string& category, const std::string& id) {
+bool MODELS::valid(const std::string& category, const std::string& id) {
     const auto& list = ids(category);
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
-std::string GearModels::first(const std::string& category) {
+std::string MODELS::first(const std::string& category) {
     const auto& list = ids(category);
     return list.empty() ? std::string() : list.front();
 }
