@@ -246,6 +246,7 @@ void WindowsUpdate::install() {
         out.close();
         if (!out) return fail("Impossible de préparer l’installation.");
     }
+    if (prepared) prepared();
     // The copy that runs and the archive it is given are checked again now, as they lie in a
     // folder the user can write to.
     if (crypto::sha256_file(copy) != expected) return fail(BAD_UPDATER);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,9 @@ public:
     std::string public_key;
     int timeout_ms = CHECK_TIMEOUT_MS;
     int download_timeout_ms = DOWNLOAD_TIMEOUT_MS;
+    // Runs once the update program is copied and the job written, before both are checked again
+    // and started (tests change files here).
+    std::function<void()> prepared;
 
 private:
     void report(bool manual, const std::string& text);
