@@ -43,6 +43,8 @@ public:
     void tick(double dt);
     void press_main();
     void press_later();
+    // The hand-over to the update program (the main button once the package is ready).
+    void install();
     void fail(const std::string& message);
 
     // Fields read outside.
@@ -72,7 +74,6 @@ private:
     void refresh();
     void download();
     void finish_download(bool answered, int status);
-    void install();
     void progress();
     std::filesystem::path updates_folder() const;
 
