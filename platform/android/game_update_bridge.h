@@ -14,6 +14,7 @@
 //   user must first allow this game to install packages), "error", or "installing" (the system's
 //   confirmation is on screen). It installs only a package whose digest matched and whose
 //   version code equals `code`.
+#include <memory>
 #include <string>
 
 namespace velkora {
@@ -34,3 +35,12 @@ public:
 };
 
 } // namespace velkora
+
+#if defined(__ANDROID__)
+namespace velkora {
+// Made by the Android build's platform layer: the bridge to GameUpdate (null when the class is
+// missing) and the system browser.
+std::unique_ptr<GameUpdateBridge> make_game_update_bridge();
+std::unique_ptr<SystemBrowser> make_system_browser();
+} // namespace velkora
+#endif

@@ -15,6 +15,7 @@
 // - delete the archive afterwards, and when `restart` is true start
 //   "Velkora Ravu The Game.exe" of `target` again, with "--safe-graphics" when `safe_graphics`.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,3 +42,10 @@ public:
 };
 
 } // namespace velkora
+
+#if defined(_WIN32)
+namespace velkora {
+// Made by the Windows build's platform layer.
+std::unique_ptr<UpdateHost> make_update_host();
+} // namespace velkora
+#endif
