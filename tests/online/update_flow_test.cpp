@@ -562,8 +562,12 @@ TEST_F(WindowsTest, InstallRefusals) {
         EXPECT_EQ(shell.shown.main.text, "RÉESSAYER");
         EXPECT_FALSE(u->package_ready);
         EXPECT_EQ(host.quits, 0);
-        if (std::string(r.what) != "no process starts") EXPECT_TRUE(host.starts.empty());
-        if (r.text == BAD_ARCHIVE) EXPECT_FALSE(fs::exists(archive()));
+        if (std::string(r.what) != "no process starts") {
+            EXPECT_TRUE(host.starts.empty());
+        }
+        if (r.text == BAD_ARCHIVE) {
+            EXPECT_FALSE(fs::exists(archive()));
+        }
     }
 }
 

@@ -96,7 +96,9 @@ TEST_F(UpdateProgram, TestModesOpenTheirOffer) {
         }
         EXPECT_TRUE(manifest && signature);
         EXPECT_EQ(download, r.downloads);
-        if (r.downloads) EXPECT_TRUE(std::filesystem::exists(user / "updates/windows-update.zip"));
+        if (r.downloads) {
+            EXPECT_TRUE(std::filesystem::exists(user / "updates/windows-update.zip"));
+        }
     }
 }
 
