@@ -10,6 +10,7 @@
 #include "shell/match/point_end_cue.h"
 #include "shell/match/match_emotes.h"
 #include "shell/match/match_report.h"
+#include "shell/updater_ui.h"
 
 namespace velkora {
 
@@ -41,6 +42,7 @@ void Main::process(double dt) {
     // 4.
     elapsed += dt;
     if (notice_label && elapsed > notice_until) notice_label->hide();
+    if (updater) updater->tick(dt);
     click_life = std::max(0.0, click_life - dt);
     // 5. A match on screen.
     if (sim && arena) {

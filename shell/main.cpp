@@ -25,6 +25,7 @@
 #include "shell/diagnostics.h"
 #include "shell/network_loop.h"
 #include "shell/windows_render.h"
+#include "shell/updater_ui.h"
 #include "shell/match_stand_in.h"
 #include "shell/match/match_warmup.h"
 #include "shell/match/point_end_cue.h"
@@ -199,7 +200,9 @@ bool Main::start() {
     }
     // 18.
     show_menu();
-    // 19. No updater on this platform. 20. Terms.
+    // 19. The updater. 20. Terms.
+    updater = ShellUpdater::create(*this);
+    if (updater) updater->setup();
     if (!online->terms_accepted() && qa_mode.empty()) {
         defer([this] { online->show_terms(); });
     } else if (qa_mode.empty()) {

@@ -49,6 +49,7 @@ class MatchWarmup;
 class MenuButton;
 class NetworkLoop;
 class PointEndCue;
+class ShellUpdater;
 class TouchScroller;
 
 class Main : public QObject, public PreferenceState {
@@ -66,7 +67,7 @@ public:
         bool show_window = true;
     };
 
-    static constexpr const char* VERSION = "0.1.0";
+    static constexpr const char* VERSION = VELKORA_VERSION; // the build's project version
     static constexpr double STEP = 1.0 / 60.0;
     static constexpr double ACCUMULATOR_CAP = 0.25;
     static constexpr double STEP_MARGIN = 0.0000001;
@@ -89,6 +90,8 @@ public:
     Ravu ravu;
     StrategyBook strategies;
     std::unique_ptr<ServiceSet> online; // the service nodes of start-up
+    // The self-update (Android and Windows; elsewhere only in the update test modes), or null.
+    std::unique_ptr<ShellUpdater> updater;
     QPointer<QWidget> scene_ui;
     QPointer<QWidget> modal;
     bool menu_open = false;

@@ -14,6 +14,7 @@
 #include "shell/main.h"
 #include "shell/match/tutorial.h"
 #include "shell/match/match_emotes.h"
+#include "shell/updater_ui.h"
 
 namespace velkora {
 
@@ -84,7 +85,7 @@ void Main::count_capture_frame() {
                                                 sim->phase() == "match_end")))
         return;
     // The picture waits for the game API calls under way, at most API_CAPTURE_WAIT seconds.
-    if (online && online->api_busy() > 0) {
+    if ((online && online->api_busy() > 0) || (updater && updater->busy())) {
         if (api_wait_since < 0) api_wait_since = elapsed;
         if (elapsed - api_wait_since < API_CAPTURE_WAIT) return;
     }

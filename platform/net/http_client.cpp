@@ -16,6 +16,8 @@ struct Transfer {
     QPointer<QObject> context;
     bool has_context = false;
     qint64 max_bytes = 0;
+    std::function<bool(const char*, qint64)> sink;
+    qint64 received = 0;
     QByteArray body;
     bool settled = false;
 };
@@ -66,6 +68,8 @@ bool HttpClient::send(const HttpRequest& request, Done done, QObject* context) {
     QNetworkReply* reply =
         request.method == "GET" ? manager_->get(req) : manager_->post(req, request.body);
     if (!reply) return false;
+    // A streamed body is held back by the connection rather than piled up in memory.
+    if (request.sink) reply->setReadBufferSize(1 << 20);
     ++in_flight_;
 
     auto t = std::make_shared<Transfer>();
@@ -73,6 +77,7 @@ bool HttpClient::send(const HttpRequest& request, Done done, QObject* context) {
     t->context = context;
     t->has_context = context != nullptr;
     t->max_bytes = request.max_bytes;
+    t->sink = request.sink;
 
     auto fail = [this, reply, t] {
         if (t->settled) return;
@@ -91,21 +96,37 @@ bool HttpClient::send(const HttpRequest& request, Done done, QObject* context) {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > t->max_bytes) fail();
     });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, t, fail] {
-        if (t->settled) return;
-        t->body += reply->readAll();
+    // Takes what arrived; false when the transfer must end.
+    auto take = [reply, t]() -> bool {
+        QByteArray piece = reply->readAll();
+        t->received += piece.size();
         // The cap holds while reading: one byte past it ends the transfer.
-        if (t->body.size() > t->max_bytes) fail();
+        const bool over = t->received > t->max_bytes;
+        if (!t->sink) {
+            if (over) return false;
+            t->body += piece;
+            return true;
+        }
+        // Only a final answer's body reaches the sink, and never past the cap.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status >= 300) return !over;
+        if (over) piece.chop(t->received - t->max_bytes);
+        if (!piece.isEmpty() && !t->sink(piece.constData(), piece.size())) return false;
+        return !over;
+    };
+    connect(reply, &QNetworkReply::readyRead, this, [t, take, fail] {
+        if (t->settled) return;
+        if (!take()) fail();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, t, fail] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, t, take, fail] {
         if (t->settled) return;
         if (transport_error(reply->error())) return fail();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) return fail();
-        t->body += reply->readAll();
-        if (t->body.size() > t->max_bytes) return fail();
+        if (!take()) return fail();
         HttpResponse r;
         r.status = status.toInt();
+        r.received = t->received;
         // A redirect is followed by nobody: it is no usable answer. 304 answers a conditional GET.
         if (r.status < 200 || (r.status >= 300 && r.status < 400 && r.status != 304)) return fail();
         r.outcome = HttpResponse::Outcome::Answered;

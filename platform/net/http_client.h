@@ -25,6 +25,9 @@ struct HttpRequest {
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     int timeout_ms = 15000;
     qint64 max_bytes = 2500000;
+    // When set, the body goes to `sink` piece by piece as it arrives instead of into the response
+    // (still under `max_bytes`); a false return ends the transfer as no answer.
+    std::function<bool(const char* data, qint64 size)> sink;
 };
 
 struct HttpResponse {
@@ -35,7 +38,8 @@ struct HttpResponse {
     };
     Outcome outcome = Outcome::NoAnswer;
     int status = 0; // 2xx, 304 or 4xx/5xx
-    QByteArray body;
+    QByteArray body;     // empty when the request had a sink
+    qint64 received = 0; // body bytes received
     std::vector<std::pair<QByteArray, QByteArray>> headers; // as received
     bool answered() const { return outcome == Outcome::Answered; }
     // The value of the first header named `name` in any case; empty when absent.

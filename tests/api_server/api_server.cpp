@@ -77,6 +77,10 @@ void ApiServer::handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchan
         }
         return exchange->reply(r.status, QByteArray::fromStdString(r.body.dump()));
     }
+    if (full.startsWith(QLatin1String("/game/"))) {
+        serve_game_site(in, full, exchange);
+        return;
+    }
     if (!full.startsWith(QLatin1String(PREFIX) + "/")) {
         exchange->reply(404, R"({"error":"Adresse inconnue."})");
         return;
@@ -116,6 +120,38 @@ void ApiServer::handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchan
     }
     log(in, path, r.status);
     exchange->reply(r.status, r.raw.isEmpty() ? QByteArray::fromStdString(r.body.dump()) : r.raw, r.type);
+}
+
+// The release files of the game site, from the release folder; faults are keyed by the full path.
+void ApiServer::serve_game_site(const HttpIn& in, const QString& path, const std::shared_ptr<Exchange>& held) {
+    Exchange& exchange = *held;
+    QString file;
+    if (path == QLatin1String("/game/release.json") || path == QLatin1String("/game/release.json.sig")) {
+        file = path.mid(6);
+    } else if (path.startsWith(QLatin1String("/game/downloads/"))) {
+        const QString name = path.mid(16);
+        // One plain file name of the downloads folder.
+        if (!name.isEmpty() && !name.contains('/') && !name.contains('\\') && !name.startsWith('.'))
+            file = QStringLiteral("downloads/") + name;
+    }
+    int status = 0;
+    auto it = faults_.find(path.toStdString());
+    const std::string kind = it == faults_.end() ? std::string() : it->second.kind;
+    if (kind != "digest" && kind != "longer" && kind != "status404" && apply_fault(in, path, held, status))
+        return log(in, path, status);
+    QFile f(QDir(options_.release_dir).filePath(file));
+    if (in.method != "GET" || options_.release_dir.isEmpty() || file.isEmpty() || kind == "status404" ||
+        !f.open(QIODevice::ReadOnly)) {
+        if (kind == "status404") faults_.erase(path.toStdString());
+        log(in, path, 404);
+        return exchange.reply(404, "introuvable", "text/plain");
+    }
+    QByteArray body = f.readAll();
+    if (kind == "digest" && !body.isEmpty()) body[body.size() / 2] = static_cast<char>(body[body.size() / 2] ^ 0x5a);
+    if (kind == "longer") body += QByteArray(it->second.args.value("extra", 4096), 'z');
+    if (!kind.empty()) faults_.erase(path.toStdString());
+    log(in, path, 200);
+    exchange.reply(200, body, "application/octet-stream");
 }
 
 bool ApiServer::apply_fault(const HttpIn& in, const QString& path, const std::shared_ptr<Exchange>& held,

@@ -42,6 +42,7 @@ struct Options {
     QString room_program;
     QString room_data_dir; // VELKORA_TEST_DATA of the rooms (loopback sockets)
     bool control = false;
+    QString release_dir; // "release.json", "release.json.sig" and "downloads/" of the game site
 };
 
 class ApiServer : public QObject {
@@ -76,6 +77,7 @@ private:
 
     void handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchange);
     bool apply_fault(const HttpIn& in, const QString& path, const std::shared_ptr<Exchange>& exchange, int& status);
+    void serve_game_site(const HttpIn& in, const QString& path, const std::shared_ptr<Exchange>& exchange);
     void log(const HttpIn& in, const QString& path, int status);
     Reply control(const QString& path, const json& body);
 

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption room_data(QStringLiteral("room-data"), "VELKORA_TEST_DATA of the room processes.", "DIR");
     const QCommandLineOption fixtures(QStringLiteral("fixtures"), "Folder of the fixtures.", "DIR", VELKORA_API_FIXTURES);
     const QCommandLineOption game_data(QStringLiteral("game-data"), "Folder of the game's data files.", "DIR", VELKORA_GAME_DATA);
-    p.addOptions({port, data, cert, key, control, room, room_data, fixtures, game_data});
+    const QCommandLineOption release(QStringLiteral("release"), "Folder of the game site's release files.", "DIR");
+    p.addOptions({port, data, cert, key, control, room, room_data, fixtures, game_data, release});
     p.process(app);
     if (!p.isSet(data)) {
         std::fprintf(stderr, "velkora-test-api: --data DIR est obligatoire.\n");
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     o.room_program = p.value(room);
     o.room_data_dir = p.value(room_data);
     o.control = p.isSet(control);
+    o.release_dir = p.value(release);
     velkora::testapi::ApiServer server(o);
     QString error;
     if (!server.start(static_cast<quint16>(p.value(port).toUInt()), p.value(cert), p.value(key), error)) {
