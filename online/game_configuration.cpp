@@ -57,8 +57,8 @@ bool GameConfiguration::apply(const json& configuration) {
             if (std::find(owned.begin(), owned.end(), json(key)) == owned.end()) owned.push_back(key);
         }
     }
-    // 3. The players of the club, rebuilt on the new catalogue.
-    club.apply_custom_names();
+    // 3. Market players follow the new catalogue; the effective players are rebuilt.
+    club.update_market_definitions();
     // 4.
     if (host_.refresh_portraits) host_.refresh_portraits(club.catalogue["players"]);
     // 5.

@@ -269,7 +269,10 @@ void Online::session_ready() {
             --steps_;
             return;
         }
-        if (!failed(synced)) refresh_credit_grants();
+        if (!failed(synced)) {
+            refresh_roster_links();
+            refresh_credit_grants();
+        }
         request("/profile/public", [this, t](const json& r) {
             --steps_;
             if (token != t || failed(r) || !r.contains("displayName") || !r["displayName"].is_string()) return;
@@ -290,6 +293,8 @@ void Online::logout(Callback done) {
             token.clear();
             user = json::object();
             save_session();
+            // The guard withdraws the linked real players.
+            if (host.guard_answer) host.guard_answer(json{{"error", "logout"}});
         }
         if (done) done();
     };

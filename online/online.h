@@ -60,9 +60,14 @@ public:
         Ravu* club = nullptr;
         std::function<std::string()> match_phase;          // "" when no match exists
         std::function<bool()> idle;                         // an idle menu page (automatic sync)
-        std::function<void()> reload;                       // guard, strategy book, layouts, preferences
+        std::function<void()> reload;                       // strategy book, layouts, preferences
         std::function<bool(const json&)> preferences_valid; // the preferences file's check
+        // Carries this device's links to online clubs into a downloaded club state.
         std::function<void(json& club_state)> preserve_team_links;
+        // The linked-club guard: reset its display so that it polls at the next frame, and hand it
+        // the sign-out answer.
+        std::function<void()> guard_reset;
+        std::function<void(const json& answer)> guard_answer;
         std::function<bool()> terms_accepted; // the terms file holds the current version
         std::function<void(const std::string&)> toast;
         std::function<void()> club_changed; // rebuild the club screen when it is open
@@ -99,6 +104,8 @@ public:
     void tick(double dt);
     void sync_cloud();
     void refresh_credit_grants();
+    // Merges the server set's linked players into the club's slots.
+    void refresh_roster_links();
     std::filesystem::path folder() const;
     // Milliseconds of the monotonic clock.
     static std::int64_t now_ms();

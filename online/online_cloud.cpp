@@ -200,6 +200,7 @@ bool Online::restore_save(const json& files, bool preserve_links) {
         host.preserve_team_links(set["ravu.json"]);
     if (!CloudSave::install(folder(), set)) return false;
     if (host.club) host.club->setup((folder() / "ravu.json").string());
+    if (host.guard_reset) host.guard_reset();
     if (host.reload) host.reload();
     cloud_hash = CloudSave::hash(local_save());
     cloud_ready = true;
@@ -235,6 +236,20 @@ void Online::refresh_credit_grants() {
             text.replace(text.find("%d"), 2, std::to_string(added));
             host.toast(text);
         }
+        if (host.club_changed) host.club_changed();
+    });
+}
+
+void Online::refresh_roster_links() {
+    if (token.empty() || !host.club || (match_exists && match_exists())) return;
+    const std::string t = token;
+    request("/account/save", [this, t](const json& r) {
+        if (token != t || (match_exists && match_exists()) || failed(r) || !host.club) return;
+        if (!r.contains("save") || !r["save"].is_object()) return;
+        const json& set = r["save"];
+        const json club = set.contains("ravu.json") ? set["ravu.json"] : json::object();
+        if (!host.club->merge_linked_rosters(club)) return;
+        if (host.guard_reset) host.guard_reset();
         if (host.club_changed) host.club_changed();
     });
 }

@@ -19,16 +19,27 @@ void Main::bind_online_services() {
         h.idle = [this] { return !sim && !modal && !menu_open && !editor && !online_ui && !ravu_ui; };
         h.reload = [this] { reload_after_restore(); };
         h.preferences_valid = [](const json& record) { return Preferences::valid(record); };
+        h.preserve_team_links = [this](json& club_state) { club_state = ravu.preserve_team_links(club_state); };
+        h.guard_reset = [this] {
+            if (online->guard) online->guard->reset_display();
+        };
+        h.guard_answer = [this](const json& answer) {
+            if (online->guard) online->guard->apply_catalog(answer);
+        };
         h.terms_accepted = [] { return GameTerms::accepted(); };
         h.toast = [this](const std::string& text) { toast(text); };
         h.club_changed = [this] {
             if (ravu_ui) show_ravu("team");
         };
     }
+    online->portraits = [this] { refresh_portraits(); };
     GameConfiguration::Host& c = online->configuration_host;
     c.club = &ravu;
     c.league_layout_order = &league_layout_order;
     c.busy = busy;
+    c.refresh_portraits = [this](const json& players) {
+        if (online->market) online->market->refresh(players);
+    };
     c.club_changed = [this] {
         if (ravu_ui) show_ravu("team");
     };

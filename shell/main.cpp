@@ -192,10 +192,6 @@ bool Main::start() {
     // 17.
     if (qa_mode.empty()) {
         online->setup_configuration();
-        if (online->market) {
-            online->market->setup(online->client, [this] { refresh_portraits(); });
-            online->market->refresh(ravu.catalogue["players"]);
-        }
         online->setup_official_layouts();
     }
     // 18.

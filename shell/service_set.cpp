@@ -34,8 +34,12 @@ void ServiceSet::setup_liveops(bool enabled) {
 }
 
 void ServiceSet::setup_configuration() {
-    if (!market) market = new MarketPortraits(owner);
     if (!configuration) configuration = new GameConfiguration(owner);
+    // The market photos start first: the cached configuration already refreshes them.
+    if (!market) {
+        market = new MarketPortraits(configuration);
+        market->setup(client, portraits);
+    }
     configuration->setup(configuration_host, NetSettings::game_api_origin());
     started.push_back("game_configuration");
 }

@@ -45,8 +45,10 @@ public:
     QPointer<Online> client;
     // The linked-club guard, a child of the API client.
     QPointer<GameCatalogGuard> guard;
-    // The market photo service, made by setup_configuration (a child of `owner`).
+    // The market photo service, made by setup_configuration as a child of the configuration.
     QPointer<MarketPortraits> market;
+    // Redraws the portraits on screen (the shell's hook for the photo services).
+    std::function<void()> portraits;
     // The remote configuration and the official layouts, made by their setup with these hosts.
     QPointer<GameConfiguration> configuration;
     QPointer<OfficialLayouts> official_layouts;

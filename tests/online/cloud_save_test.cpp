@@ -451,5 +451,108 @@ TEST_F(CloudTest, LoginGrantsToastOnceAndSurviveAnAccountSwitch) {
     EXPECT_EQ(club.state["credits"], 345);
 }
 
+// A club whose second slot is linked to an online club, its first linked place held by "p1".
+const json SOURCE = {{"id", "42"}, {"slug", "les-ecureuils"}};
+
+json server_player(const std::string& id, const std::string& name) {
+    return {{"id", id}, {"name", name}, {"position", "Arrière"}};
+}
+
+// The club as another device would hold it: the same slots, with the links of this device gone.
+json without_links(const Ravu& club) {
+    json remote = club.state;
+    remote["teams"] = club.teams;
+    for (json& slot : remote["teams"])
+        if (slot["data"].contains("game_source") && !slot["data"]["game_source"].empty()) {
+            slot["data"]["ravu_player_ids"] = json::array();
+            slot["data"]["custom_names"] = json::object();
+        }
+    remote["ravu_player_ids"] = json::array();
+    remote["custom_names"] = json::object();
+    return remote;
+}
+
+TEST_F(CloudTest, InstallKeepsThisDevicesLinksThenResetsTheGuardBeforeTheReload) {
+    ASSERT_TRUE(club.import_team(json::array({server_player("p1", "Alix")}), "Club lié", SOURCE));
+    const std::string place = club.aliases()[0];
+    std::vector<std::string> order;
+    client->host.preserve_team_links = [this](json& s) { s = club.preserve_team_links(s); };
+    client->host.guard_reset = [&] { order.push_back("guard " + club.state.value("name", "")); };
+    client->host.reload = [&] { order.push_back("reload"); };
+    json incoming = without_links(club);
+    incoming["name"] = "Club restauré";
+
+    // The same account: the link of this device survives the install.
+    ASSERT_TRUE(client->restore_save({{"ravu.json", incoming}}));
+    EXPECT_EQ(order, (std::vector<std::string>{"guard Club restauré", "reload"}));
+    EXPECT_EQ(disk_json("ravu.json")["ravu_player_ids"][0], "p1");
+    EXPECT_EQ(club.players[place]["nom"], "Alix");
+
+    // Another account's set (no preserving): the link is not carried over.
+    ASSERT_TRUE(client->restore_save({{"ravu.json", incoming}}, false));
+    const json ids = disk_json("ravu.json")["ravu_player_ids"];
+    EXPECT_FALSE(ids.is_array() && !ids.empty() && ids[0] == "p1");
+    EXPECT_NE(club.players[place]["nom"], "Alix");
+}
+
+TEST_F(CloudTest, LoginMergesLinkedPlayersFromTheServersSetAndLogoutTellsTheGuard) {
+    ASSERT_TRUE(club.import_team(json::array({server_player("p1", "Alix")}), "Club lié", SOURCE));
+    const json alias = club.aliases();
+    account("lina");
+    // The server's set: another device linked "p5" in the second place.
+    json remote = club.state;
+    remote["teams"] = club.teams;
+    for (json& slot : remote["teams"])
+        if (slot["id"] == club.active_team) {
+            slot["data"]["ravu_player_ids"] = {"p1", "p5", "", "", ""};
+            slot["data"]["custom_names"][alias[1].get<std::string>()] = {{"nom", "Dana"}, {"player_id", "p5"}};
+        }
+    // The device is in step with the server, which holds the other device's link.
+    const auto in_step = [&] {
+        put_server({{"ravu.json", remote}});
+        client->cloud_owner = id;
+        client->cloud_ready = true;
+        client->cloud_revision = server_save().value("revision", 0);
+        client->cloud_hash = CloudSave::hash(client->local_save());
+        client->cloud_synced_at = Online::NEVER_SYNCED;
+    };
+    in_step();
+    int guard = 0, rebuilt = 0;
+    json left;
+    client->host.guard_reset = [&] { ++guard; };
+    client->host.guard_answer = [&](const json& a) { left = a; };
+    client->host.club_changed = [&] { ++rebuilt; };
+
+    // During a match the merge does not ask.
+    client->match_exists = [] { return true; };
+    server.control("log/clear");
+    client->session_ready();
+    ASSERT_TRUE(pump_until([&] { return client->busy() == 0; }));
+    EXPECT_EQ(count("GET", "/account/save"), 1); // the sync's own read
+    EXPECT_EQ(guard, 0);
+
+    client->match_exists = [] { return false; };
+    in_step();
+    server.control("log/clear");
+    client->session_ready();
+    ASSERT_TRUE(pump_until([&] { return client->busy() == 0 && guard > 0; }));
+    EXPECT_EQ(count("GET", "/account/save"), 2);
+    EXPECT_EQ(club.state["ravu_player_ids"][1], "p5");
+    EXPECT_EQ(club.players[alias[1].get<std::string>()]["nom"], "Dana");
+    EXPECT_EQ(disk_json("ravu.json")["ravu_player_ids"][1], "p5");
+    EXPECT_EQ(guard, 1);
+    EXPECT_GE(rebuilt, 1);
+
+    // Nothing new to merge: the guard is left alone.
+    client->session_ready();
+    ASSERT_TRUE(pump_until([&] { return client->busy() == 0; }));
+    EXPECT_EQ(guard, 1);
+
+    bool out = false;
+    client->logout([&] { out = true; });
+    ASSERT_TRUE(pump_until([&] { return out; }));
+    EXPECT_EQ(left, json({{"error", "logout"}}));
+}
+
 } // namespace
 } // namespace velkora::test

@@ -150,6 +150,32 @@ TEST_F(ConfigurationApply, PutsTheConfigurationIntoForce) {
     EXPECT_EQ(club.catalogue, before);
 }
 
+TEST_F(ConfigurationApply, MarketPlayersFollowTheAppliedCatalogue) {
+    GameConfiguration config;
+    config.setup(host, "http://127.0.0.1:1");
+    json c = base_configuration();
+    json market = c["catalogue"]["players"][0];
+    market["id"] = "marche-a";
+    market["nom"] = "Nouveau nom";
+    market["market_player"] = true;
+    market["market_available"] = true;
+    market["ravu_photo"] = "/market/photo/a.jpg";
+    c["catalogue"]["players"].push_back(market);
+    club.state["market_members"] = {{"marche-a", {{"id", "marche-a"}, {"nom", "Ancien nom"}, {"market_player", true}}},
+                                    {"marche-parti", {{"id", "marche-parti"}, {"market_player", true}}}};
+    ASSERT_TRUE(config.apply(c));
+    EXPECT_EQ(club.state["market_members"]["marche-a"]["nom"], "Nouveau nom");
+    const json& gone = club.state["market_members"]["marche-parti"];
+    EXPECT_EQ(gone["retired"], true);
+    EXPECT_EQ(gone["market_available"], false);
+    EXPECT_EQ(gone["team_unavailable"], true);
+    // The portraits service gets the merged catalogue's players, the market player among them.
+    bool listed = false;
+    for (const json& p : portraits)
+        listed = listed || p.value("id", "") == "marche-a";
+    EXPECT_TRUE(listed);
+}
+
 class Downloads : public ConfigurationApply {
 protected:
     void SetUp() override {

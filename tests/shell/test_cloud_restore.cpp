@@ -7,6 +7,8 @@
 #include "engine/layout_store.h"
 #include "engine/strategies.h"
 #include "online/net_settings.h"
+#include "ravu/catalogue.h"
+#include "ravu/remote_catalogue.h"
 #include "shell/layout_library.h"
 #include "shell_fixture.h"
 
@@ -102,6 +104,48 @@ TEST_F(CloudRestore, AutomaticSyncRunsOnlyOnIdleMenuPages) {
     frame(1.0);
     settle();
     EXPECT_EQ(saves(), 1);
+    NetSettings::set_game_api_origin("");
+}
+
+TEST_F(CloudRestore, AnInstallKeepsThisDevicesLinksAndMakesTheGuardPoll) {
+    Main& g = make();
+    const json source = {{"id", "42"}, {"slug", "les-ecureuils"}};
+    ASSERT_TRUE(g.ravu.import_team(json::array({{{"id", "p1"}, {"name", "Alix"}, {"position", "Arrière"}}}),
+                                   "Club lié", source));
+    // The same club from the account's copy, without the link this device made.
+    json incoming = g.ravu.state;
+    incoming["teams"] = g.ravu.teams;
+    for (json& slot : incoming["teams"]) {
+        slot["data"]["ravu_player_ids"] = json::array();
+        slot["data"]["custom_names"] = json::object();
+    }
+    incoming["ravu_player_ids"] = json::array();
+    incoming["custom_names"] = json::object();
+    ASSERT_TRUE(g.online->guard);
+    g.online->guard->elapsed = 0;
+    const int generation = g.online->guard->photo_generation;
+    ASSERT_TRUE(g.online->client->restore_save({{"ravu.json", incoming}}));
+    EXPECT_EQ(g.ravu.state["ravu_player_ids"][0], "p1");
+    EXPECT_EQ(g.ravu.players[g.ravu.aliases()[0].get<std::string>()]["nom"], "Alix");
+    EXPECT_EQ(g.online->guard->elapsed, 60);
+    EXPECT_GT(g.online->guard->photo_generation, generation);
+}
+
+TEST_F(CloudRestore, TheCachedConfigurationStartsTheMarketPhotos) {
+    json catalogue = Catalogue::read_packed();
+    json market = catalogue["players"][0];
+    market["id"] = "marche-a";
+    market["market_player"] = true;
+    market["market_available"] = true;
+    market["ravu_photo"] = "/market/photo/a.jpg";
+    catalogue["players"].push_back(market);
+    std::ofstream(folder / RemoteCatalogue::CACHE) << json{{"catalogue", catalogue}}.dump();
+    // Nothing listens there: only the cache is applied.
+    Main& g = make({"--api-origin=http://127.0.0.1:1"});
+    ASSERT_TRUE(g.online->configuration);
+    ASSERT_TRUE(g.online->market);
+    EXPECT_EQ(g.online->market->parent(), g.online->configuration.data());
+    EXPECT_TRUE(g.online->market->allowed.contains("/market/photo/a.jpg"));
     NetSettings::set_game_api_origin("");
 }
 
