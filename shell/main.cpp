@@ -277,6 +277,7 @@ void Main::on_frame(double dt) {
     if (quit_requested_) return;
     if (check_capture_timeout()) return;
     if (online && online->client && !data_failed_) online->client->tick(dt);
+    if (online && online->playtime && !data_failed_) online->playtime->tick(dt);
     if (data_failed_) {
         if ((!qa_mode.empty() || !capture_path.empty()) && !captured && ++qa_frames >= 3) {
             captured = true;

@@ -1,5 +1,7 @@
 #include "shell/service_set.h"
 
+#include <QGuiApplication>
+
 #include "online/net_settings.h"
 
 namespace velkora {
@@ -19,8 +21,19 @@ void ServiceSet::refresh_layout_access(std::function<void()> done) {
     client->refresh_layout_access(std::move(done));
 }
 
-void ServiceSet::setup_playtime(const std::filesystem::path&, bool measure) {
+void ServiceSet::setup_playtime(const std::filesystem::path& folder, bool measure) {
     playtime_measure = measure;
+    if (!playtime) {
+        playtime = new Playtime(owner);
+        // Losing the focus or going to the background, and coming back.
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, playtime,
+                             [counter = playtime.data()](Qt::ApplicationState state) {
+                                 counter->focus_changed(state == Qt::ApplicationActive);
+                             });
+    }
+    const bool focused = !qGuiApp || QGuiApplication::applicationState() == Qt::ApplicationActive;
+    playtime->setup(client, folder, measure, focused);
     started.push_back("playtime");
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The online service nodes that start-up creates (API client, play time, friend links, live-ops,
-// remote configuration, official layouts, updater, terms). The API client is the real one; the
-// other services still only record that they ran, with what they were given.
+// remote configuration, official layouts, updater, terms). The API client, the play-time counter,
+// the remote configuration and the official layouts are the real ones; the other services still
+// only record that they ran, with what they were given.
 #include <QPointer>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "online/online.h"
 #include "online/photos/game_catalog_guard.h"
 #include "online/photos/market_portraits.h"
+#include "online/playtime.h"
 
 namespace velkora {
 
@@ -43,6 +45,9 @@ public:
 
     // The game API client (`online` of the design), made by setup_online as a child of `owner`.
     QPointer<Online> client;
+    // The play-time counter (`playtime` of the design), made by setup_playtime as a child of
+    // `owner`; it follows the application's state (focus, pause and resume).
+    QPointer<Playtime> playtime;
     // The linked-club guard, a child of the API client.
     QPointer<GameCatalogGuard> guard;
     // The market photo service, made by setup_configuration as a child of the configuration.

@@ -63,6 +63,12 @@ void ApiServer::log(const HttpIn& in, const QString& path, int status) {
                     {"authorization", in.headers.contains("authorization")},
                     {"if_none_match", in.headers.value("if-none-match").toStdString()},
                     {"in_flight", open_answers_}});
+    // The play-time report's device id, so a test can tell which device reported.
+    if (path == QLatin1String("/account/playtime")) {
+        const json body = json::parse(in.body.toStdString(), nullptr, false);
+        if (body.is_object() && body.contains("device") && body["device"].is_string())
+            log_.back()["device"] = body["device"];
+    }
 }
 
 void ApiServer::handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchange) {
