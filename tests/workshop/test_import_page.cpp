@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
 #include <fstream>
@@ -31,20 +32,32 @@ std::string read_file(const fs::path& p) {
 class ImportPage : public ScreensTest {
 protected:
     LayoutEditorPage* page() { return qobject_cast<LayoutEditorPage*>(game->editor.data()); }
-    // Taps the import button and picks `file` in the chooser it opens.
+    // Taps the import button and picks `file` in the chooser it opens, by typing its path in the
+    // chooser's name field as a user would. (selectFile leaves a focused name field as it is, so
+    // once the chooser is active it would select nothing and accept would keep it open.) A chooser
+    // that has taken nothing after 5 s is closed, so that the test fails instead of waiting.
     void import(const fs::path& file) {
         bool chosen = false;
+        int ticks = 0;
         QTimer picker;
         picker.setInterval(20);
         QObject::connect(&picker, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                    if (++ticks > 250) {
+                        ADD_FAILURE() << "the chooser did not take " << file.string();
+                        d->reject();
+                        return;
+                    }
                     EXPECT_EQ(d->nameFilters(),
                               QStringList({"Image du layout (*.png *.jpg *.jpeg *.webp)", "Plan PDF (*.pdf)",
                                            "Layout Velkora Ravu (*.json)"}));
-                    d->selectFile(QString::fromStdString(file.string()));
+                    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    name->setText(QString::fromStdString(file.string()));
+                    if (d->selectedFiles() != QStringList{QString::fromStdString(file.string())}) return;
                     static_cast<QDialog*>(d)->accept(); // QFileDialog's own accept()
-                    chosen = true;
+                    chosen = !d->isVisible();
                 }
         });
         picker.start();
@@ -65,9 +78,7 @@ protected:
     QString message() { return page()->message_line()->text(); }
 };
 
-// Disabled: run alone on an idle machine the chooser's modal loop is never answered by the picker
-// timer and the test waits for ever; to be looked at with the import page.
-TEST_F(ImportPage, DISABLED_ImportAPlanFrameItAndSaveItWithThePlanBehind) {
+TEST_F(ImportPage, ImportAPlanFrameItAndSaveItWithThePlanBehind) {
     shown();
     LayoutEditor::install(*game);
     frames(2);
