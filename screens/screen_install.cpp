@@ -5,6 +5,7 @@
 #include "screens/career_test_modes.h"
 #include "screens/experience_ui.h"
 #include "screens/home_menu.h"
+#include "screens/portrait_sheet.h"
 #include "shell/main.h"
 #include "shell/match/touch_match_screen.h"
 
@@ -18,6 +19,7 @@ void ScreenInstall::install(Main& game) {
     game.openers["career_path"] = [g](const nlohmann::json&) { CareerPath::show(*g); };
     CareerTestModes::install(game);
     CaptainChooser::install(game);
+    PortraitSheet::install(game);
 }
 
 } // namespace velkora
