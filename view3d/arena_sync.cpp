@@ -184,6 +184,9 @@ void Arena::sync(const Simulation& sim, int selected, double dt) {
         }
     }
 
+    // Waiting figures of a side kept from interpenetrating (from the next frame on).
+    StartPose::separate(*this, sim);
+
     for (auto& g : ground_pods) {
         if (g.age >= 0.4) continue;
         g.age = std::min(0.4, g.age + dt);

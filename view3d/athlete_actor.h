@@ -127,6 +127,10 @@ struct AthleteActor {
     QVector3D start_surface_contact;
     QVector3D start_offset;
     double start_release = 0.0;
+    // While waiting: how far the figure's place is moved aside from its side's other figures
+    // (layout metres), kept while the player stays on the position it was found for.
+    Vec2 start_spread{0, 0};
+    Vec2 start_spread_for{-1, -1};
 };
 
 } // namespace velkora

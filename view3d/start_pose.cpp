@@ -5,6 +5,7 @@
 
 #include "engine/simulation.h"
 #include "view3d/arena.h"
+#include "view3d/stance_clearance.h"
 
 namespace velkora {
 
@@ -51,6 +52,14 @@ void StartPose::apply(Arena& arena, AthleteActor& a, const SimPlayer& p, const s
     if (!base || !arena.stage) return;
     const float side = p.team == 0 ? 1.0f : -1.0f;
 
+    // The place moved aside from the side's other figures (`separate`), for this seat only.
+    if (!(p.pos == a.start_spread_for)) {
+        a.start_spread = {0, 0};
+        a.start_spread_for = p.pos;
+    }
+    const QVector3D spread(float(a.start_spread.x), 0, float(a.start_spread.y));
+    a.root->position += spread;
+
     // 4. The figure's place in the base's frame (B turns by −angle about the vertical).
     const QQuaternion B = QQuaternion::fromAxisAndAngle(0, 1, 0, float(-base->angle));
     const QVector3D centre = arena.world(base->x, base->y);
@@ -58,18 +67,18 @@ void StartPose::apply(Arena& arena, AthleteActor& a, const SimPlayer& p, const s
 
     // 5. The contact on the inflatable's skin, searched once per place and base.
     AthleteActor::StartSurfaceKey key;
-    key.pos = p.pos;
+    key.pos = p.pos + a.start_spread; // a moved place finds its own contact
     key.x = base->x;
     key.y = base->y;
     key.w = base->w;
     key.d = base->d;
     key.h = base->h;
     key.angle = base->angle;
-    if (!a.start_surface_key || !(key.pos == a.start_surface_key->pos && key.x == a.start_surface_key->x &&
-                                  key.y == a.start_surface_key->y && key.w == a.start_surface_key->w &&
-                                  key.d == a.start_surface_key->d && key.h == a.start_surface_key->h &&
-                                  key.angle == a.start_surface_key->angle &&
-                                  a.start_surface_key->type == base->type)) {
+    if (!a.start_surface_key ||
+        !(key.pos == a.start_surface_key->pos && key.x == a.start_surface_key->x &&
+          key.y == a.start_surface_key->y && key.w == a.start_surface_key->w &&
+          key.d == a.start_surface_key->d && key.h == a.start_surface_key->h &&
+          key.angle == a.start_surface_key->angle && a.start_surface_key->type == base->type)) {
         ++searches;
         const auto mesh = arena.inflatable_builder.create_mesh(base->w, base->d, base->h, base->type);
         const double h = base->h;
@@ -93,7 +102,8 @@ void StartPose::apply(Arena& arena, AthleteActor& a, const SimPlayer& p, const s
     }
 
     // 6. The contact in the global frame.
-    const QVector3D contact = arena.stage->global_transform().map(centre + B.rotatedVector(a.start_surface_contact));
+    const QVector3D contact =
+        arena.stage->global_transform().map(centre + B.rotatedVector(a.start_surface_contact));
 
     // 7. Pivot (the marker's parent bone) and muzzle, carried from rest.
     if (!a.start_skeleton) a.start_skeleton = Athlete::find_skeleton(a.model ? a.model : a.root);
@@ -142,8 +152,93 @@ void StartPose::apply(Arena& arena, AthleteActor& a, const SimPlayer& p, const s
 
     // 13.
     sk->update_globals();
-    a.start_offset = shift;
+    // The glide after the start begins where the figure is drawn, spread included.
+    a.start_offset = shift + arena.stage->global_transform().mapVector(spread);
     a.start_release = 1.0;
+}
+
+void StartPose::separate(Arena& arena, const Simulation& sim) {
+    separate(arena, sim.players, sim.phase, sim.modules);
+}
+
+void StartPose::separate(Arena& arena, const std::vector<SimPlayer>& players, const std::string& phase,
+                         const std::vector<Obstacle>& modules) {
+    if ((phase != "prep" && phase != "countdown") || !arena.stage) return;
+    bool any_base = false;
+    for (const Obstacle& o : modules)
+        any_base = any_base || o.is_base();
+    if (!any_base) return;
+
+    // The contact spheres of the figure as drawn (global frame), with the link midpoints.
+    struct Ball {
+        QVector3D c;
+        float r = 0;
+    };
+    constexpr int MAX_BALLS = AthleteActor::CLEARANCE_CONTACTS + 8;
+    struct Figure {
+        AthleteActor* actor = nullptr;
+        QVector3D root;
+        std::array<Ball, MAX_BALLS> balls;
+        int count = 0;
+    };
+    const QMatrix4x4 into_stage = arena.stage->global_transform().inverted();
+    for (int team = 0; team < 2; ++team) {
+        std::array<Figure, 5> side;
+        int n = 0;
+        for (const SimPlayer& p : players) {
+            if (p.team != team || !p.alive || p.id < 0 || std::size_t(p.id) >= arena.actors.size() || n >= 5)
+                continue;
+            AthleteActor& a = arena.actors[std::size_t(p.id)];
+            const render::Skeleton* sk = a.clearance_skeleton;
+            if (!sk || !a.root || !(p.pos == a.start_spread_for)) continue;
+            Figure& f = side[std::size_t(n++)];
+            f.actor = &a;
+            f.root = origin_of(a.root->global_transform());
+            const QMatrix4x4 g = sk->global_transform();
+            const float scale = g.column(0).toVector3D().length();
+            std::array<int, AthleteActor::CLEARANCE_CONTACTS> at{};
+            at.fill(-1);
+            for (std::size_t i = 0; i < StanceClearance::CONTACTS.size(); ++i) {
+                const int b = a.clearance_bones[i];
+                if (!sk->valid(b)) continue;
+                at[i] = f.count;
+                f.balls[std::size_t(f.count++)] = {g.map(sk->bone_global_origin(b)),
+                                                   float(StanceClearance::CONTACTS[i].radius) * scale};
+            }
+            for (const auto& l : StanceClearance::LINKS) {
+                const int i = at[std::size_t(l.a)], j = at[std::size_t(l.b)];
+                if (i < 0 || j < 0) continue;
+                const Ball& u = f.balls[std::size_t(i)];
+                const Ball& v = f.balls[std::size_t(j)];
+                f.balls[std::size_t(f.count++)] = {(u.c + v.c) / 2, (u.r + v.r) / 2};
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                Figure& u = side[std::size_t(i)];
+                Figure& v = side[std::size_t(j)];
+                float depth = 0;
+                for (int k = 0; k < u.count; ++k)
+                    for (int m = 0; m < v.count; ++m) {
+                        const Ball& s = u.balls[std::size_t(k)];
+                        const Ball& t = v.balls[std::size_t(m)];
+                        depth = std::max(depth, s.r + t.r + float(SPREAD_GAP) - (s.c - t.c).length());
+                    }
+                if (depth <= 0) continue;
+                QVector3D away(u.root.x() - v.root.x(), 0, u.root.z() - v.root.z());
+                away = away.lengthSquared() < 1e-8f ? QVector3D(1, 0, 0) : away.normalized();
+                // Half the depth each, in the stage's frame (layout metres).
+                const QVector3D push = into_stage.mapVector(away * (depth / 2));
+                auto move = [](AthleteActor& a, double dx, double dy) {
+                    Vec2 s{a.start_spread.x + dx, a.start_spread.y + dy};
+                    const double len = std::hypot(s.x, s.y);
+                    if (len > MAX_SPREAD) s = {s.x * MAX_SPREAD / len, s.y * MAX_SPREAD / len};
+                    a.start_spread = s;
+                };
+                move(*u.actor, push.x(), push.z());
+                move(*v.actor, -push.x(), -push.z());
+            }
+    }
 }
 
 } // namespace velkora

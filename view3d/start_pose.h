@@ -29,6 +29,15 @@ public:
     static void apply(Arena& arena, AthleteActor& figure, const SimPlayer& sample, const std::string& phase,
                       const std::vector<Obstacle>& modules, double dt);
 
+    // Waiting figures of one side that interpenetrate are moved apart: each pair whose contact
+    // spheres come closer than SPREAD_GAP has its places pushed away from each other along the
+    // line between their roots, from the next frame on (at most MAX_SPREAD from the seat).
+    static constexpr double SPREAD_GAP = 0.02;
+    static constexpr double MAX_SPREAD = 1.0;
+    static void separate(Arena& arena, const Simulation& sim);
+    static void separate(Arena& arena, const std::vector<SimPlayer>& players, const std::string& phase,
+                         const std::vector<Obstacle>& modules);
+
     // How many contact searches ran (for tests).
     static inline long searches = 0;
 };

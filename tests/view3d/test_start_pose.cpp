@@ -6,6 +6,8 @@
 
 #include "../online/alloc_counter.h"
 #include "arena_fixture.h"
+#include "engine/layout_store.h"
+#include "engine/simulation.h"
 #include "view3d/arena.h"
 #include "view3d/stance_clearance.h"
 #include "view3d/start_pose.h"
@@ -181,7 +183,9 @@ TEST(StartPose, OutOfReachAndTheReleaseAfterTheStart) {
         const QVector3D at = s.actor().root->global_transform().map(QVector3D());
         const float left = float(std::max(0.0, 1 - 8.0 * i / 60));
         EXPECT_LT((at - sim_place - reached * left).length(), 1e-4f) << i;
-        if (i < 8) EXPECT_GT((at - sim_place).length(), 1e-3f) << i;
+        if (i < 8) {
+            EXPECT_GT((at - sim_place).length(), 1e-3f) << i;
+        }
     }
     EXPECT_EQ(s.actor().start_release, 0.0);
 }
@@ -224,16 +228,19 @@ TEST(StartPose, FiguresWithoutTheBonesAreLeftAlone) {
 }
 
 TEST(StartPose, SteadyFramesOfBothLayersAllocateNothing) {
-    Start s(json::array({base("base-proche", 43.7), base("base-loin", 1.3), test::obstacle("box", 18, 30, 2, 1, 1.2),
-                         test::obstacle("dorito", 19.6, 30, 1.4, 1.2, 1.1), test::obstacle("snake", 16, 30, 0.6, 3, 0.7)}));
+    Start s(json::array(
+        {base("base-proche", 43.7), base("base-loin", 1.3), test::obstacle("box", 18, 30, 2, 1, 1.2),
+         test::obstacle("dorito", 19.6, 30, 1.4, 1.2, 1.1), test::obstacle("snake", 16, 30, 0.6, 3, 0.7)}));
     s.player(1, {17.2, 29.2});
     s.p.height = 0.6 * s.p.standing;
     AthleteActor& a = s.actor();
+    const std::vector<SimPlayer> players{s.p};
     auto frame = [&](const std::string& phase) {
         StartPose::clear(a);
         a.root->position = s.arena.world(s.p.pos.x, s.p.pos.y);
         if (phase == "live") StanceClearance::fit(a, s.p, s.modules, DT);
         StartPose::apply(s.arena, a, s.p, phase, s.modules, DT);
+        StartPose::separate(s.arena, players, phase, s.modules);
     };
     for (const char* phase : {"prep", "live"}) {
         SCOPED_TRACE(phase);
@@ -247,4 +254,92 @@ TEST(StartPose, SteadyFramesOfBothLayersAllocateNothing) {
 #endif
     }
     EXPECT_GT(a.clearance_nearby_count, 0);
+}
+
+namespace {
+
+// The smallest gap between the contact spheres of two figures as drawn (global frame), and the
+// bones it lies between.
+struct Gap {
+    float gap = 1e9f;
+    const char *a = "", *b = "";
+};
+Gap closest(const AthleteActor& u, const AthleteActor& v) {
+    Gap out;
+    auto ball = [](const AthleteActor& f, std::size_t i, QVector3D& c, float& r) {
+        const render::Skeleton* sk = f.clearance_skeleton;
+        const int b = f.clearance_bones[i];
+        if (!sk || !sk->valid(b)) return false;
+        const QMatrix4x4 g = sk->global_transform();
+        c = g.map(sk->bone_global_origin(b));
+        r = float(StanceClearance::CONTACTS[i].radius) * g.column(0).toVector3D().length();
+        return true;
+    };
+    for (std::size_t i = 0; i < StanceClearance::CONTACTS.size(); ++i)
+        for (std::size_t j = 0; j < StanceClearance::CONTACTS.size(); ++j) {
+            QVector3D c, d;
+            float r = 0, q = 0;
+            if (!ball(u, i, c, r) || !ball(v, j, d, q)) continue;
+            const float gap = (c - d).length() - r - q;
+            if (gap < out.gap)
+                out = {gap, StanceClearance::CONTACTS[i].bone, StanceClearance::CONTACTS[j].bone};
+        }
+    return out;
+}
+
+} // namespace
+
+// On every official field the seats put three kneeling figures of a side so close that their arms
+// and legs went through each other; the places are spread until they keep apart, each muzzle
+// still resting on its contact, and the start glides from where the figures were drawn.
+TEST(StartPose, TheFiguresOfEachSideKeepApartAtTheBase) {
+    MatchData data;
+    data.load_all();
+    data.layouts = LayoutStore::prepare_all(data.layouts);
+    ASSERT_GE(data.layouts.size(), 4u);
+    for (int layout = 0; layout < 4; ++layout) {
+        SCOPED_TRACE(data.layouts[std::size_t(layout)].value("id", ""));
+        Simulation sim;
+        ASSERT_TRUE(sim.setup(data, layout, 1, 11));
+        Arena arena;
+        ASSERT_TRUE(arena.setup(data, layout));
+        ASSERT_EQ(sim.phase, "prep");
+        for (int i = 0; i < 30; ++i)
+            arena.sync(sim, -1, DT);
+        int spread = 0;
+        for (int team = 0; team < 2; ++team)
+            for (int i = 0; i < 5; ++i) {
+                const AthleteActor& u = arena.actors[std::size_t(team * 5 + i)];
+                spread += u.start_spread.x != 0 || u.start_spread.y != 0;
+                for (int j = i + 1; j < 5; ++j) {
+                    const Gap g = closest(u, arena.actors[std::size_t(team * 5 + j)]);
+                    EXPECT_GE(g.gap, 0.0f) << team * 5 + i << "-" << team * 5 + j << " " << g.a << "/" << g.b;
+                }
+                // The muzzle on the contact, as for a figure alone.
+                render::Skeleton* sk = u.skeleton;
+                const int m = sk->find_bone("marker");
+                const QVector3D muzzle =
+                    (sk->global_transform() * sk->bone_global_pose(m) * sk->bone_global_rest_inverse(m))
+                        .map(QVector3D(StartPose::MUZZLE[0], StartPose::MUZZLE[1], StartPose::MUZZLE[2]));
+                const Obstacle* base = nullptr;
+                for (const Obstacle& o : sim.modules)
+                    if (o.is_base() && (!base || (team == 0 ? o.y > base->y : o.y < base->y))) base = &o;
+                ASSERT_NE(base, nullptr);
+                const QQuaternion B = QQuaternion::fromAxisAndAngle(0, 1, 0, float(-base->angle));
+                const QVector3D contact = arena.stage->global_transform().map(
+                    arena.world(base->x, base->y) + B.rotatedVector(u.start_surface_contact));
+                EXPECT_LT((muzzle - contact).length(), 1e-3f) << team * 5 + i;
+            }
+        EXPECT_GT(spread, 0); // the seats alone overlap
+
+        // Live: each figure glides to its simulated place by the 8th frame.
+        sim.phase = "live";
+        for (int i = 0; i < 8; ++i)
+            arena.sync(sim, -1, DT);
+        for (const SimPlayer& p : sim.players) {
+            const QVector3D at = arena.actors[std::size_t(p.id)].root->global_transform().map(QVector3D());
+            const QVector3D place = arena.stage->global_transform().map(arena.world(p.pos.x, p.pos.y));
+            EXPECT_LT((at - place).length(), 1e-4f) << p.id;
+        }
+    }
 }
