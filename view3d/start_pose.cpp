@@ -180,6 +180,7 @@ void StartPose::separate(Arena& arena, const std::vector<SimPlayer>& players, co
         QVector3D root;
         std::array<Ball, MAX_BALLS> balls;
         int count = 0;
+        float reach = 0; // the spheres lie within this distance of the root
     };
     const QMatrix4x4 into_stage = arena.stage->global_transform().inverted();
     for (int team = 0; team < 2; ++team) {
@@ -212,17 +213,24 @@ void StartPose::separate(Arena& arena, const std::vector<SimPlayer>& players, co
                 const Ball& v = f.balls[std::size_t(j)];
                 f.balls[std::size_t(f.count++)] = {(u.c + v.c) / 2, (u.r + v.r) / 2};
             }
+            for (int k = 0; k < f.count; ++k) {
+                const Ball& b = f.balls[std::size_t(k)];
+                f.reach = std::max(f.reach, (b.c - f.root).length() + b.r);
+            }
         }
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j) {
                 Figure& u = side[std::size_t(i)];
                 Figure& v = side[std::size_t(j)];
+                if ((u.root - v.root).length() >= u.reach + v.reach + float(SPREAD_GAP)) continue;
                 float depth = 0;
                 for (int k = 0; k < u.count; ++k)
                     for (int m = 0; m < v.count; ++m) {
                         const Ball& s = u.balls[std::size_t(k)];
                         const Ball& t = v.balls[std::size_t(m)];
-                        depth = std::max(depth, s.r + t.r + float(SPREAD_GAP) - (s.c - t.c).length());
+                        const float near = s.r + t.r + float(SPREAD_GAP);
+                        const float limit = near - depth, d2 = (s.c - t.c).lengthSquared();
+                        if (limit > 0 && d2 < limit * limit) depth = near - std::sqrt(d2);
                     }
                 if (depth <= 0) continue;
                 QVector3D away(u.root.x() - v.root.x(), 0, u.root.z() - v.root.z());
