@@ -9,6 +9,7 @@
 #include "platform/render/gltf_loader.h"
 #include "platform/render/mesh_surface.h"
 #include "platform/render/shader.h"
+#include "view3d/equipment_models.h"
 #include "view3d/jersey_print.h"
 #include "view3d/locomotion_clips.h"
 #include "view3d/model_levels.h"
@@ -171,7 +172,8 @@ AthleteActor Athlete::build(Node* parent, int id, int team, const std::string& c
             a.animation->advance(id * 0.07);
         }
         OutfitPaint::paint(a.model, a.kit, a.look);
-        // The gear's install(model, skeleton, look) goes here once figures carry gear.
+        // The body's own gear pieces give way to the gear built for the look.
+        a.equipment_rig = EquipmentModels::install(a.model, a.skeleton, a.look);
         Node* players = a.animation && a.animation->parent() ? a.animation->parent() : a.model;
         a.reload_animation = players->add_new<render::ClipPlayer>("ReloadLayer");
         if (!preview && a.animation) {

@@ -1,11 +1,15 @@
 #pragma once
 // The twenty reference masks: one row of eleven shape numbers each, the lens and jaw surfaces a
-// row describes and the ten vent patterns of the jaw grid.
+// row describes, the ten vent patterns of the jaw grid, and the five cached surfaces of a mask.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <QVector3D>
+
+#include "platform/render/mesh.h"
+#include "view3d/gear_pieces.h"
 
 namespace velkora {
 
@@ -31,6 +35,16 @@ public:
     // From the chin line (t = 0) to the lens's bottom edge (t = 1).
     static QVector3D jaw(const MaskProfile& p, double u, double t);
     static bool opening(const MaskProfile& p, int column, int row);
+
+    // The five surfaces (0 lens, 1 frame, 2 foam, 3 paint, 4 rubber) made afresh, and cached.
+    static std::array<render::MeshData, 5> build(const MaskProfile& p);
+    static const std::array<std::shared_ptr<render::Mesh>, 5>& surfaces(const MaskProfile& p);
+    // Adds the five surface pieces `reference_mask_0` … `reference_mask_4`.
+    static void reference_mask(render::Node* holder, const MaskProfile& p, const GearPieces::Mat& lens,
+                               const GearPieces::Mat& frame, const GearPieces::Mat& paint,
+                               const GearPieces::Mat& rubber, const GearPieces::Mat& foam);
+    // The whole reference mask under the head holder: surfaces, strap and side pieces.
+    static void assembly(render::Node* holder, const MaskProfile& p, const GearMaterials& m);
 };
 
 } // namespace velkora

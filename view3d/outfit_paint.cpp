@@ -12,6 +12,7 @@
 #include "platform/render/color.h"
 #include "platform/render/mesh_surface.h"
 #include "platform/render/skin.h"
+#include "view3d/equipment_models.h"
 #include "view3d/jersey_print.h"
 #include "view3d/shader_texts.h"
 
@@ -386,8 +387,8 @@ void OutfitPaint::recolor(AthleteActor& figure, const std::string& colour, const
     const nlohmann::json empty = nlohmann::json::object();
     const nlohmann::json& l = look.is_object() ? look : empty;
     const std::string kit = is_color(colour) ? colour : (is_color(figure.kit) ? figure.kit : KIT_FALLBACK);
-    // 1. The gear's own update(rig, look) comes first here once figures carry a rig; it rebuilds
-    //    the gear only when one of its look values changed.
+    // 1. The gear, rebuilt only when one of its ten values changed.
+    if (figure.equipment_rig) EquipmentModels::update(*figure.equipment_rig, l);
     // 2. A figure whose map was never collected.
     if (figure.equipment.empty()) equipment_materials(figure.model, figure.equipment);
     // 3. Parameters of the figure's own materials, written in place.
