@@ -4,6 +4,7 @@
 #include "screens/career_path.h"
 #include "screens/career_test_modes.h"
 #include "screens/experience_ui.h"
+#include "screens/gear_test_page.h"
 #include "screens/home_menu.h"
 #include "screens/portrait_sheet.h"
 #include "shell/main.h"
@@ -20,6 +21,7 @@ void ScreenInstall::install(Main& game) {
     CareerTestModes::install(game);
     CaptainChooser::install(game);
     PortraitSheet::install(game);
+    GearTestPage::install(game);
 }
 
 } // namespace velkora
