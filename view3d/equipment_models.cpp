@@ -221,6 +221,33 @@ void show(Node* holder, const EquipmentModels::Surfaces& surfaces) {
     }
 }
 
+void assemble(Node* head, Node* gun, const std::array<std::string, 10>& values, const GearMaterials& m) {
+    GearPieces::fitted_headwear(head, m.cap_fabric, m.band_fabric);
+    if (const auto profile = MaskProfiles::profile(values[0]))
+        MaskProfiles::assembly(head, *profile, m);
+    else
+        GearPieces::generic_mask(head, values[0], m);
+    MarkerModels::marker(gun, values[2], m);
+    MarkerModels::loader(gun, values[1], m);
+}
+
+// Each surface takes the light surface of its material as its lighter level, or nothing drawn
+// when the light build leaves that material out.
+void attach_levels(const EquipmentModels::Surfaces& full, const EquipmentModels::Surfaces& light) {
+    static const auto nothing = std::make_shared<Mesh>([] {
+        MeshData d;
+        d.add_vertex(QVector3D(), QVector3D(0, 1, 0));
+        d.indices = {0, 0, 0};
+        return d;
+    }());
+    for (const auto& [mesh, material] : full) {
+        std::shared_ptr<Mesh> lighter = nothing;
+        for (const auto& [m, mat] : light)
+            if (mat == material) lighter = m;
+        mesh->levels = {{lighter, EquipmentModels::LIGHT_BELOW}};
+    }
+}
+
 } // namespace
 
 std::array<std::string, 10> EquipmentModels::gear_values(const nlohmann::json& outfit) {
@@ -372,16 +399,18 @@ void EquipmentModels::update(EquipmentRig& rig, const nlohmann::json& outfit) {
     Node head_scratch("mask"), marker_scratch("gun");
     Node* head = rig.mask ? rig.mask : &head_scratch;
     Node* gun = rig.gun ? rig.gun : &marker_scratch;
-    GearPieces::fitted_headwear(head, m.cap_fabric, m.band_fabric);
-    if (const auto profile = MaskProfiles::profile(values[0]))
-        MaskProfiles::assembly(head, *profile, m);
-    else
-        GearPieces::generic_mask(head, values[0], m);
-    MarkerModels::marker(gun, values[2], m);
-    MarkerModels::loader(gun, values[1], m);
+    assemble(head, gun, values, m);
     Built built{flatten(head), flatten(gun)};
     if (!rig.mask) head_scratch.clear_children();
     if (!rig.gun) marker_scratch.clear_children();
+    // The light version, drawn while the figure stands small on screen and in the shadow pass.
+    {
+        const GearPieces::Light light;
+        Node light_head("mask"), light_gun("gun");
+        assemble(&light_head, &light_gun, values, m);
+        attach_levels(built.head, flatten(&light_head));
+        attach_levels(built.marker, flatten(&light_gun));
+    }
     c.outfits.emplace(sig, std::move(built));
     c.order.push_back(sig);
     if (c.order.size() > OUTFIT_CACHE) {

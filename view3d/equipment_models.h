@@ -33,6 +33,8 @@ public:
     static constexpr QVector3D FRONT_GRIP_TOP{-0.14f, 1.527f, 0.37f};
     static constexpr float FRONT_GRIP_RADIUS = 0.016f;
     static constexpr std::size_t OUTFIT_CACHE = 24;
+    // Projected standing height (pixels) below which the light gear is drawn.
+    static constexpr float LIGHT_BELOW = 200.0f;
     // The ten gear keys in signature order, and their defaults.
     static const std::array<const char*, 10> GEAR_KEYS;
     static const std::array<const char*, 10> GEAR_DEFAULTS;

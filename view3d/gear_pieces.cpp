@@ -16,6 +16,8 @@ namespace {
 
 constexpr double PI = M_PI;
 
+bool g_light = false;
+
 double angle(double u) {
     return -1.48 + 2.96 * u;
 }
@@ -62,6 +64,18 @@ std::vector<std::pair<double, double>> perimeter(int cols, int rows) {
 
 } // namespace
 
+GearPieces::Light::Light() : previous_(g_light) {
+    g_light = true;
+}
+
+GearPieces::Light::~Light() {
+    g_light = previous_;
+}
+
+bool GearPieces::light() {
+    return g_light;
+}
+
 Node* GearPieces::node(Node* parent, std::shared_ptr<Mesh> mesh, const QVector3D& at, const Mat& mat,
                        const std::string& tag) {
     auto* n = parent->add_new<Node>(tag);
@@ -75,7 +89,9 @@ Node* GearPieces::ellipsoid(Node* parent, const QVector3D& at, const QVector3D& 
                             const std::string& tag) {
     static const auto sphere =
         Mesh::cached("gear-sphere", [] { return render::shapes::sphere(1.0f, 2.0f, 24, 12); });
-    Node* n = node(parent, sphere, at, mat, tag);
+    static const auto coarse =
+        Mesh::cached("gear-sphere-light", [] { return render::shapes::sphere(1.0f, 2.0f, 8, 3); });
+    Node* n = node(parent, g_light ? coarse : sphere, at, mat, tag);
     n->scale = scale;
     return n;
 }
@@ -86,8 +102,9 @@ Node* GearPieces::tube(Node* parent, const QVector3D& a, const QVector3D& b, dou
     const float length = d.length();
     if (!(length > 1e-7f)) return nullptr;
     const double low = r2 < 0 ? r : r2;
-    auto mesh = Mesh::cached(key("gear-tube", {r, low, length}), [&] {
-        return render::shapes::cylinder(float(r), float(low), length, 20);
+    const int segments = g_light ? 6 : 20;
+    auto mesh = Mesh::cached(key("gear-tube", {r, low, length, double(segments)}), [&] {
+        return render::shapes::cylinder(float(r), float(low), length, segments);
     });
     Node* n = node(parent, mesh, (a + b) / 2, mat, tag);
     const QVector3D dir = d / length;
@@ -99,7 +116,8 @@ Node* GearPieces::tube(Node* parent, const QVector3D& a, const QVector3D& b, dou
 }
 
 std::shared_ptr<Mesh> GearPieces::hull_mesh(const std::vector<Section>& sections, bool angular) {
-    std::string k = angular ? "gear-hull-angular" : "gear-hull";
+    const int round = g_light ? 8 : 24;
+    std::string k = angular ? "gear-hull-angular" : "gear-hull-" + std::to_string(round);
     for (const Section& s : sections) k += key("", {s.z, s.y, s.half_width, s.half_height});
     return Mesh::cached(k, [&] {
         static const std::array<std::pair<double, double>, 8> octagon = {
@@ -108,7 +126,8 @@ std::shared_ptr<Mesh> GearPieces::hull_mesh(const std::vector<Section>& sections
         if (angular) {
             ring.assign(octagon.begin(), octagon.end());
         } else {
-            for (int j = 0; j < 24; ++j) ring.emplace_back(std::cos(2 * PI * j / 24), std::sin(2 * PI * j / 24));
+            for (int j = 0; j < round; ++j)
+                ring.emplace_back(std::cos(2 * PI * j / round), std::sin(2 * PI * j / round));
         }
         MeshData d;
         std::vector<QVector3D> previous;
@@ -176,11 +195,13 @@ QVector3D GearPieces::seal_back(double width, double height, double u, double v)
 }
 
 std::shared_ptr<Mesh> GearPieces::visor(double width, double height, double z0) {
-    return Mesh::cached(key("gear-visor", {width, height, z0}), [&] {
+    const int across = g_light ? 8 : 32, up = g_light ? 2 : 8;
+    return Mesh::cached(key("gear-visor", {width, height, z0, double(across)}), [&] {
         MeshData d;
-        for (int i = 0; i < 32; ++i)
-            for (int j = 0; j < 8; ++j) {
-                const double u0 = i / 32.0, u1 = (i + 1) / 32.0, w0 = j / 8.0, w1 = (j + 1) / 8.0;
+        for (int i = 0; i < across; ++i)
+            for (int j = 0; j < up; ++j) {
+                const double u0 = double(i) / across, u1 = double(i + 1) / across, w0 = double(j) / up,
+                             w1 = double(j + 1) / up;
                 quad(d, lens_point(width, height, z0, u0, w0), lens_point(width, height, z0, u1, w0),
                      lens_point(width, height, z0, u1, w1), lens_point(width, height, z0, u0, w1));
             }
@@ -203,8 +224,10 @@ bool GearPieces::vent_open(const std::string& id, int column, int row) {
 }
 
 MeshData GearPieces::lower_mask_data(double width, bool vented, const std::string& id) {
+    // The light shell: a closed coarse grid.
+    const int columns = g_light ? 8 : 32, rows = g_light ? 3 : 9;
     auto corner = [&](int column, int row) {
-        const double u = column / 32.0, t = row / 9.0;
+        const double u = double(column) / columns, t = double(row) / rows;
         const QVector3D upper = lens_point(width, 0.082, 0.009, u, 0);
         const double a = angle(u);
         double x = 0.84 * width * std::sin(a), y = 1.563 + 0.035 * std::abs(std::sin(a)),
@@ -227,9 +250,9 @@ MeshData GearPieces::lower_mask_data(double width, bool vented, const std::strin
         return p;
     };
     MeshData d;
-    for (int column = 0; column < 32; ++column)
-        for (int row = 0; row < 9; ++row) {
-            if (vented && vent_open(id, column, row)) continue;
+    for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row) {
+            if (vented && !g_light && vent_open(id, column, row)) continue;
             quad(d, corner(column, row), corner(column + 1, row), corner(column + 1, row + 1),
                  corner(column, row + 1));
         }
@@ -240,11 +263,12 @@ MeshData GearPieces::lower_mask_data(double width, bool vented, const std::strin
 std::shared_ptr<Mesh> GearPieces::lower_mask(double width, bool vented, const std::string& id) {
     // Only "flex" and "sentinel" shape the shell by their id; the others share one mesh per width.
     const std::string shape = id == "flex" || id == "sentinel" ? id : std::string("generic");
-    return Mesh::cached(key(("gear-lower-mask-" + shape).c_str(), {width, vented ? 1.0 : 0.0}),
+    return Mesh::cached(key(("gear-lower-mask-" + shape).c_str(), {width, vented ? 1.0 : 0.0, g_light ? 1.0 : 0.0}),
                         [&] { return lower_mask_data(width, vented, shape); });
 }
 
 void GearPieces::eye_seal(Node* parent, double width, double height, const Mat& foam, const Mat& frame) {
+    if (g_light) return;
     const auto ring = perimeter(32, 8);
     const std::size_t n = ring.size();
     MeshData seal, rim;
@@ -272,6 +296,7 @@ void GearPieces::eye_seal(Node* parent, double width, double height, const Mat& 
 }
 
 void GearPieces::moulded_trim(Node* parent, double width, const Mat& paint) {
+    if (g_light) return;
     MeshData brow;
     for (int i = 0; i < 48; ++i) {
         const double u0 = i / 48.0, u1 = (i + 1) / 48.0;
@@ -301,8 +326,9 @@ void GearPieces::moulded_trim(Node* parent, double width, const Mat& paint) {
 
 void GearPieces::retention_strap(Node* parent, double width, const Mat& mat) {
     std::vector<QVector3D> lower, upper;
-    for (int i = 0; i <= 48; ++i) {
-        const double s = i / 48.0;
+    const int segments = g_light ? 12 : 48;
+    for (int i = 0; i <= segments; ++i) {
+        const double s = double(i) / segments;
         const double a = 1.48 + (2 * PI - 2.96) * s;
         const double end = std::pow(std::abs(2 * (s - 0.5)), 10);
         const double x = std::sin(a) * (0.092 + (width - 0.092) * end), y = 1.713 - 0.009 * end,
@@ -315,18 +341,18 @@ void GearPieces::retention_strap(Node* parent, double width, const Mat& mat) {
     node(parent, made(std::move(d)), QVector3D(), mat, "continuous_retention_strap");
 }
 
-MeshData GearPieces::cap_data() {
+MeshData GearPieces::cap_data(int around, int up) {
     MeshData d;
-    auto point = [](int i, int j) {
-        const double a = 2 * PI * i / 48;
+    auto point = [&](int i, int j) {
+        const double a = 2 * PI * i / around;
         const double rim = 1.732 + 0.01 * std::cos(a);
-        const double y = rim + (1.819 - rim) * j / 12;
+        const double y = rim + (1.819 - rim) * j / up;
         const double e = (y - 1.702) / 0.117;
         const double r = std::sqrt(std::max(0.0, 1 - e * e));
         return v3(0.089 * r * std::sin(a), y, -0.005 + 0.11 * r * std::cos(a));
     };
-    for (int i = 0; i < 48; ++i)
-        for (int j = 0; j < 12; ++j)
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < up; ++j)
             quad(d, point(i, j), point(i + 1, j), point(i + 1, j + 1), point(i, j + 1));
     // The ellipsoid's own normals.
     for (std::size_t k = 0; k < d.positions.size(); ++k) {
@@ -339,11 +365,11 @@ MeshData GearPieces::cap_data() {
     return d;
 }
 
-MeshData GearPieces::tail_data(int side) {
+MeshData GearPieces::tail_data(int side, int segments) {
     const double length = side < 0 ? 0.09 : 0.075;
     std::vector<QVector3D> left, right;
-    for (int k = 0; k <= 12; ++k) {
-        const double t = k / 12.0;
+    for (int k = 0; k <= segments; ++k) {
+        const double t = double(k) / segments;
         const double x = side * (0.009 + 0.01 * std::sin(1.7 * t));
         const double half = 0.007 + (0.005 - 0.007) * t;
         const double y = 1.735 - length * t, z = -0.109 - 0.011 * std::sin(PI * t) - 0.002 * t;
@@ -357,10 +383,11 @@ MeshData GearPieces::tail_data(int side) {
 }
 
 void GearPieces::fitted_headwear(Node* parent, const Mat& cap, const Mat& band_mat) {
-    node(parent, std::make_shared<Mesh>(cap_data()), QVector3D(), cap, "fitted_cap");
+    node(parent, std::make_shared<Mesh>(g_light ? cap_data(16, 4) : cap_data()), QVector3D(), cap, "fitted_cap");
     std::vector<QVector3D> lower, upper;
-    for (int i = 0; i < 64; ++i) {
-        const double a = 2 * PI * i / 64;
+    const int around = g_light ? 16 : 64;
+    for (int i = 0; i < around; ++i) {
+        const double a = 2 * PI * i / around;
         const double x = 0.092 * std::sin(a), z = -0.005 + 0.112 * std::cos(a);
         lower.push_back(v3(x, 1.747 - 0.014, z));
         upper.push_back(v3(x, 1.747 + 0.014, z));
@@ -370,7 +397,8 @@ void GearPieces::fitted_headwear(Node* parent, const Mat& cap, const Mat& band_m
     node(parent, made(std::move(headband)), QVector3D(), band_mat, "separate_headband");
     ellipsoid(parent, v3(0, 1.735, -0.108), v3(0.023, 0.01, 0.009), band_mat, "headband_knot");
     for (int side : {-1, 1})
-        node(parent, std::make_shared<Mesh>(tail_data(side)), QVector3D(), band_mat, "soft_headband_tail");
+        node(parent, std::make_shared<Mesh>(tail_data(side, g_light ? 3 : 12)), QVector3D(), band_mat,
+             "soft_headband_tail");
 }
 
 double GearPieces::mask_width(const std::string& id) {
@@ -388,12 +416,13 @@ void GearPieces::generic_mask(Node* holder, const std::string& id, const GearMat
     eye_seal(holder, w, 0.082, m.foam, m.dark);
     moulded_trim(holder, w, m.trim_paint);
     node(holder, lower_mask(w, true, id), QVector3D(), m.shell_paint, "ventilated_shell");
-    node(holder, lower_mask(0.97 * w, false, id), QVector3D(), m.liner, "ventilated_shell");
+    if (!g_light) node(holder, lower_mask(0.97 * w, false, id), QVector3D(), m.liner, "ventilated_shell");
     retention_strap(holder, w, m.rubber);
     if (id == "shade") {
         MeshData peak;
-        for (int i = 0; i < 24; ++i) {
-            const double u0 = i / 24.0, u1 = (i + 1) / 24.0;
+        const int segments = g_light ? 6 : 24;
+        for (int i = 0; i < segments; ++i) {
+            const double u0 = double(i) / segments, u1 = double(i + 1) / segments;
             const QVector3D e0 = lens_point(w, 0.082, 0.012, u0, 1), e1 = lens_point(w, 0.082, 0.012, u1, 1);
             quad(peak, e0, e1, e1 + v3(0, 0.003, 0.032 * std::sin(PI * u1)),
                  e0 + v3(0, 0.003, 0.032 * std::sin(PI * u0)));
@@ -411,7 +440,8 @@ void GearPieces::generic_mask(Node* holder, const std::string& id, const GearMat
             const double a = -1.35 + 2.7 * k / 24;
             return v3(0.91 * w * std::sin(a), 1.54 + 0.035 * std::abs(std::sin(a)), 0.02 + 0.095 * std::cos(a));
         };
-        for (int k = 0; k < 24; ++k) tube(holder, hem(k), hem(k + 1), 0.004, m.rubber, "flexible_chin_hem");
+        const int step = g_light ? 4 : 1;
+        for (int k = 0; k < 24; k += step) tube(holder, hem(k), hem(k + step), 0.004, m.rubber, "flexible_chin_hem");
     }
     for (int s : {-1, 1}) {
         ellipsoid(holder, v3(0.092 * s, 1.675, -0.014), v3(0.011, 0.052, 0.042), m.rubber, "padded_ear_wing");

@@ -30,6 +30,21 @@ public:
         double z, y, half_width, half_height;
     };
 
+    // While one lives, the kit builds the light version of every piece, drawn while a figure stands
+    // small on screen and in the shadow pass: coarser spheres, tubes, rings and grids, and no parts
+    // a few pixels could not show (eye seal, trim, liner, vents).
+    class Light {
+    public:
+        Light();
+        ~Light();
+        Light(const Light&) = delete;
+        Light& operator=(const Light&) = delete;
+
+    private:
+        bool previous_;
+    };
+    static bool light();
+
     // The kit. Each adds one piece (a mesh node named by `tag`) under `parent`.
     static render::Node* node(render::Node* parent, std::shared_ptr<render::Mesh> mesh, const QVector3D& at,
                               const Mat& mat, const std::string& tag);
@@ -57,8 +72,8 @@ public:
     static void moulded_trim(render::Node* parent, double width, const Mat& paint);
     static void retention_strap(render::Node* parent, double width, const Mat& mat);
     static void fitted_headwear(render::Node* parent, const Mat& cap, const Mat& band);
-    static render::MeshData cap_data();
-    static render::MeshData tail_data(int side);
+    static render::MeshData cap_data(int around = 48, int up = 12);
+    static render::MeshData tail_data(int side, int segments = 12);
 
     // Half-width of a generic mask's lens ("contour" for any unknown id).
     static double mask_width(const std::string& id);

@@ -247,9 +247,48 @@ const std::array<std::shared_ptr<render::Mesh>, 5>& MaskProfiles::surfaces(const
     return it->second;
 }
 
+namespace {
+
+// The light mask: a coarse lens, and a closed jaw with its peak in the frame surface.
+const std::array<std::shared_ptr<render::Mesh>, 2>& light_surfaces(const MaskProfile& p) {
+    static std::map<int, std::array<std::shared_ptr<render::Mesh>, 2>> cache;
+    auto it = cache.find(p.index);
+    if (it != cache.end()) return it->second;
+    render::MeshData lens_s, frame;
+    constexpr int ACROSS = 12, UP = 3;
+    for (int i = 0; i < ACROSS; ++i) {
+        const double u0 = double(i) / ACROSS, u1 = double(i + 1) / ACROSS;
+        for (int j = 0; j < UP; ++j) {
+            const double t0 = double(j) / UP, t1 = double(j + 1) / UP;
+            GearPieces::quad(lens_s, MaskProfiles::lens(p, u0, t0), MaskProfiles::lens(p, u1, t0),
+                             MaskProfiles::lens(p, u1, t1), MaskProfiles::lens(p, u0, t1));
+            GearPieces::quad(frame, MaskProfiles::jaw(p, u0, t0), MaskProfiles::jaw(p, u1, t0),
+                             MaskProfiles::jaw(p, u1, t1), MaskProfiles::jaw(p, u0, t1));
+        }
+        if (p.peak > 0) {
+            const QVector3D e0 = MaskProfiles::lens(p, u0, 1), e1 = MaskProfiles::lens(p, u1, 1);
+            GearPieces::quad(frame, e0, e1, e1 + v3(0, 0.004, p.peak * std::sin(M_PI * u1)),
+                             e0 + v3(0, 0.004, p.peak * std::sin(M_PI * u0)));
+        }
+    }
+    GearPieces::smooth(lens_s);
+    GearPieces::smooth(frame);
+    std::array<std::shared_ptr<render::Mesh>, 2> meshes = {std::make_shared<render::Mesh>(std::move(lens_s)),
+                                                           std::make_shared<render::Mesh>(std::move(frame))};
+    return cache.emplace(p.index, std::move(meshes)).first->second;
+}
+
+} // namespace
+
 void MaskProfiles::reference_mask(render::Node* holder, const MaskProfile& p, const GearPieces::Mat& lens_mat,
                                   const GearPieces::Mat& frame, const GearPieces::Mat& paint,
                                   const GearPieces::Mat& rubber, const GearPieces::Mat& foam) {
+    if (GearPieces::light()) {
+        const auto& light = light_surfaces(p);
+        GearPieces::node(holder, light[0], QVector3D(), lens_mat, "reference_mask_0");
+        GearPieces::node(holder, light[1], QVector3D(), frame, "reference_mask_1");
+        return;
+    }
     const auto& meshes = surfaces(p);
     const GearPieces::Mat materials[5] = {lens_mat, frame, foam, paint, rubber};
     for (std::size_t i = 0; i < 5; ++i)

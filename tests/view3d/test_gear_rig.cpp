@@ -273,3 +273,22 @@ TEST(GearRig, FlattenMergesPerMaterialInFirstSeenOrderWithTrueNormals) {
     }
     EXPECT_GT(checked, 100);
 }
+
+TEST(GearRig, SmallFiguresAndShadowsDrawTheLightGear) {
+    Figure f;
+    for (const char* mask : {"contour", "flex", "dyon_v5", "jett_proflux"}) {
+        auto rig = EquipmentModels::install(&f.model, f.skeleton, {{"mask_model", mask}, {"marker_model", "arc"}});
+        std::size_t full = 0, light = 0;
+        for (Node* holder : {rig->mask, rig->gun})
+            for (const auto& [mesh, material] : surfaces_of(holder)) {
+                ASSERT_EQ(mesh->levels.size(), 1u) << mask;
+                EXPECT_EQ(mesh->levels[0].below_pixels, EquipmentModels::LIGHT_BELOW);
+                EXPECT_LE(mesh->levels[0].mesh->data().triangle_count(), mesh->data().triangle_count());
+                EXPECT_TRUE(mesh->lightest() == mesh->levels[0].mesh.get());
+                full += mesh->data().triangle_count();
+                light += mesh->levels[0].mesh->data().triangle_count();
+            }
+        EXPECT_LT(light * 5, full) << mask << ": " << light << " of " << full;
+        EXPECT_GT(light, 300u) << mask;
+    }
+}
