@@ -6,6 +6,8 @@
 #include "engine/data.h"
 #include "platform/render/mesh_surface.h"
 #include "platform/render/skin.h"
+#include "arena_fixture.h"
+#include "view3d/arena.h"
 #include "view3d/athlete.h"
 #include "view3d/equipment_models.h"
 #include "view3d/model_levels.h"
@@ -127,4 +129,29 @@ TEST(GearBody, GripsStayInTheHandsWhileRunningAndReloading) {
             }
         }
     }
+}
+
+TEST(GearBody, EachSideWearsItsOutfitsGearAndRecolourFollows) {
+    MatchData data = test::match_data(json::array());
+    data.outfit = {{"kit", "112233"}, {"mask_model", "hex_slr"}, {"headband", "f2c14e"},
+                   {"players", {{"2", {{"marker_model", "apex"}, {"mask", "zzzzzz"}}}}}};
+    data.enemy_outfit = {{"kit", "e35469"}, {"mask", "243d50"}, {"marker", "243d50"}};
+    Arena a;
+    a.setup(data, 0);
+    auto sig = [&](int id) { return a.actors[std::size_t(id)].equipment_rig->signature; };
+    for (int id = 0; id < 10; ++id) ASSERT_TRUE(a.actors[std::size_t(id)].equipment_rig) << id;
+    EXPECT_EQ(sig(0), R"(["hex_slr","flow","vector","877247","161e27","6e36b0","1c2026","1c2026","141d29","f2c14e"])");
+    EXPECT_EQ(sig(2), R"(["hex_slr","flow","apex","877247","161e27","6e36b0","1c2026","1c2026","141d29","f2c14e"])");
+    EXPECT_EQ(sig(1), sig(0));
+    EXPECT_EQ(sig(7), R"(["contour","flow","vector","243d50","161e27","243d50","1c2026","1c2026","141d29","e8edf0"])");
+    // The same side's figures share one build.
+    const auto& m0 = a.actors[0].equipment_rig->mask->children().front()->children().front()->mesh;
+    const auto& m1 = a.actors[1].equipment_rig->mask->children().front()->children().front()->mesh;
+    EXPECT_EQ(m0, m1);
+    // Re-dressing a figure in a new mask model rebuilds its gear.
+    Athlete builder;
+    json look = a.actors[0].look;
+    look["mask_model"] = "shade";
+    builder.recolor(a.actors[0], "112233", look);
+    EXPECT_NE(sig(0).find("\"shade\""), std::string::npos);
 }
