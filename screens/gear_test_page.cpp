@@ -23,18 +23,49 @@ using nlohmann::json;
 // A spread over the three lists, generic and reference masks, in five colour sets.
 const json& looks() {
     static const json list = json::array({
-        {{"mask_model", "dyon_v5"}, {"loader_model", "stream"}, {"marker_model", "arc"}, {"mask", "3fa7d6"},
-         {"mask_frame", "1d2b38"}, {"marker", "e35469"}, {"loader", "26323f"}, {"headwear", "1b2733"},
-         {"headband", "f2c14e"}, {"kit", "21b9ab"}},
-        {{"mask_model", "shade"}, {"loader_model", "compact"}, {"marker_model", "edge"}, {"mask", "c0392b"},
-         {"mask_frame", "e8edf0"}, {"marker", "2f3640"}, {"loader", "e8edf0"}, {"barrel", "c7ccd1"},
-         {"headwear", "e35469"}, {"headband", "141d29"}, {"kit", "e35469"}},
-        {{"mask_model", "jett_proflux"}, {"loader_model", "flow"}, {"marker_model", "pulse"}, {"kit", "f2c14e"}},
-        {{"mask_model", "sentinel"}, {"loader_model", "stream"}, {"marker_model", "apex"}, {"mask", "5fd35b"},
-         {"mask_frame", "3d5afe"}, {"marker", "f2c14e"}, {"loader", "3d5afe"}, {"headwear", "f5f6f7"},
-         {"headband", "3d5afe"}, {"kit", "3d5afe"}},
-        {{"mask_model", "empyr_evs"}, {"loader_model", "compact"}, {"marker_model", "scout"}, {"mask", "9b59b6"},
-         {"mask_frame", "2c2c2c"}, {"marker", "21b9ab"}, {"headwear", "8e44ad"}, {"headband", "e8edf0"},
+        {{"mask_model", "dyon_v5"},
+         {"loader_model", "stream"},
+         {"marker_model", "arc"},
+         {"mask", "3fa7d6"},
+         {"mask_frame", "1d2b38"},
+         {"marker", "e35469"},
+         {"loader", "26323f"},
+         {"headwear", "1b2733"},
+         {"headband", "f2c14e"},
+         {"kit", "21b9ab"}},
+        {{"mask_model", "shade"},
+         {"loader_model", "compact"},
+         {"marker_model", "edge"},
+         {"mask", "c0392b"},
+         {"mask_frame", "e8edf0"},
+         {"marker", "2f3640"},
+         {"loader", "e8edf0"},
+         {"barrel", "c7ccd1"},
+         {"headwear", "e35469"},
+         {"headband", "141d29"},
+         {"kit", "e35469"}},
+        {{"mask_model", "jett_proflux"},
+         {"loader_model", "flow"},
+         {"marker_model", "pulse"},
+         {"kit", "f2c14e"}},
+        {{"mask_model", "sentinel"},
+         {"loader_model", "stream"},
+         {"marker_model", "apex"},
+         {"mask", "5fd35b"},
+         {"mask_frame", "3d5afe"},
+         {"marker", "f2c14e"},
+         {"loader", "3d5afe"},
+         {"headwear", "f5f6f7"},
+         {"headband", "3d5afe"},
+         {"kit", "3d5afe"}},
+        {{"mask_model", "empyr_evs"},
+         {"loader_model", "compact"},
+         {"marker_model", "scout"},
+         {"mask", "9b59b6"},
+         {"mask_frame", "2c2c2c"},
+         {"marker", "21b9ab"},
+         {"headwear", "8e44ad"},
+         {"headband", "e8edf0"},
          {"kit", "8e44ad"}},
     });
     return list;
@@ -139,7 +170,8 @@ void GearTestPage::show(Main& game) {
             swatch->setObjectName(QString::fromStdString("swatch_" + id));
             Logical::place(swatch, QRectF(x + 10, y, 44, 42));
             swatch->show();
-            QLabel* name = game.label(page, QString::fromStdString(id), QRectF(x, y + 42, 63, 14), 8, Main::MUTED);
+            QLabel* name =
+                game.label(page, QString::fromStdString(id), QRectF(x, y + 42, 63, 14), 8, Main::MUTED);
             name->setAlignment(Qt::AlignCenter);
             ++n;
         }
@@ -165,7 +197,8 @@ void GearTestPage::show(Main& game) {
     });
     marker->setObjectName(QStringLiteral("GearMarker"));
     Logical::place(marker, QRectF(226, 712, 224, 188));
-    for (QWidget* w : {static_cast<QWidget*>(line), static_cast<QWidget*>(face), static_cast<QWidget*>(marker)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(line), static_cast<QWidget*>(face), static_cast<QWidget*>(marker)})
         w->show();
     page->show();
 }

@@ -25,12 +25,12 @@ using render::MeshSurface;
 using render::Node;
 
 const std::array<const char*, 10> EquipmentModels::GEAR_KEYS = {
-    "mask_model", "loader_model", "marker_model", "mask", "mask_frame", "marker", "loader", "barrel", "headwear",
-    "headband"};
+    "mask_model", "loader_model", "marker_model", "mask",     "mask_frame",
+    "marker",     "loader",       "barrel",       "headwear", "headband"};
 const std::array<const char*, 10> EquipmentModels::GEAR_DEFAULTS = {
     "contour", "flow", "vector", "877247", "161e27", "6e36b0", "1c2026", "1c2026", "141d29", "e8edf0"};
-const std::array<const char*, 4> EquipmentModels::HEAD_PIECES = {"Mask | smoke gold lens", "Rubber | satin",
-                                                                 "Jersey | ivory", "Technical fabric | graphite"};
+const std::array<const char*, 4> EquipmentModels::HEAD_PIECES = {
+    "Mask | smoke gold lens", "Rubber | satin", "Jersey | ivory", "Technical fabric | graphite"};
 
 namespace {
 
@@ -133,13 +133,15 @@ MeshData stripped_data(const MeshData& src, const render::SkinData& skin, const 
         head.push_back(n == "Head");
         tail.push_back(n.rfind("tail_", 0) == 0);
     }
-    const bool head_piece = std::find(EquipmentModels::HEAD_PIECES.begin(), EquipmentModels::HEAD_PIECES.end(),
-                                      material) != EquipmentModels::HEAD_PIECES.end();
+    const bool head_piece =
+        std::find(EquipmentModels::HEAD_PIECES.begin(), EquipmentModels::HEAD_PIECES.end(), material) !=
+        EquipmentModels::HEAD_PIECES.end();
     const std::size_t n = src.positions.size();
     const std::size_t influences = n && src.joints.size() == n && src.weights.size() == n ? 4 : 0;
     std::vector<char> hidden(n, 0);
     for (std::size_t v = 0; v < n && influences; ++v)
-        hidden[v] = bone_weight(src, v, influences, marker) > 0.5f || bone_weight(src, v, influences, tail) > 0.5f ||
+        hidden[v] = bone_weight(src, v, influences, marker) > 0.5f ||
+                    bone_weight(src, v, influences, tail) > 0.5f ||
                     (head_piece && bone_weight(src, v, influences, head) > 0.5f);
     MeshData out = src;
     out.indices.clear();
@@ -149,7 +151,8 @@ MeshData stripped_data(const MeshData& src, const render::SkinData& skin, const 
         out.indices.insert(out.indices.end(), {a, b, c});
     };
     if (src.indices.empty())
-        for (std::size_t i = 0; i + 2 < n; i += 3) keep(std::uint32_t(i), std::uint32_t(i + 1), std::uint32_t(i + 2));
+        for (std::size_t i = 0; i + 2 < n; i += 3)
+            keep(std::uint32_t(i), std::uint32_t(i + 1), std::uint32_t(i + 2));
     else
         for (std::size_t i = 0; i + 2 < src.indices.size(); i += 3)
             keep(src.indices[i], src.indices[i + 1], src.indices[i + 2]);
@@ -171,12 +174,13 @@ MeshData stripped_data(const MeshData& src, const render::SkinData& skin, const 
     return out;
 }
 
-std::shared_ptr<Mesh> stripped_mesh(const Mesh& src, const render::SkinData& skin, const std::string& material) {
+std::shared_ptr<Mesh> stripped_mesh(const Mesh& src, const render::SkinData& skin,
+                                    const std::string& material) {
     auto copy = std::make_shared<Mesh>(stripped_data(src.data(), skin, material));
     for (const auto& level : src.levels)
         if (level.mesh)
-            copy->levels.push_back(
-                {std::make_shared<Mesh>(stripped_data(level.mesh->data(), skin, material)), level.below_pixels});
+            copy->levels.push_back({std::make_shared<Mesh>(stripped_data(level.mesh->data(), skin, material)),
+                                    level.below_pixels});
     return copy;
 }
 
@@ -194,7 +198,8 @@ void strip_tree(Node* node) {
             s->mesh = it->second.second;
         }
     }
-    for (const auto& child : node->children()) strip_tree(child.get());
+    for (const auto& child : node->children())
+        strip_tree(child.get());
 }
 
 Node* mount(render::Skeleton* skeleton, const char* bone) {
@@ -351,18 +356,21 @@ EquipmentModels::Surfaces EquipmentModels::flatten(Node* holder) {
     for (const auto& child : holder->children()) {
         if (!child->mesh || !child->material) continue;
         std::size_t g = 0;
-        while (g < out.size() && out[g].second != child->material) ++g;
+        while (g < out.size() && out[g].second != child->material)
+            ++g;
         if (g == out.size()) {
             out.emplace_back(nullptr, child->material);
             groups.emplace_back();
         }
         MeshData piece = child->mesh->data();
         if (piece.indices.empty())
-            for (std::uint32_t i = 0; i < piece.positions.size(); ++i) piece.indices.push_back(i);
+            for (std::uint32_t i = 0; i < piece.positions.size(); ++i)
+                piece.indices.push_back(i);
         const QMatrix4x4 t = child->transform();
         // Normals go through the inverse transpose: a scaled sphere keeps normals square to its surface.
         const QMatrix3x3 normal = t.normalMatrix();
-        for (auto& p : piece.positions) p = t.map(p);
+        for (auto& p : piece.positions)
+            p = t.map(p);
         for (auto& n : piece.normals) {
             QVector3D m(normal(0, 0) * n.x() + normal(0, 1) * n.y() + normal(0, 2) * n.z(),
                         normal(1, 0) * n.x() + normal(1, 1) * n.y() + normal(1, 2) * n.z(),
@@ -374,7 +382,8 @@ EquipmentModels::Surfaces EquipmentModels::flatten(Node* holder) {
         piece.uv2s.clear();
         groups[g].append(piece);
     }
-    for (std::size_t g = 0; g < out.size(); ++g) out[g].first = std::make_shared<Mesh>(std::move(groups[g]));
+    for (std::size_t g = 0; g < out.size(); ++g)
+        out[g].first = std::make_shared<Mesh>(std::move(groups[g]));
     holder->clear_children();
     show(holder, out);
     return out;

@@ -43,7 +43,8 @@ std::shared_ptr<Mesh> made(MeshData d) {
 }
 
 // Closed loop of quads between consecutive points of two rails.
-void band(MeshData& d, const std::vector<QVector3D>& lower, const std::vector<QVector3D>& upper, bool closed) {
+void band(MeshData& d, const std::vector<QVector3D>& lower, const std::vector<QVector3D>& upper,
+          bool closed) {
     const std::size_t n = lower.size();
     for (std::size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
         const std::size_t j = (i + 1) % n;
@@ -55,10 +56,14 @@ void band(MeshData& d, const std::vector<QVector3D>& lower, const std::vector<QV
 // the left edge down, `cols` steps across and `rows` up.
 std::vector<std::pair<double, double>> perimeter(int cols, int rows) {
     std::vector<std::pair<double, double>> p;
-    for (int i = 0; i <= cols; ++i) p.emplace_back(double(i) / cols, 0.0);
-    for (int j = 1; j <= rows; ++j) p.emplace_back(1.0, double(j) / rows);
-    for (int i = cols - 1; i >= 0; --i) p.emplace_back(double(i) / cols, 1.0);
-    for (int j = rows - 1; j >= 1; --j) p.emplace_back(0.0, double(j) / rows);
+    for (int i = 0; i <= cols; ++i)
+        p.emplace_back(double(i) / cols, 0.0);
+    for (int j = 1; j <= rows; ++j)
+        p.emplace_back(1.0, double(j) / rows);
+    for (int i = cols - 1; i >= 0; --i)
+        p.emplace_back(double(i) / cols, 1.0);
+    for (int j = rows - 1; j >= 1; --j)
+        p.emplace_back(0.0, double(j) / rows);
     return p;
 }
 
@@ -118,7 +123,8 @@ Node* GearPieces::tube(Node* parent, const QVector3D& a, const QVector3D& b, dou
 std::shared_ptr<Mesh> GearPieces::hull_mesh(const std::vector<Section>& sections, bool angular) {
     const int round = g_light ? 8 : 24;
     std::string k = angular ? "gear-hull-angular" : "gear-hull-" + std::to_string(round);
-    for (const Section& s : sections) k += key("", {s.z, s.y, s.half_width, s.half_height});
+    for (const Section& s : sections)
+        k += key("", {s.z, s.y, s.half_width, s.half_height});
     return Mesh::cached(k, [&] {
         static const std::array<std::pair<double, double>, 8> octagon = {
             {{1, 0.6}, {0.6, 1}, {-0.6, 1}, {-1, 0.6}, {-1, -0.6}, {-0.6, -1}, {0.6, -1}, {1, -0.6}}};
@@ -133,7 +139,8 @@ std::shared_ptr<Mesh> GearPieces::hull_mesh(const std::vector<Section>& sections
         std::vector<QVector3D> previous;
         for (const Section& s : sections) {
             std::vector<QVector3D> points;
-            for (const auto& [p, q] : ring) points.push_back(v3(p * s.half_width, s.y + q * s.half_height, s.z));
+            for (const auto& [p, q] : ring)
+                points.push_back(v3(p * s.half_width, s.y + q * s.half_height, s.z));
             if (!previous.empty()) band(d, previous, points, true);
             previous = std::move(points);
         }
@@ -142,12 +149,13 @@ std::shared_ptr<Mesh> GearPieces::hull_mesh(const std::vector<Section>& sections
     });
 }
 
-Node* GearPieces::hull(Node* parent, const std::vector<Section>& sections, const Mat& mat, const std::string& tag,
-                       bool angular) {
+Node* GearPieces::hull(Node* parent, const std::vector<Section>& sections, const Mat& mat,
+                       const std::string& tag, bool angular) {
     return node(parent, hull_mesh(sections, angular), QVector3D(), mat, tag);
 }
 
-void GearPieces::quad(MeshData& d, const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& e) {
+void GearPieces::quad(MeshData& d, const QVector3D& a, const QVector3D& b, const QVector3D& c,
+                      const QVector3D& e) {
     const auto i = std::uint32_t(d.positions.size());
     for (const QVector3D& p : {a, b, c, e}) {
         d.positions.push_back(p);
@@ -159,12 +167,16 @@ void GearPieces::quad(MeshData& d, const QVector3D& a, const QVector3D& b, const
 void GearPieces::smooth(MeshData& d) {
     using Key = std::array<float, 3>;
     std::map<Key, QVector3D> sums;
-    auto at = [&](std::uint32_t i) { return Key{d.positions[i].x(), d.positions[i].y(), d.positions[i].z()}; };
+    auto at = [&](std::uint32_t i) {
+        return Key{d.positions[i].x(), d.positions[i].y(), d.positions[i].z()};
+    };
     for (std::size_t t = 0; t + 2 < d.indices.size(); t += 3) {
         const std::uint32_t a = d.indices[t], b = d.indices[t + 1], c = d.indices[t + 2];
-        const QVector3D n = QVector3D::crossProduct(d.positions[b] - d.positions[a], d.positions[c] - d.positions[a]);
+        const QVector3D n =
+            QVector3D::crossProduct(d.positions[b] - d.positions[a], d.positions[c] - d.positions[a]);
         // Area-weighted: slivers and collapsed ends barely count.
-        for (std::uint32_t i : {a, b, c}) sums[at(i)] += n;
+        for (std::uint32_t i : {a, b, c})
+            sums[at(i)] += n;
     }
     d.normals.resize(d.positions.size());
     for (std::size_t i = 0; i < d.positions.size(); ++i) {
@@ -263,8 +275,9 @@ MeshData GearPieces::lower_mask_data(double width, bool vented, const std::strin
 std::shared_ptr<Mesh> GearPieces::lower_mask(double width, bool vented, const std::string& id) {
     // Only "flex" and "sentinel" shape the shell by their id; the others share one mesh per width.
     const std::string shape = id == "flex" || id == "sentinel" ? id : std::string("generic");
-    return Mesh::cached(key(("gear-lower-mask-" + shape).c_str(), {width, vented ? 1.0 : 0.0, g_light ? 1.0 : 0.0}),
-                        [&] { return lower_mask_data(width, vented, shape); });
+    return Mesh::cached(
+        key(("gear-lower-mask-" + shape).c_str(), {width, vented ? 1.0 : 0.0, g_light ? 1.0 : 0.0}),
+        [&] { return lower_mask_data(width, vented, shape); });
 }
 
 void GearPieces::eye_seal(Node* parent, double width, double height, const Mat& foam, const Mat& frame) {
@@ -272,13 +285,16 @@ void GearPieces::eye_seal(Node* parent, double width, double height, const Mat& 
     const auto ring = perimeter(32, 8);
     const std::size_t n = ring.size();
     MeshData seal, rim;
-    auto inner = [](double u, double v) { return std::pair<double, double>(0.035 + 0.93 * u, 0.14 + 0.72 * v); };
+    auto inner = [](double u, double v) {
+        return std::pair<double, double>(0.035 + 0.93 * u, 0.14 + 0.72 * v);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         const auto [u0, w0] = ring[i];
         const auto [u1, w1] = ring[(i + 1) % n];
         const auto [iu0, iw0] = inner(u0, w0);
         const auto [iu1, iw1] = inner(u1, w1);
-        const QVector3D fo0 = lens_point(width, height, 0.007, u0, w0), fo1 = lens_point(width, height, 0.007, u1, w1);
+        const QVector3D fo0 = lens_point(width, height, 0.007, u0, w0),
+                        fo1 = lens_point(width, height, 0.007, u1, w1);
         const QVector3D fi0 = lens_point(width, height, 0.007, iu0, iw0),
                         fi1 = lens_point(width, height, 0.007, iu1, iw1);
         const QVector3D bo0 = seal_back(width, height, u0, w0), bo1 = seal_back(width, height, u1, w1);
@@ -300,7 +316,8 @@ void GearPieces::moulded_trim(Node* parent, double width, const Mat& paint) {
     MeshData brow;
     for (int i = 0; i < 48; ++i) {
         const double u0 = i / 48.0, u1 = (i + 1) / 48.0;
-        const QVector3D e0 = lens_point(width, 0.082, 0.014, u0, 1), e1 = lens_point(width, 0.082, 0.014, u1, 1);
+        const QVector3D e0 = lens_point(width, 0.082, 0.014, u0, 1),
+                        e1 = lens_point(width, 0.082, 0.014, u1, 1);
         const QVector3D lift(0, 0.004f, 0.004f);
         quad(brow, e0, e1, seal_back(width, 0.082, u1, 1) + lift, seal_back(width, 0.082, u0, 1) + lift);
         const QVector3D down(0, 0.004f, 0);
@@ -383,7 +400,8 @@ MeshData GearPieces::tail_data(int side, int segments) {
 }
 
 void GearPieces::fitted_headwear(Node* parent, const Mat& cap, const Mat& band_mat) {
-    node(parent, std::make_shared<Mesh>(g_light ? cap_data(16, 4) : cap_data()), QVector3D(), cap, "fitted_cap");
+    node(parent, std::make_shared<Mesh>(g_light ? cap_data(16, 4) : cap_data()), QVector3D(), cap,
+         "fitted_cap");
     std::vector<QVector3D> lower, upper;
     const int around = g_light ? 16 : 64;
     for (int i = 0; i < around; ++i) {
@@ -433,21 +451,25 @@ void GearPieces::generic_mask(Node* holder, const std::string& id, const GearMat
         for (int s : {-1, 1})
             for (int k = 0; k < 3; ++k) {
                 const double y = 1.594 + 0.014 * k;
-                tube(holder, v3(0.04 * s, y, 0.108), v3(0.075 * s, y + 0.008, 0.078), 0.0035, m.chrome, "cheek_rib");
+                tube(holder, v3(0.04 * s, y, 0.108), v3(0.075 * s, y + 0.008, 0.078), 0.0035, m.chrome,
+                     "cheek_rib");
             }
     if (id == "flex") {
         auto hem = [&](int k) {
             const double a = -1.35 + 2.7 * k / 24;
-            return v3(0.91 * w * std::sin(a), 1.54 + 0.035 * std::abs(std::sin(a)), 0.02 + 0.095 * std::cos(a));
+            return v3(0.91 * w * std::sin(a), 1.54 + 0.035 * std::abs(std::sin(a)),
+                      0.02 + 0.095 * std::cos(a));
         };
         const int step = g_light ? 4 : 1;
-        for (int k = 0; k < 24; k += step) tube(holder, hem(k), hem(k + step), 0.004, m.rubber, "flexible_chin_hem");
+        for (int k = 0; k < 24; k += step)
+            tube(holder, hem(k), hem(k + step), 0.004, m.rubber, "flexible_chin_hem");
     }
     for (int s : {-1, 1}) {
         ellipsoid(holder, v3(0.092 * s, 1.675, -0.014), v3(0.011, 0.052, 0.042), m.rubber, "padded_ear_wing");
-        tube(holder, v3(0.99 * w * s, 1.662, 0.019), v3(0.096 * s, 1.715, -0.017), 0.006, m.dark, "temple_frame");
-        ellipsoid(holder, v3((w + 0.001) * s, 1.701, 0.017), v3(0.006, 0.018, 0.012), id == "aero" ? m.chrome : m.dark,
-                  "strap_latch");
+        tube(holder, v3(0.99 * w * s, 1.662, 0.019), v3(0.096 * s, 1.715, -0.017), 0.006, m.dark,
+             "temple_frame");
+        ellipsoid(holder, v3((w + 0.001) * s, 1.701, 0.017), v3(0.006, 0.018, 0.012),
+                  id == "aero" ? m.chrome : m.dark, "strap_latch");
     }
 }
 

@@ -48,8 +48,8 @@ public:
     // The kit. Each adds one piece (a mesh node named by `tag`) under `parent`.
     static render::Node* node(render::Node* parent, std::shared_ptr<render::Mesh> mesh, const QVector3D& at,
                               const Mat& mat, const std::string& tag);
-    static render::Node* ellipsoid(render::Node* parent, const QVector3D& at, const QVector3D& scale, const Mat& mat,
-                                   const std::string& tag);
+    static render::Node* ellipsoid(render::Node* parent, const QVector3D& at, const QVector3D& scale,
+                                   const Mat& mat, const std::string& tag);
     // Radius r at b and r2 at a (r2 < 0: r); null, and nothing added, for a zero length.
     static render::Node* tube(render::Node* parent, const QVector3D& a, const QVector3D& b, double r,
                               const Mat& mat, const std::string& tag, double r2 = -1);
@@ -68,7 +68,8 @@ public:
     static std::shared_ptr<render::Mesh> lower_mask(double width, bool vented, const std::string& id);
     static render::MeshData lower_mask_data(double width, bool vented, const std::string& id);
     static bool vent_open(const std::string& id, int column, int row);
-    static void eye_seal(render::Node* parent, double width, double height, const Mat& foam, const Mat& frame);
+    static void eye_seal(render::Node* parent, double width, double height, const Mat& foam,
+                         const Mat& frame);
     static void moulded_trim(render::Node* parent, double width, const Mat& paint);
     static void retention_strap(render::Node* parent, double width, const Mat& mat);
     static void fitted_headwear(render::Node* parent, const Mat& cap, const Mat& band);

@@ -24,10 +24,10 @@ QVector3D v3(double x, double y, double z) {
 } // namespace
 
 const std::array<const char*, MaskProfiles::COUNT> MaskProfiles::IDS = {
-    "dyon_v5",       "dyon_v4_elite", "dyon_v4",     "dyon_v3",        "jett_proflux",
-    "jett_proflux_x", "jett_proguard", "jett_flux8",  "jett_premia",    "hex_slr",
-    "hex_klr",       "hex_hustle",    "hex_skull",   "vortex_profile2", "vortex_profile",
-    "vortex_grille2", "vortex_grille", "bunker_crown", "empyr_evs",     "empyr_eflux"};
+    "dyon_v5",        "dyon_v4_elite", "dyon_v4",      "dyon_v3",         "jett_proflux",
+    "jett_proflux_x", "jett_proguard", "jett_flux8",   "jett_premia",     "hex_slr",
+    "hex_klr",        "hex_hustle",    "hex_skull",    "vortex_profile2", "vortex_profile",
+    "vortex_grille2", "vortex_grille", "bunker_crown", "empyr_evs",       "empyr_eflux"};
 
 // width, height, chin, flare, depth, vents, peak, inlay, ribs, crown, bridge
 const std::array<std::array<double, 11>, MaskProfiles::COUNT> MaskProfiles::VALUES = {{
@@ -167,10 +167,14 @@ std::array<render::MeshData, 5> MaskProfiles::build(const MaskProfile& p) {
         }
     // The border: foam walls back to the face and a frame ring in front of the lens.
     std::vector<std::pair<double, double>> ring;
-    for (int i = 0; i <= 48; ++i) ring.emplace_back(i / 48.0, 0.0);
-    for (int j = 1; j <= 12; ++j) ring.emplace_back(1.0, j / 12.0);
-    for (int i = 47; i >= 0; --i) ring.emplace_back(i / 48.0, 1.0);
-    for (int j = 11; j >= 1; --j) ring.emplace_back(0.0, j / 12.0);
+    for (int i = 0; i <= 48; ++i)
+        ring.emplace_back(i / 48.0, 0.0);
+    for (int j = 1; j <= 12; ++j)
+        ring.emplace_back(1.0, j / 12.0);
+    for (int i = 47; i >= 0; --i)
+        ring.emplace_back(i / 48.0, 1.0);
+    for (int j = 11; j >= 1; --j)
+        ring.emplace_back(0.0, j / 12.0);
     struct Border {
         QVector3D outer, inner, back, back_inner;
     };
@@ -231,7 +235,8 @@ std::array<render::MeshData, 5> MaskProfiles::build(const MaskProfile& p) {
                  forward(jaw(p, u1, t + 0.025), 0.006), forward(jaw(p, u0, t + 0.025), 0.006));
         }
     }
-    for (auto& s : d) GearPieces::smooth(s);
+    for (auto& s : d)
+        GearPieces::smooth(s);
     return d;
 }
 
@@ -241,7 +246,8 @@ const std::array<std::shared_ptr<render::Mesh>, 5>& MaskProfiles::surfaces(const
     if (it == cache.end()) {
         auto data = build(p);
         std::array<std::shared_ptr<render::Mesh>, 5> meshes;
-        for (std::size_t i = 0; i < 5; ++i) meshes[i] = std::make_shared<render::Mesh>(std::move(data[i]));
+        for (std::size_t i = 0; i < 5; ++i)
+            meshes[i] = std::make_shared<render::Mesh>(std::move(data[i]));
         it = cache.emplace(p.index, std::move(meshes)).first;
     }
     return it->second;

@@ -17,7 +17,8 @@ int near_colour(const QImage& img, const QRect& area, const QColor& want, int to
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = img.pixelColor(x, y);
-            n += std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
+            n += std::abs(c.red() - want.red()) <= tolerance &&
+                 std::abs(c.green() - want.green()) <= tolerance &&
                  std::abs(c.blue() - want.blue()) <= tolerance;
         }
     return n;
@@ -29,9 +30,11 @@ TEST(ProgramGear, ModelPicturesAndFiguresInTheirGear) {
     if (!xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const auto dir = fresh_dir("gear");
     const auto png = dir / "gear.png";
-    const RunResult r = run("VELKORA_TEST_DATA='" + dir.string() +
-                            "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" VELKORA_EXE
-                            "' --qa=gear --capture='" + png.string() + "'");
+    const RunResult r =
+        run("VELKORA_TEST_DATA='" + dir.string() +
+            "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" VELKORA_EXE
+            "' --qa=gear --capture='" +
+            png.string() + "'");
     ASSERT_EQ(r.exit_code, 0) << r.out;
     const QImage img(QString::fromStdString(png.string()));
     ASSERT_EQ(img.size(), QSize(450, 900));

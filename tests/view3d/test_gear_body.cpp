@@ -3,10 +3,10 @@
 
 #include <fstream>
 
+#include "arena_fixture.h"
 #include "engine/data.h"
 #include "platform/render/mesh_surface.h"
 #include "platform/render/skin.h"
-#include "arena_fixture.h"
 #include "view3d/arena.h"
 #include "view3d/athlete.h"
 #include "view3d/equipment_models.h"
@@ -21,10 +21,12 @@ namespace {
 
 void surfaces(Node* n, std::vector<MeshSurface*>& out) {
     if (auto* s = dynamic_cast<MeshSurface*>(n); s && s->skin) out.push_back(s);
-    for (const auto& c : n->children()) surfaces(c.get(), out);
+    for (const auto& c : n->children())
+        surfaces(c.get(), out);
 }
 
-float weight(const render::MeshData& d, std::size_t v, const render::SkinData& skin, const std::string& bone) {
+float weight(const render::MeshData& d, std::size_t v, const render::SkinData& skin,
+             const std::string& bone) {
     float w = 0;
     for (int c = 0; c < 4; ++c) {
         const int j = int(d.joints[v][c]);
@@ -40,7 +42,8 @@ int held_triangles(const MeshSurface& s, const std::string& bone) {
     int n = 0;
     for (std::size_t t = 0; t + 2 < d.indices.size(); t += 3) {
         bool all = true;
-        for (int k = 0; k < 3; ++k) all = all && weight(d, d.indices[t + std::size_t(k)], *s.skin->data(), bone) > 0.5f;
+        for (int k = 0; k < 3; ++k)
+            all = all && weight(d, d.indices[t + std::size_t(k)], *s.skin->data(), bone) > 0.5f;
         n += all && !(d.indices[t] == d.indices[t + 1] && d.indices[t] == d.indices[t + 2]);
     }
     return n;
@@ -82,12 +85,15 @@ TEST(GearBody, OnlyTheSmokeLensSitsOnTheHeadAndTheStripHidesTheBodysGear) {
         EXPECT_EQ(s.material_name(), own[i]->material_name()); // surfaces kept in order
         EXPECT_EQ(held_triangles(s, "marker"), 0) << s.material_name();
         EXPECT_EQ(held_triangles(s, "tail_"), 0) << s.material_name();
-        const bool head_piece = std::find(EquipmentModels::HEAD_PIECES.begin(), EquipmentModels::HEAD_PIECES.end(),
-                                          s.material_name()) != EquipmentModels::HEAD_PIECES.end();
-        if (head_piece) EXPECT_EQ(held_triangles(s, "Head"), 0) << s.material_name();
+        const bool head_piece =
+            std::find(EquipmentModels::HEAD_PIECES.begin(), EquipmentModels::HEAD_PIECES.end(),
+                      s.material_name()) != EquipmentModels::HEAD_PIECES.end();
+        if (head_piece)
+            EXPECT_EQ(held_triangles(s, "Head"), 0) << s.material_name();
         else
             EXPECT_EQ(held_triangles(s, "Head"), held_triangles(*own[i], "Head")) << s.material_name();
-        for (const auto& level : s.mesh->levels) EXPECT_TRUE(level.mesh);
+        for (const auto& level : s.mesh->levels)
+            EXPECT_TRUE(level.mesh);
     }
 }
 
@@ -133,17 +139,25 @@ TEST(GearBody, GripsStayInTheHandsWhileRunningAndReloading) {
 
 TEST(GearBody, EachSideWearsItsOutfitsGearAndRecolourFollows) {
     MatchData data = test::match_data(json::array());
-    data.outfit = {{"kit", "112233"}, {"mask_model", "hex_slr"}, {"headband", "f2c14e"},
+    data.outfit = {{"kit", "112233"},
+                   {"mask_model", "hex_slr"},
+                   {"headband", "f2c14e"},
                    {"players", {{"2", {{"marker_model", "apex"}, {"mask", "zzzzzz"}}}}}};
     data.enemy_outfit = {{"kit", "e35469"}, {"mask", "243d50"}, {"marker", "243d50"}};
     Arena a;
     a.setup(data, 0);
     auto sig = [&](int id) { return a.actors[std::size_t(id)].equipment_rig->signature; };
-    for (int id = 0; id < 10; ++id) ASSERT_TRUE(a.actors[std::size_t(id)].equipment_rig) << id;
-    EXPECT_EQ(sig(0), R"(["hex_slr","flow","vector","877247","161e27","6e36b0","1c2026","1c2026","141d29","f2c14e"])");
-    EXPECT_EQ(sig(2), R"(["hex_slr","flow","apex","877247","161e27","6e36b0","1c2026","1c2026","141d29","f2c14e"])");
+    for (int id = 0; id < 10; ++id)
+        ASSERT_TRUE(a.actors[std::size_t(id)].equipment_rig) << id;
+    EXPECT_EQ(
+        sig(0),
+        R"(["hex_slr","flow","vector","877247","161e27","6e36b0","1c2026","1c2026","141d29","f2c14e"])");
+    EXPECT_EQ(sig(2),
+              R"(["hex_slr","flow","apex","877247","161e27","6e36b0","1c2026","1c2026","141d29","f2c14e"])");
     EXPECT_EQ(sig(1), sig(0));
-    EXPECT_EQ(sig(7), R"(["contour","flow","vector","243d50","161e27","243d50","1c2026","1c2026","141d29","e8edf0"])");
+    EXPECT_EQ(
+        sig(7),
+        R"(["contour","flow","vector","243d50","161e27","243d50","1c2026","1c2026","141d29","e8edf0"])");
     // The same side's figures share one build.
     const auto& m0 = a.actors[0].equipment_rig->mask->children().front()->children().front()->mesh;
     const auto& m1 = a.actors[1].equipment_rig->mask->children().front()->children().front()->mesh;

@@ -63,9 +63,12 @@ TEST(GearPieces, GenericMasksByIdWithTheirVents) {
         bool pairs; // columns open in pairs ("flex") instead of every third
     };
     const Case cases[] = {
-        {"contour", 0.107, {2, 3, 4, 6, 7}, false}, {"panorama", 0.113, {2, 3, 4, 6, 7}, false},
-        {"aero", 0.101, {2, 3, 4, 6, 7}, false},    {"flex", 0.118, {2, 3, 5, 6, 7}, true},
-        {"sentinel", 0.11, {2, 4, 6}, false},       {"shade", 0.106, {2, 3, 4, 6, 7}, false},
+        {"contour", 0.107, {2, 3, 4, 6, 7}, false},
+        {"panorama", 0.113, {2, 3, 4, 6, 7}, false},
+        {"aero", 0.101, {2, 3, 4, 6, 7}, false},
+        {"flex", 0.118, {2, 3, 5, 6, 7}, true},
+        {"sentinel", 0.11, {2, 4, 6}, false},
+        {"shade", 0.106, {2, 3, 4, 6, 7}, false},
         {"no-such-mask", 0.107, {2, 3, 4, 6, 7}, false},
     };
     for (const Case& c : cases) {
@@ -75,13 +78,16 @@ TEST(GearPieces, GenericMasksByIdWithTheirVents) {
             for (int row = 0; row < 9; ++row) {
                 const bool column_open = c.pairs ? column % 4 == 1 || column % 4 == 2 : column % 3 == 1;
                 const bool expected = column > 3 && column < 28 && c.rows.count(row) && column_open;
-                EXPECT_EQ(GearPieces::vent_open(c.id, column, row), expected) << c.id << " " << column << "," << row;
+                EXPECT_EQ(GearPieces::vent_open(c.id, column, row), expected)
+                    << c.id << " " << column << "," << row;
                 open += expected;
             }
         // The shell leaves those cells open; the liner behind never does.
-        EXPECT_EQ(GearPieces::lower_mask_data(c.width, true, c.id).triangle_count(), std::size_t(2 * (32 * 9 - open)))
+        EXPECT_EQ(GearPieces::lower_mask_data(c.width, true, c.id).triangle_count(),
+                  std::size_t(2 * (32 * 9 - open)))
             << c.id;
-        EXPECT_EQ(GearPieces::lower_mask_data(0.97 * c.width, false, c.id).triangle_count(), std::size_t(2 * 32 * 9));
+        EXPECT_EQ(GearPieces::lower_mask_data(0.97 * c.width, false, c.id).triangle_count(),
+                  std::size_t(2 * 32 * 9));
     }
 }
 
@@ -135,8 +141,8 @@ TEST(GearPieces, TubesPointAnyWayAndAZeroLengthAddsNothing) {
     Node holder;
     const auto m = EquipmentModels::material("ffffff", 0, 0.5f);
     const QVector3D a(0.1f, 1.6f, 0.2f);
-    for (const QVector3D& d : {QVector3D(0, 1, 0), QVector3D(0, -1, 0), QVector3D(1, 0, 0), QVector3D(0, 0, -1),
-                               QVector3D(0.3f, -0.9f, 0.2f).normalized()}) {
+    for (const QVector3D& d : {QVector3D(0, 1, 0), QVector3D(0, -1, 0), QVector3D(1, 0, 0),
+                               QVector3D(0, 0, -1), QVector3D(0.3f, -0.9f, 0.2f).normalized()}) {
         Node* t = GearPieces::tube(&holder, a, a + d * 0.05f, 0.01, m, "t", 0.02);
         ASSERT_TRUE(t);
         const auto [from, to] = ends(t);
@@ -158,7 +164,8 @@ TEST(MaskProfiles, ProfilesAndTheirOpenings) {
     // The reference ids follow the generic ones in the model table.
     const auto& masks = MODELS::ids("mask_model");
     ASSERT_EQ(masks.size(), 26u);
-    for (int i = 0; i < MaskProfiles::COUNT; ++i) EXPECT_EQ(masks[std::size_t(6 + i)], MaskProfiles::IDS[std::size_t(i)]);
+    for (int i = 0; i < MaskProfiles::COUNT; ++i)
+        EXPECT_EQ(masks[std::size_t(6 + i)], MaskProfiles::IDS[std::size_t(i)]);
 
     for (const char* id : MaskProfiles::IDS) {
         const MaskProfile p = *MaskProfiles::profile(id);
@@ -167,12 +174,14 @@ TEST(MaskProfiles, ProfilesAndTheirOpenings) {
             for (int row = 0; row < 12; ++row)
                 if (MaskProfiles::opening(p, column, row)) {
                     ++open;
-                    EXPECT_TRUE(column >= 3 && column <= 44 && row >= 2 && row <= 10) << id << " " << column << "," << row;
+                    EXPECT_TRUE(column >= 3 && column <= 44 && row >= 2 && row <= 10)
+                        << id << " " << column << "," << row;
                 }
         EXPECT_GT(open, 0) << id;
         // Only the vents 9 mask rises 0.055 toward the sides.
         const double side = std::abs(std::sin(-1.48));
-        EXPECT_NEAR(MaskProfiles::jaw(p, 0, 0).y(), p.chin + (p.vents == 9 ? 0.055 : 0.035) * side, 1e-5) << id;
+        EXPECT_NEAR(MaskProfiles::jaw(p, 0, 0).y(), p.chin + (p.vents == 9 ? 0.055 : 0.035) * side, 1e-5)
+            << id;
         EXPECT_EQ(p.vents == 9, std::string(id) == "empyr_evs");
     }
     // Pattern 4 keeps its negative remainders closed: column 3, row 8 gives 3 - 4 = -1.
@@ -189,7 +198,8 @@ TEST(MaskProfiles, VentInsetsPeakAndRibs) {
     q.vents = 3;
     const auto a = MaskProfiles::build(p), b = MaskProfiles::build(q);
     for (int column = 0; column < 48; ++column)
-        for (int row = 0; row < 12; ++row) ASSERT_EQ(MaskProfiles::opening(p, column, row), MaskProfiles::opening(q, column, row));
+        for (int row = 0; row < 12; ++row)
+            ASSERT_EQ(MaskProfiles::opening(p, column, row), MaskProfiles::opening(q, column, row));
     // The opening of cell (4, 5): inset 0.3 of a column with vents 0, 0.2 with vents 3.
     ASSERT_TRUE(MaskProfiles::opening(p, 4, 5));
     EXPECT_TRUE(has_vertex(a[1], MaskProfiles::jaw(p, 4.3 / 48, 5.04 / 12)));
@@ -200,7 +210,8 @@ TEST(MaskProfiles, VentInsetsPeakAndRibs) {
     MaskProfile flat = *MaskProfiles::profile("jett_proflux");
     MaskProfile peaked = flat;
     flat.peak = 0;
-    EXPECT_EQ(MaskProfiles::build(peaked)[1].triangle_count(), MaskProfiles::build(flat)[1].triangle_count() + 96);
+    EXPECT_EQ(MaskProfiles::build(peaked)[1].triangle_count(),
+              MaskProfiles::build(flat)[1].triangle_count() + 96);
     MaskProfile bare = flat, ribbed = flat;
     bare.ribs = 0;
     ribbed.ribs = 3;
@@ -241,8 +252,10 @@ TEST(MarkerModels, BodiesExtrasAndCommonPieces) {
         }
         // The muzzle's front is the start pose's contact point.
         const auto muzzle = ends(pieces(holder, "muzzle").at(0));
-        EXPECT_NEAR((muzzle.second - QVector3D(StartPose::MUZZLE[0], StartPose::MUZZLE[1], StartPose::MUZZLE[2])).length(),
-                    0.0f, 1e-5f);
+        EXPECT_NEAR(
+            (muzzle.second - QVector3D(StartPose::MUZZLE[0], StartPose::MUZZLE[1], StartPose::MUZZLE[2]))
+                .length(),
+            0.0f, 1e-5f);
         const auto grip = ends(pieces(holder, "front_grip").at(0));
         EXPECT_NEAR((grip.first - EquipmentModels::FRONT_GRIP_BOTTOM).length(), 0.0f, 1e-5f);
         EXPECT_NEAR((grip.second - EquipmentModels::FRONT_GRIP_TOP).length(), 0.0f, 1e-5f);
@@ -255,7 +268,8 @@ TEST(MarkerModels, BodiesExtrasAndCommonPieces) {
                 EXPECT_EQ(holder.children()[i]->name, vector.children()[i]->name);
         }
     }
-    const std::pair<const char*, float> seams[] = {{"flow", 0.125f}, {"compact", 0.089f}, {"stream", 0.125f}, {"", 0.125f}};
+    const std::pair<const char*, float> seams[] = {
+        {"flow", 0.125f}, {"compact", 0.089f}, {"stream", 0.125f}, {"", 0.125f}};
     for (const auto& [id, length] : seams) {
         Node holder;
         MarkerModels::loader(&holder, id, m);
@@ -270,7 +284,8 @@ TEST(MarkerModels, MuzzleMatchesTheBodyContract) {
     const json contract = json::parse(in, nullptr, false);
     ASSERT_TRUE(contract.is_object());
     const json& p = contract["proportions"];
-    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(StartPose::MUZZLE[i], p["muzzle"][std::size_t(i)].get<float>());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(StartPose::MUZZLE[i], p["muzzle"][std::size_t(i)].get<float>());
     EXPECT_FLOAT_EQ(EquipmentModels::FRONT_GRIP_BOTTOM.y(), p["front_grip"][0][1].get<float>());
     EXPECT_FLOAT_EQ(EquipmentModels::FRONT_GRIP_TOP.z(), p["front_grip"][1][2].get<float>());
 }
@@ -285,7 +300,8 @@ TEST(GearBuild, EveryCombinationBuildsFiniteGear) {
                 EquipmentRig rig;
                 rig.mask = &head;
                 rig.gun = &gun;
-                EquipmentModels::update(rig, {{"mask_model", mask}, {"loader_model", loader}, {"marker_model", marker}});
+                EquipmentModels::update(
+                    rig, {{"mask_model", mask}, {"loader_model", loader}, {"marker_model", marker}});
                 for (Node* holder : {&head, &gun}) {
                     ASSERT_EQ(holder->children().size(), 1u);
                     for (const auto& s : holder->children().front()->children()) {

@@ -60,8 +60,8 @@ struct Figure {
         }
         auto m = std::make_shared<render::Material>();
         m->name = material;
-        auto* s = instance->add_new<render::MeshSurface>(std::make_shared<Mesh>(d), m,
-                                                         int(render::MeshSurface::surfaces_of(*instance).size()));
+        auto* s = instance->add_new<render::MeshSurface>(
+            std::make_shared<Mesh>(d), m, int(render::MeshSurface::surfaces_of(*instance).size()));
         s->skin = skin;
         return s;
     }
@@ -88,23 +88,25 @@ std::vector<QVector3D> positions(const EquipmentModels::Surfaces& s) {
 EquipmentModels::Surfaces surfaces_of(Node* holder) {
     EquipmentModels::Surfaces out;
     if (!holder || holder->children().empty()) return out;
-    for (const auto& c : holder->children().front()->children()) out.emplace_back(c->mesh, c->material);
+    for (const auto& c : holder->children().front()->children())
+        out.emplace_back(c->mesh, c->material);
     return out;
 }
 
 } // namespace
 
 TEST(GearRig, ValuesAndSignatureFillDefaultsAndRefuseBadColours) {
-    EXPECT_EQ(EquipmentModels::signature(json::object()),
-              R"(["contour","flow","vector","877247","161e27","6e36b0","1c2026","1c2026","141d29","e8edf0"])");
+    EXPECT_EQ(
+        EquipmentModels::signature(json::object()),
+        R"(["contour","flow","vector","877247","161e27","6e36b0","1c2026","1c2026","141d29","e8edf0"])");
     EXPECT_EQ(EquipmentModels::signature(json()), EquipmentModels::signature(json::object()));
     // Saves and peers may carry anything: a bad colour takes its default, never black.
-    const json bad = {{"mask", "000"},       {"mask_frame", 12},   {"marker", "zz36b0"}, {"loader", "1c2026ff"},
-                      {"barrel", nullptr},   {"headwear", ""},     {"headband", "E8EDF0"}, {"mask_model", 4},
-                      {"loader_model", "stream"}};
+    const json bad = {{"mask", "000"},        {"mask_frame", 12},  {"marker", "zz36b0"},
+                      {"loader", "1c2026ff"}, {"barrel", nullptr}, {"headwear", ""},
+                      {"headband", "E8EDF0"}, {"mask_model", 4},   {"loader_model", "stream"}};
     const auto v = EquipmentModels::gear_values(bad);
     const std::array<std::string, 10> expected = {"contour", "stream", "vector", "877247", "161e27",
-                                                  "6e36b0",  "1c2026", "1c2026", "141d29",  "E8EDF0"};
+                                                  "6e36b0",  "1c2026", "1c2026", "141d29", "E8EDF0"};
     EXPECT_EQ(v, expected);
 }
 
@@ -133,7 +135,8 @@ TEST(GearRig, InstallMountsHoldersThatCancelTheBoneRest) {
 
 TEST(GearRig, UpdateRebuildsOnlyOnAGearChangeAndSharesBuilds) {
     Figure f;
-    const json look = {{"kit", "21b9ab"}, {"mask", "3fa7d6"}, {"marker_model", "edge"}, {"mask_model", "hex_slr"}};
+    const json look = {
+        {"kit", "21b9ab"}, {"mask", "3fa7d6"}, {"marker_model", "edge"}, {"mask_model", "hex_slr"}};
     auto rig = EquipmentModels::install(&f.model, f.skeleton, look);
     const Node* head_child = rig->mask->children().front().get();
     const Mesh* head_mesh = first_mesh(rig->mask);
@@ -168,7 +171,8 @@ TEST(GearRig, UnknownIdsBuildAsTheFirstOfTheirList) {
     auto rig = EquipmentModels::install(&f.model, f.skeleton, json::object());
     const auto head = positions(surfaces_of(rig->mask)), gun = positions(surfaces_of(rig->gun));
     const auto head_size = surfaces_of(rig->mask).size(), gun_size = surfaces_of(rig->gun).size();
-    EquipmentModels::update(*rig, {{"mask_model", "no-such-mask"}, {"loader_model", ""}, {"marker_model", "VECTOR"}});
+    EquipmentModels::update(
+        *rig, {{"mask_model", "no-such-mask"}, {"loader_model", ""}, {"marker_model", "VECTOR"}});
     EXPECT_EQ(surfaces_of(rig->mask).size(), head_size);
     EXPECT_EQ(surfaces_of(rig->gun).size(), gun_size);
     EXPECT_EQ(positions(surfaces_of(rig->mask)), head);
@@ -183,7 +187,8 @@ TEST(GearRig, TheCacheKeepsTwentyFourOutfitsFirstInFirstOut) {
         std::snprintf(c, sizeof c, "%06x", 0x100000 + i);
         return json{{"headband", c}};
     };
-    for (int i = 0; i < 24; ++i) EquipmentModels::update(*rig, look(i));
+    for (int i = 0; i < 24; ++i)
+        EquipmentModels::update(*rig, look(i));
     EXPECT_EQ(EquipmentModels::cached_outfits(), 24u);
     int builds = EquipmentModels::builds();
     // Restoring the oldest does not make it younger.
@@ -204,7 +209,8 @@ TEST(GearRig, StripHidesOnlyTheBodysOwnGear) {
     Figure f;
     constexpr int ROOT = 0, HEAD = 1, MARKER = 2, TAIL = 3;
     // Head lens: triangle 0 with two hidden vertices stays, triangle 1 all hidden goes.
-    auto* lens = f.surface("Mask | smoke gold lens", {HEAD, HEAD, ROOT, HEAD, HEAD, HEAD}, {0.9f, 0.9f, 1, 0.6f, 1, 1});
+    auto* lens = f.surface("Mask | smoke gold lens", {HEAD, HEAD, ROOT, HEAD, HEAD, HEAD},
+                           {0.9f, 0.9f, 1, 0.6f, 1, 1});
     // Marker and tail surfaces emptied: one degenerate triangle each (one without an index list).
     auto* marker = f.surface("Marker | anodised violet", {MARKER, MARKER, MARKER}, {1, 1, 0.7f});
     auto* tail = f.surface("Jersey | ivory", {TAIL, TAIL, TAIL}, {1, 1, 1}, false);
@@ -265,7 +271,8 @@ TEST(GearRig, FlattenMergesPerMaterialInFirstSeenOrderWithTrueNormals) {
     int checked = 0;
     for (std::size_t i = 0; i < 200 && i < egg.positions.size(); ++i) {
         const QVector3D p = egg.positions[i] - centre;
-        const QVector3D g(p.x() / (axes.x() * axes.x()), p.y() / (axes.y() * axes.y()), p.z() / (axes.z() * axes.z()));
+        const QVector3D g(p.x() / (axes.x() * axes.x()), p.y() / (axes.y() * axes.y()),
+                          p.z() / (axes.z() * axes.z()));
         if (g.length() < 1e-3f) continue;
         EXPECT_NEAR(egg.normals[i].length(), 1.0f, 1e-4f);
         EXPECT_GT(QVector3D::dotProduct(egg.normals[i], g.normalized()), 0.999f) << i;
@@ -277,7 +284,8 @@ TEST(GearRig, FlattenMergesPerMaterialInFirstSeenOrderWithTrueNormals) {
 TEST(GearRig, SmallFiguresAndShadowsDrawTheLightGear) {
     Figure f;
     for (const char* mask : {"contour", "flex", "dyon_v5", "jett_proflux"}) {
-        auto rig = EquipmentModels::install(&f.model, f.skeleton, {{"mask_model", mask}, {"marker_model", "arc"}});
+        auto rig =
+            EquipmentModels::install(&f.model, f.skeleton, {{"mask_model", mask}, {"marker_model", "arc"}});
         std::size_t full = 0, light = 0;
         for (Node* holder : {rig->mask, rig->gun})
             for (const auto& [mesh, material] : surfaces_of(holder)) {

@@ -39,10 +39,10 @@ struct Branch {
 // Generic mask, the wider screen, two reference masks (vent strokes 3 and 4), both loader widths
 // and the six marker bodies.
 const Branch BRANCHES[] = {
-    {"mask_model", "contour"},     {"mask_model", "panorama"},  {"mask_model", "dyon_v5"},
-    {"mask_model", "empyr_evs"},   {"loader_model", "flow"},    {"loader_model", "compact"},
-    {"marker_model", "vector"},    {"marker_model", "arc"},     {"marker_model", "edge"},
-    {"marker_model", "pulse"},     {"marker_model", "apex"},    {"marker_model", "scout"},
+    {"mask_model", "contour"},   {"mask_model", "panorama"}, {"mask_model", "dyon_v5"},
+    {"mask_model", "empyr_evs"}, {"loader_model", "flow"},   {"loader_model", "compact"},
+    {"marker_model", "vector"},  {"marker_model", "arc"},    {"marker_model", "edge"},
+    {"marker_model", "pulse"},   {"marker_model", "apex"},   {"marker_model", "scout"},
 };
 
 } // namespace
