@@ -89,6 +89,7 @@ public:
     bool setup_finished = false;
     bool input_connected = false;
     int prop_warnings = 0;
+    int drops = 0; // pods dropped so far (named dropped_pod_<n>)
 
     // ---- Operations of the controls ----
     void choose_pose(const std::string& clip);
