@@ -295,6 +295,8 @@ void ArtLab::update_camera() {
         camera_->look_at_from(QVector3D(0, 52, 38), QVector3D(0, 0, 0));
         env.shadow_centre = QVector3D(0, 0, 0);
         env.shadow_half_extent = 30.0f;
+        // A 6 cm texel stays under a pixel of the 36.9 m wide view and keeps software GL quick.
+        env.shadow_map_size = 1024;
     } else {
         camera_->orthographic = false;
         const QVector3D dir(float(std::sin(orbit) * std::cos(elevation)), float(std::sin(elevation)),
@@ -303,6 +305,7 @@ void ArtLab::update_camera() {
         // Sharp shadows around the captain and the near props.
         env.shadow_centre = QVector3D(0, 0, -1);
         env.shadow_half_extent = 7.0f;
+        env.shadow_map_size = 2048;
     }
 }
 
