@@ -103,6 +103,11 @@ TEST_F(ArtLabTest, HomeTileOpensThePageUnderTheOverlayAndMenuGoesHome) {
     EXPECT_EQ(page->figures.size(), 10u);
     EXPECT_EQ(page->figures.front().figure.root, first);
 
+    // The page sets no back action: the system back gesture leaves it where it is.
+    game->navigate_back();
+    frames(2);
+    EXPECT_EQ(lab(), page);
+
     // MENU: the home page again, the page and its view freed.
     QPointer<ArtLab> gone(page);
     QPointer<render::RenderView> view(page->view());
