@@ -157,9 +157,10 @@ void ArtLab::setup() {
     build_interface();
 
     // 6. The field view, built the first time it is shown.
-    layout_ = game_.data.layouts.is_array() && !game_.data.layouts.empty() && game_.data.layouts[0].is_object()
-                  ? game_.data.layouts[0]
-                  : nlohmann::json::object();
+    layout_ =
+        game_.data.layouts.is_array() && !game_.data.layouts.empty() && game_.data.layouts[0].is_object()
+            ? game_.data.layouts[0]
+            : nlohmann::json::object();
     build_field_obstacles();
     building_ = true;
     connect(game_.frames(), &FrameDriver::frame, this, &ArtLab::on_frame);
@@ -215,8 +216,8 @@ void ArtLab::build_interface() {
         true);
     Logical::set_font_size(menu, 17);
 
-    KitPanel* band = g.panel(this, QRectF(0, HEADER_H + VIEW_H, 450, 900 - HEADER_H - VIEW_H), BAND,
-                             Qt::transparent);
+    KitPanel* band =
+        g.panel(this, QRectF(0, HEADER_H + VIEW_H, 450, 900 - HEADER_H - VIEW_H), BAND, Qt::transparent);
     band->set_box(flat);
     caption_label_ = g.label(band, QString(), QRectF(14, 8, 422, 24), 15, Main::TEAL, true);
     caption_label_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -224,9 +225,9 @@ void ArtLab::build_interface() {
     for (std::size_t i = 0; i < POSES.size(); ++i) {
         const int row = int(i) / 3, c = int(i) % 3;
         const std::string clip = POSES[i].clip;
-        MenuButton* b = g.button(band, QString::fromUtf8(POSES[i].button),
-                                 QRectF(10 + c * (col + 6), 38 + row * 48, col, 42),
-                                 [this, clip] { choose_pose(clip); });
+        MenuButton* b =
+            g.button(band, QString::fromUtf8(POSES[i].button),
+                     QRectF(10 + c * (col + 6), 38 + row * 48, col, 42), [this, clip] { choose_pose(clip); });
         Logical::set_font_size(b, 13);
         g.compact_card_button(b, QSizeF(col, 42));
         b->setFocusPolicy(Qt::NoFocus);
@@ -234,7 +235,8 @@ void ArtLab::build_interface() {
     }
     // The last row: RECHARGER, then the view button and PAUSE.
     const double y = 38 + 2 * 48, x = 10 + col + 6, rest = 450 - 10 - x;
-    view_button_ = g.button(band, QString(), QRectF(x, y, rest * 0.6 - 3, 42), [this] { show_view(!far_view); });
+    view_button_ =
+        g.button(band, QString(), QRectF(x, y, rest * 0.6 - 3, 42), [this] { show_view(!far_view); });
     Logical::set_font_size(view_button_, 12);
     g.compact_card_button(view_button_, QSizeF(rest * 0.6 - 3, 42));
     pause_button_ = g.button(band, QStringLiteral("PAUSE"), QRectF(x + rest * 0.6 + 3, y, rest * 0.4 - 3, 42),
@@ -250,7 +252,8 @@ QString ArtLab::caption() const {
     QString pose;
     for (const auto& p : POSES)
         if (mode == p.clip) pose = QString::fromUtf8(p.caption);
-    const QString head = far_view ? QStringLiteral("VUE TERRAIN") : QString::fromStdString(captain_name).toUpper();
+    const QString head =
+        far_view ? QStringLiteral("VUE TERRAIN") : QString::fromStdString(captain_name).toUpper();
     return head + QStringLiteral("  /  ") + pose;
 }
 
@@ -258,9 +261,11 @@ void ArtLab::refresh_controls() {
     if (caption_label_) caption_label_->setText(caption());
     for (std::size_t i = 0; i < POSES.size(); ++i)
         if (pose_buttons_[i])
-            MenuPalette::apply_button(pose_buttons_[i], mode == POSES[i].clip ? HIGHLIGHT : MenuPalette::PAPER);
+            MenuPalette::apply_button(pose_buttons_[i],
+                                      mode == POSES[i].clip ? HIGHLIGHT : MenuPalette::PAPER);
     if (view_button_)
-        view_button_->setText(far_view ? QStringLiteral("VOIR LE PERSONNAGE") : QStringLiteral("VOIR LE TERRAIN"));
+        view_button_->setText(far_view ? QStringLiteral("VOIR LE PERSONNAGE")
+                                       : QStringLiteral("VOIR LE TERRAIN"));
     if (pause_button_) pause_button_->setText(paused ? QStringLiteral("REPRENDRE") : QStringLiteral("PAUSE"));
 }
 

@@ -124,7 +124,8 @@ void ArtLab::step_figure(AthleteActor& a, render::ClipPlayer* player, double& pr
 void ArtLab::drop_pod(const QVector3D& at) {
     static const auto material = render::Material::standard("76919a", 0.4f);
     auto* pod = pods_->add_new<Node>("dropped_pod_" + std::to_string(drops++));
-    pod->mesh = render::Mesh::cached("art-lab-pod", [] { return render::shapes::cylinder(0.036f, 0.036f, 0.265f, 12); });
+    pod->mesh = render::Mesh::cached("art-lab-pod",
+                                     [] { return render::shapes::cylinder(0.036f, 0.036f, 0.265f, 12); });
     pod->material = material;
     pod->position = at;
     pod->rotation = render::from_euler_yxz(QVector3D(float(M_PI / 2), 0.6f, 0.0f));

@@ -60,8 +60,8 @@ void surface(inout Surface s) {
 Node* box_node(Node* parent, const QVector3D& pos, const QVector3D& size,
                const std::shared_ptr<render::Material>& material) {
     auto* n = parent->add_new<Node>("line");
-    const std::string key = "box:" + std::to_string(size.x()) + ":" + std::to_string(size.y()) + ":" +
-                            std::to_string(size.z());
+    const std::string key =
+        "box:" + std::to_string(size.x()) + ":" + std::to_string(size.y()) + ":" + std::to_string(size.z());
     n->mesh = render::Mesh::cached(key, [size] { return render::shapes::box(size); });
     n->material = material;
     n->position = pos;
@@ -139,7 +139,8 @@ void ArtLab::build_close_content() {
     field_lines(close_, "d9dfbd", 0.012f, 0.008f, 0.009f);
     // 32 paintballs scattered by the engine's generator.
     Rng rng(BALL_SEED);
-    auto sphere = render::Mesh::cached("sphere:0.009", [] { return render::shapes::sphere(0.009f, 0.018f, 10, 6); });
+    auto sphere =
+        render::Mesh::cached("sphere:0.009", [] { return render::shapes::sphere(0.009f, 0.018f, 10, 6); });
     Node* sets[2];
     const char* colours[2] = {"b982d4", "d7e368"}; // even, odd
     for (int k = 0; k < 2; ++k) {
@@ -221,7 +222,8 @@ void ArtLab::build_field_obstacles() {
             const double yaw = -num(m, "angle", 0) * M_PI / 180.0;
             const QVector3D at(float(x - 18), 0, float(y - 22.5));
             if (type == "dorito") {
-                prop(field_, true, at, yaw, QVector3D(float(w / DORITO_W), float(h / DORITO_H), float(d / DORITO_D)));
+                prop(field_, true, at, yaw,
+                     QVector3D(float(w / DORITO_W), float(h / DORITO_H), float(d / DORITO_D)));
             } else if (type == "snake") {
                 // The prop runs along its own x: a quarter turn lays it along the obstacle's depth.
                 prop(field_, false, at, yaw + M_PI / 2,

@@ -37,8 +37,8 @@ protected:
         send(&e);
     }
     void wheel(int dy) {
-        QWheelEvent e(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, dy), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
         send(&e);
     }
 };
@@ -230,8 +230,8 @@ TEST_F(ArtLabTest, ReloadPodsShowFrom22To82PercentAndTheDropsAreCappedAtTen) {
     ASSERT_NE(page, nullptr);
     page->show_view(false);
     ASSERT_TRUE(tap(QStringLiteral("RECHARGER")));
-    EXPECT_EQ(page->caption_label()->text(),
-              QString::fromStdString(page->captain_name).toUpper() + QStringLiteral("  /  POT · VERSER · JETER"));
+    EXPECT_EQ(page->caption_label()->text(), QString::fromStdString(page->captain_name).toUpper() +
+                                                 QStringLiteral("  /  POT · VERSER · JETER"));
     render::ClipPlayer* p = page->captain.animation;
     ASSERT_NE(page->captain.reload_pod, nullptr);
     const double length = p->length();
@@ -250,7 +250,8 @@ TEST_F(ArtLabTest, ReloadPodsShowFrom22To82PercentAndTheDropsAreCappedAtTen) {
             // pod goes at once, the last figure's lands beside its feet.
             EXPECT_EQ(page->drops, before + 11);
             const QVector3D feet = page->figures.back().figure.root->global_transform().map(QVector3D());
-            EXPECT_NEAR((page->dropped.back()->position - feet - QVector3D(0.4f, 0.06f, 0.2f)).length(), 0, 1e-4);
+            EXPECT_NEAR((page->dropped.back()->position - feet - QVector3D(0.4f, 0.06f, 0.2f)).length(), 0,
+                        1e-4);
         }
         EXPECT_LE(page->dropped.size(), std::size_t(ArtLab::MAX_DROPPED));
         last = now;
@@ -274,10 +275,8 @@ TEST(ArtLabPlacement, ObstacleIndicesForShortLayouts) {
         int count;
         std::array<int, 10> index; // team 0 slots 0..4, then team 1
     } cases[] = {
-        {46, {0, 16, 28, 30, 44, 1, 17, 29, 31, 45}},
-        {60, {0, 16, 28, 30, 44, 1, 17, 29, 31, 45}},
-        {25, {0, 9, 15, 16, 23, 1, 9, 15, 17, 24}},
-        {1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {46, {0, 16, 28, 30, 44, 1, 17, 29, 31, 45}},  {60, {0, 16, 28, 30, 44, 1, 17, 29, 31, 45}},
+        {25, {0, 9, 15, 16, 23, 1, 9, 15, 17, 24}},    {1, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {0, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
     };
     for (const auto& c : cases)
