@@ -71,6 +71,10 @@ TEST_F(ArtLabTest, HomeTileOpensThePageUnderTheOverlayAndMenuGoesHome) {
         EXPECT_LE(built[i], built[i - 1] + 1) << "one figure per frame";
     EXPECT_EQ(page->figures.size(), 10u);
     EXPECT_TRUE(page->input_connected);
+    // The user's side in the captain's look, the other side in the orange kit.
+    for (const auto& f : page->figures)
+        EXPECT_EQ(f.figure.kit, f.team == 0 ? page->captain.kit : std::string("e69252")) << f.slot;
+    EXPECT_NE(page->captain.kit, "e69252");
     // It opens on the field view.
     EXPECT_TRUE(page->far_view);
     EXPECT_EQ(page->caption_label()->text(), QStringLiteral("VUE TERRAIN  /  PRISE DROITE"));
