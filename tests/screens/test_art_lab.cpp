@@ -274,6 +274,23 @@ TEST_F(ArtLabTest, ReloadPodsShowFrom22To82PercentAndTheDropsAreCappedAtTen) {
     EXPECT_DOUBLE_EQ(page->captain_progress, -1);
 }
 
+TEST_F(ArtLabTest, WithoutACaptainRecordTheNameIsCapitaineAndTheLookTheTeams) {
+    shown();
+    // A club that owns nobody (the state is changed in memory only).
+    game->ravu.state["owned"] = json::array();
+    game->ravu.state["squad"] = json::array();
+    ASSERT_EQ(game->ravu.captain_id(), "");
+    ArtLab* page = open_lab();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->captain_name, "Capitaine");
+    EXPECT_NE(find_label(page, QStringLiteral("CAPITAINE · Capitaine")), nullptr);
+    json team = game->ravu.outfit();
+    team.erase("players");
+    EXPECT_EQ(page->captain.look, team);
+    ASSERT_TRUE(tap(QStringLiteral("VOIR LE PERSONNAGE")));
+    EXPECT_EQ(page->caption_label()->text(), QStringLiteral("CAPITAINE  /  PRISE DROITE"));
+}
+
 TEST(ArtLabPlacement, ObstacleIndicesForShortLayouts) {
     const struct {
         int count;
