@@ -49,6 +49,11 @@ TEST_F(ArtLabTest, HomeTileOpensThePageUnderTheOverlayAndMenuGoesHome) {
     MenuButton* tile = button(QStringLiteral("ATELIER VISUEL"));
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(tile->isEnabled());
+    // Drawn in its own look, not the greyed one of the tiles whose screen is missing.
+    const QImage drawn = tile->grab().toImage();
+    const QColor inside(drawn.pixel(drawn.width() / 8, drawn.height() / 2));
+    EXPECT_GT(std::abs(inside.red() - 0xdc) + std::abs(inside.green() - 0xe8) + std::abs(inside.blue() - 0xee), 12)
+        << inside.name().toStdString();
     testing::internal::CaptureStdout();
     ASSERT_TRUE(tap(QStringLiteral("ATELIER VISUEL")));
     EXPECT_NE(game->loading_status, nullptr);
