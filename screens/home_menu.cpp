@@ -105,6 +105,13 @@ void HomeMenu::heavy(const std::string& opener, std::function<void()> task) {
     game.load_screen(std::move(task));
 }
 
+void HomeMenu::open_art_lab() {
+    if (!game.has_opener("art_lab")) return;
+    // The overlay stays until the page has built its field view, one figure per frame.
+    Main* g = &game;
+    game.load_screen(Main::Task([g](Main::Callback done) { g->show_art_lab(std::move(done)); }));
+}
+
 void HomeMenu::setup() {
     // 1. The gradient backdrop, then the scroller holding the content.
     auto* backdrop = new GradientBackdrop(
@@ -168,7 +175,7 @@ void HomeMenu::setup() {
                                  [this] { game.open_layout_picker(); });
     Logical::set_font_size(layouts, 17);
     MenuButton* workshop = action("workshop", QStringLiteral("ATELIER VISUEL"), QRectF(16, 1154, 418, 56),
-                                  [this] { heavy("art_lab", [this] { game.show_art_lab(); }); });
+                                  [this] { open_art_lab(); });
     Logical::set_font_size(workshop, 17);
     gate(workshop, "art_lab");
     QLabel* version =

@@ -68,6 +68,8 @@ private:
     void on_frame(double dt);
     // Runs `task` under the loading overlay when the page it opens exists; else nothing happens.
     void heavy(const std::string& opener, std::function<void()> task);
+    // ATELIER VISUEL: the art lab under the loading overlay until its field view is built.
+    void open_art_lab();
 };
 
 } // namespace velkora

@@ -1,5 +1,6 @@
 #include "screens/screen_install.h"
 
+#include "screens/art_lab.h"
 #include "screens/captain_chooser.h"
 #include "screens/career_path.h"
 #include "screens/career_test_modes.h"
@@ -22,6 +23,7 @@ void ScreenInstall::install(Main& game) {
     CaptainChooser::install(game);
     PortraitSheet::install(game);
     GearTestPage::install(game);
+    ArtLab::install(game);
 }
 
 } // namespace velkora

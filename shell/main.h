@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -232,7 +233,10 @@ public:
     void launch_match(bool tutorial = false);
     void launch_career_match();
     void leave_match();
-    void show_art_lab();
+    // The art preview page under the loading overlay; `done` runs once its page is built.
+    void show_art_lab(Callback done = {});
+    // What a page opener that builds over several frames calls once built (set by show_art_lab).
+    Callback take_setup_done() { return std::exchange(setup_done_, nullptr); }
     void load_strategy(int index);
     void merge_layout(const nlohmann::json& layout);
     void choose_layout(const std::string& id);
@@ -362,6 +366,7 @@ private:
     bool started_ = false;
     bool quit_requested_ = false;
     int exit_code_ = 0;
+    Callback setup_done_;
 };
 
 } // namespace velkora

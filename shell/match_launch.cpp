@@ -207,14 +207,20 @@ void Main::leave_match() {
     return_to_home_page(page);
 }
 
-void Main::show_art_lab() {
-    // The art preview is its own page; until it is built the opener leads nowhere.
-    if (!has_opener("art_lab")) return;
+void Main::show_art_lab(Callback done) {
+    // The art preview is its own page; without its opener it leads nowhere.
+    if (!has_opener("art_lab")) {
+        if (done) done();
+        return;
+    }
     stop_network();
     clear_scene();
     sim.reset();
     canvas_->set_full_bleed(false);
+    setup_done_ = std::move(done);
     open("art_lab");
+    // An opener that did not take it has finished at once.
+    if (auto rest = take_setup_done()) rest();
 }
 
 } // namespace velkora
