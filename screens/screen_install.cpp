@@ -8,6 +8,7 @@
 #include "screens/gear_test_page.h"
 #include "screens/home_menu.h"
 #include "screens/portrait_sheet.h"
+#include "screens/store_ui.h"
 #include "shell/main.h"
 #include "shell/match/touch_match_screen.h"
 
@@ -24,6 +25,7 @@ void ScreenInstall::install(Main& game) {
     PortraitSheet::install(game);
     GearTestPage::install(game);
     ArtLab::install(game);
+    StoreUi::install(game);
 }
 
 } // namespace velkora

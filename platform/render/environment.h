@@ -1,5 +1,5 @@
 #pragma once
-// What lights a scene: background, ambient light, a procedural sky for reflections, two
+// What lights a scene: background, ambient light, a procedural sky for reflections, up to three
 // directional lights (the first may cast the one shadow map) and the filmic tone map.
 #include <memory>
 
@@ -38,7 +38,8 @@ struct Environment {
     bool aces = true;
     float tonemap_white = 6.0f;
     float exposure = 1.0f;
-    DirectionalLight lights[2];
+    static constexpr int LIGHTS = 3;
+    DirectionalLight lights[LIGHTS];
     // Shadow map coverage: the box of this half size around the centre, seen from the light.
     QVector3D shadow_centre{0, 0, 0};
     float shadow_half_extent = 40.0f;

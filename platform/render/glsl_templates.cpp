@@ -117,8 +117,8 @@ uniform int u_opaque;
 uniform sampler2D u_albedo_texture;
 
 uniform vec3 u_camera_pos;
-uniform vec3 u_light_dir[2];
-uniform vec3 u_light_color[2];
+uniform vec3 u_light_dir[3];
+uniform vec3 u_light_color[3];
 uniform int u_shadow_on;
 uniform float u_shadow_bias;
 uniform sampler2DShadow u_shadow_map;
@@ -261,7 +261,7 @@ void main() {
     float direct_ao = mix(1.0, s.ao, s.ao_light_affect);
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         vec3 lc = u_light_color[i];
         if (dot(lc, lc) <= 0.0) continue;
         vec3 L = -u_light_dir[i];

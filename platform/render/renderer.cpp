@@ -297,14 +297,14 @@ void Renderer::set_frame_uniforms(Program& p, bool depth_only, const QMatrix4x4&
     gl.setUniformValue(p.location("u_shadow_normal_offset"),
                        shadow_active_ ? sun.shadow_normal_bias * shadow_texel_world_ * 1.5f : 0.0f);
     gl.setUniformValue(p.location("u_camera_pos"), camera_->global_position());
-    QVector3D dirs[2], colors[2];
-    for (int i = 0; i < 2; ++i) {
+    QVector3D dirs[Environment::LIGHTS], colors[Environment::LIGHTS];
+    for (int i = 0; i < Environment::LIGHTS; ++i) {
         const DirectionalLight& l = env_->lights[i];
         dirs[i] = l.direction.normalized();
         colors[i] = l.enabled ? linear(l.color) * l.energy : QVector3D();
     }
-    gl.setUniformValueArray(p.location("u_light_dir"), dirs, 2);
-    gl.setUniformValueArray(p.location("u_light_color"), colors, 2);
+    gl.setUniformValueArray(p.location("u_light_dir"), dirs, Environment::LIGHTS);
+    gl.setUniformValueArray(p.location("u_light_color"), colors, Environment::LIGHTS);
     gl.setUniformValue(p.location("u_shadow_on"), shadow_active_ ? 1 : 0);
     gl.setUniformValue(p.location("u_shadow_bias"), sun.shadow_bias * 0.002f);
     gl.setUniformValue(p.location("u_shadow_map"), 0);

@@ -1,0 +1,119 @@
+#include "screens/gallery_tiles.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include "platform/qt/logical.h"
+#include "ravu/cosmetic_store.h"
+#include "screens/equipment_categories.h"
+#include "screens/pattern_swatch.h"
+#include "shell/main.h"
+#include "shell/menu_button.h"
+
+namespace velkora {
+
+namespace {
+
+const QColor CARD(0xf4, 0xfb, 0xff), CARD_BORDER(0xb1, 0xcb, 0xd8);
+const QColor CHOSEN(0xff, 0xf4, 0xcf), CHOSEN_BORDER(0xef, 0x8b, 0x46);
+
+QColor colour_of(const std::string& hex) {
+    return CosmeticStore::six_hex(hex) ? QColor(QStringLiteral("#") + QString::fromStdString(hex))
+                                       : QColor(0x21, 0xb9, 0xab);
+}
+
+// A model's picture: a chip in its colour with the model's initial letters.
+class ModelArt : public QWidget {
+public:
+    ModelArt(QWidget* parent, QColor tint, QString name) : QWidget(parent), tint_(tint), name_(std::move(name)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        PatternSwatch::paint(p, QRectF(rect()), tint_, QStringLiteral("plain"), QString());
+        p.setPen(QColor(0xf4, 0xfb, 0xff));
+        QFont f = font();
+        f.setBold(true);
+        f.setPixelSize(std::max(8, height() / 3));
+        p.setFont(f);
+        p.drawText(rect(), Qt::AlignCenter, name_.left(2).toUpper());
+    }
+
+private:
+    QColor tint_;
+    QString name_;
+};
+
+} // namespace
+
+QString GalleryTiles::garment(const std::string& category) {
+    if (category == "kit" || category == "jersey_pattern") return QStringLiteral("jersey");
+    if (category == "pants" || category == "pants_pattern") return QStringLiteral("pants");
+    return {};
+}
+
+QString GalleryTiles::price_line(bool owned, long long xp_required, long long price) {
+    if (owned) return QStringLiteral("Acquis");
+    if (xp_required > 0) return QStringLiteral("%1 XP").arg(xp_required);
+    return QStringLiteral("Acheter · %1").arg(price);
+}
+
+void GalleryTiles::highlight(MenuButton* b, bool chosen) {
+    if (!b) return;
+    for (auto s : {MenuButton::Normal, MenuButton::Hover, MenuButton::Pressed, MenuButton::Focus}) {
+        StyleBox box;
+        box.fill = chosen ? CHOSEN : CARD;
+        if (s == MenuButton::Pressed) box.fill = box.fill.darker(106);
+        box.border = chosen ? CHOSEN_BORDER : CARD_BORDER;
+        box.border_width = chosen ? QMarginsF(3, 3, 3, 3) : QMarginsF(1, 1, 1, 1);
+        box.radius = 16;
+        box.margins = QMarginsF(4, 2, 4, 2);
+        b->set_box(s, box);
+    }
+    b->setProperty("chosen", chosen);
+    b->update();
+}
+
+MenuButton* GalleryTiles::tile(Main& game, QWidget* parent, const QRectF& rect, const Look& look,
+                               std::function<void()> tapped) {
+    MenuButton* b = game.button(parent, QString(), rect, std::move(tapped));
+    b->setObjectName(QStringLiteral("Tile_%1").arg(QString::fromStdString(look.id)));
+    b->setAccessibleName(QString::fromStdString(look.name));
+    b->setProperty("item", QString::fromStdString(look.id));
+    b->setProperty("direct_touch_tap", true);
+    b->set_shine(false);
+    highlight(b, false);
+    const bool model = EquipmentCategories::model(look.category);
+    const QColor tint = colour_of(look.tint);
+    QWidget* art = nullptr;
+    QRectF name_rect, price_rect;
+    if (model) {
+        art = new ModelArt(b, tint, QString::fromStdString(look.name));
+        Logical::place(art, QRectF(10, 14, 76, 70));
+        name_rect = QRectF(94, 14, 88, 50);
+        price_rect = QRectF(94, 70, 90, 28);
+    } else {
+        auto* swatch = new PatternSwatch(b);
+        const bool pattern = CosmeticStore::identity_category(look.category);
+        swatch->set(tint, pattern ? QString::fromStdString(look.id) : QStringLiteral("plain"),
+                    garment(look.category));
+        art = swatch;
+        Logical::place(art, QRectF(33, 6, 58, 52));
+        name_rect = QRectF(6, 58, 112, 20);
+        price_rect = QRectF(6, 78, 112, 18);
+    }
+    art->setObjectName(QStringLiteral("Swatch"));
+    art->show();
+    QLabel* name = game.label(b, QString::fromStdString(look.name), name_rect, model ? 16 : 13, Main::TEXT, true);
+    name->setObjectName(QStringLiteral("Name"));
+    if (model) name->setWordWrap(true);
+    else name->setAlignment(Qt::AlignCenter);
+    QLabel* price = game.label(b, QString(), price_rect, model ? 14 : 12, Main::MUTED, true);
+    price->setObjectName(QStringLiteral("Price"));
+    if (!model) price->setAlignment(Qt::AlignCenter);
+    return b;
+}
+
+} // namespace velkora
