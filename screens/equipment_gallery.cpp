@@ -86,9 +86,11 @@ void EquipmentGallery::setup(const std::string& initial_category, bool only_owne
     stage = new EquipmentStage(view, tall);
     view->set_view(stage);
     view->show();
-    hint = game.label(view, QStringLiteral("Glisse pour tourner"), QRectF(0, turn_h - 30, WIDTH, 24), 14,
-                      Main::MUTED, true);
+    hint = game.label(view, QStringLiteral("Glisse pour tourner"), QRectF(125, turn_h - 32, 140, 24), 13,
+                      Main::TEXT, true);
     hint->setAlignment(Qt::AlignCenter);
+    Logical::set_style(hint, QStringLiteral("QLabel { color: #18354b; background: rgba(244, 251, 255, 210);"
+                                            " border-radius: {12}px; }"));
     hint->raise();
     connect(view, &WardrobePreview::grabbed, this, [this] { manual = true; });
     connect(view, &WardrobePreview::turned, this, [this](double a) {
@@ -152,7 +154,13 @@ void EquipmentGallery::build_pickers() {
     for (QComboBox* box : {family_picker.data(), category_picker.data()}) {
         Logical::place(box, QRectF(0, 0, 190, 48));
         MenuPalette::selector(box);
-        Logical::set_font_size(box, 17);
+        // Narrower paddings: a half-width picker holds an icon and "Nom et numéro".
+        Logical::set_style(box, Logical::style_template(box)
+                                    .replace(QStringLiteral("{8}px {16}px {8}px {16}px"),
+                                             QStringLiteral("{6}px {4}px {6}px {10}px"))
+                                    .replace(QStringLiteral("width: {32}px; padding-right: {16}px;"),
+                                             QStringLiteral("width: {22}px; padding-right: {6}px;")));
+        Logical::set_font_size(box, 16);
         box->show();
     }
     family_picker->setIconSize(QSize(28, 28));

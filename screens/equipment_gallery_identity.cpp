@@ -60,10 +60,20 @@ void EquipmentGallery::build_identity() {
     number_field->setObjectName(QStringLiteral("ShirtNumber"));
     number_field->setRange(0, 999);
     number_field->setValue(std::clamp(number, 0, 999));
-    Logical::place(number_field, QRectF(130, 72, 130, 48));
+    number_field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    number_field->setAlignment(Qt::AlignCenter);
+    Logical::place(number_field, QRectF(186, 72, 110, 48));
     Logical::set_style(number_field, QString::fromLatin1(FIELD_SHEET));
     Logical::set_font_size(number_field, 20);
     number_field->show();
+    // Finger-sized steps on both sides of the number.
+    QPointer<QSpinBox> field = number_field;
+    game.button(content, QStringLiteral("−"), QRectF(128, 72, 52, 48), [field] {
+        if (field) field->stepBy(-1);
+    });
+    game.button(content, QStringLiteral("+"), QRectF(302, 72, 52, 48), [field] {
+        if (field) field->stepBy(1);
+    });
 
     reset_button = game.button(content, QStringLiteral("Reprendre l’équipement commun"),
                                QRectF(0, 134, WIDTH, 54), [this] { reset_identity(); });

@@ -91,9 +91,9 @@ MenuButton* GalleryTiles::tile(Main& game, QWidget* parent, const QRectF& rect, 
     QRectF name_rect, price_rect;
     if (model) {
         art = new ModelArt(b, tint, QString::fromStdString(look.name));
-        Logical::place(art, QRectF(10, 14, 76, 70));
-        name_rect = QRectF(94, 14, 88, 50);
-        price_rect = QRectF(94, 70, 90, 28);
+        Logical::place(art, QRectF(8, 12, 66, 62));
+        name_rect = QRectF(82, 10, 104, 54);
+        price_rect = QRectF(82, 74, 104, 26);
     } else {
         auto* swatch = new PatternSwatch(b);
         const bool pattern = CosmeticStore::identity_category(look.category);
@@ -106,11 +106,11 @@ MenuButton* GalleryTiles::tile(Main& game, QWidget* parent, const QRectF& rect, 
     }
     art->setObjectName(QStringLiteral("Swatch"));
     art->show();
-    QLabel* name = game.label(b, QString::fromStdString(look.name), name_rect, model ? 16 : 13, Main::TEXT, true);
+    QLabel* name = game.label(b, QString::fromStdString(look.name), name_rect, model ? 15 : 13, Main::TEXT, true);
     name->setObjectName(QStringLiteral("Name"));
     if (model) name->setWordWrap(true);
     else name->setAlignment(Qt::AlignCenter);
-    QLabel* price = game.label(b, QString(), price_rect, model ? 14 : 12, Main::MUTED, true);
+    QLabel* price = game.label(b, QString(), price_rect, model ? 13 : 12, Main::MUTED, true);
     price->setObjectName(QStringLiteral("Price"));
     if (!model) price->setAlignment(Qt::AlignCenter);
     return b;
