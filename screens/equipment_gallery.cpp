@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include "platform/qt/display.h"
 #include "platform/qt/frame_driver.h"
 #include "platform/qt/logical.h"
 #include "ravu/catalogue.h"
@@ -37,7 +38,9 @@ EquipmentGallery::EquipmentGallery(Main& g, QWidget* parent) : QWidget(parent), 
     setObjectName(QStringLiteral("EquipmentGallery"));
 }
 
-EquipmentGallery::~EquipmentGallery() = default;
+EquipmentGallery::~EquipmentGallery() {
+    if (stage && !stage->parent()) delete stage.data();
+}
 
 EquipmentGallery::Action EquipmentGallery::action_for(bool selected, long long xp_required, long long xp,
                                                       bool equipped, bool owned, long long price,
@@ -83,8 +86,11 @@ void EquipmentGallery::setup(const std::string& initial_category, bool only_owne
     view->input_allowed = [this, g] {
         return g && (!g->modal || g->modal->isAncestorOf(this));
     };
-    stage = new EquipmentStage(view, tall);
-    view->set_view(stage);
+    // Without a display (Qt's offscreen platform) there is no OpenGL: the stage is then a hidden
+    // widget of its own that keeps the figure and its framing but never draws.
+    const bool detached = Display::headless();
+    stage = new EquipmentStage(detached ? nullptr : view.data(), tall);
+    if (!detached) view->set_view(stage);
     view->show();
     hint = game.label(view, QStringLiteral("Glisse pour tourner"), QRectF(125, turn_h - 32, 140, 24), 13,
                       Main::TEXT, true);

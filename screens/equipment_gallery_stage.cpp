@@ -23,7 +23,7 @@ void EquipmentGallery::on_frame(double dt) {
     if (!has_figure()) return;
     // A credit change made elsewhere (a gift, a reward) shows at once.
     if (jr::int_part(jr::at(game.ravu.state, "credits"), 0) != shown_credits) refresh();
-    if (!stage->isVisible()) return; // nothing drawn while hidden
+    if (!view || !view->isVisible()) return; // nothing drawn while hidden
     if (!manual) stage->turn(EquipmentStage::AUTO_TURN * dt);
     stage->step(dt, category);
     stage->update();
