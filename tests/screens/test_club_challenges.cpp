@@ -131,6 +131,7 @@ TEST_F(ClubScreens, XpRewardsListWhatXpUnlocksAndOpenTheShop) {
         EXPECT_LE(by_place[i - 1].second, by_place[i].second);
 
     // Without a shop, a tap says so instead of doing nothing.
+    game->openers.erase("shop");
     MenuButton* palier = card("XpReward_headwear_palier");
     list->scroller()->set_scroll(Logical::rect(palier).y());
     frames(1);

@@ -128,10 +128,11 @@ TEST(FamilyIcons, AccentSquareWithADotOnColourCategoriesBuiltOnce) {
     EXPECT_FALSE(near(mask.pixel(31, 31), QColor(0xff, 0xcf, 0x48), 30));
     EXPECT_FALSE(near(identity.pixel(31, 31), QColor(0xff, 0xcf, 0x48), 30));
     EXPECT_TRUE(EC::icon("cape").isNull());
+    EC::icon("barrel");
     const int built = EC::icons_built();
-    for (const char* c : {"kit", "mask_model", "identity", "headwear"})
+    for (const char* c : {"kit", "mask_model", "identity", "barrel"})
         EC::icon(c);
-    EXPECT_EQ(EC::icons_built(), built + 1) << "only headwear was new";
+    EXPECT_EQ(EC::icons_built(), built) << "each picture is built once";
 }
 
 // A turntable in a window, touched with a fake touch screen.
