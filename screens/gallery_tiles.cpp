@@ -9,6 +9,7 @@
 #include "screens/pattern_swatch.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
+#include "view3d/model_swatch.h"
 
 namespace velkora {
 
@@ -22,28 +23,29 @@ QColor colour_of(const std::string& hex) {
                                        : QColor(0x21, 0xb9, 0xab);
 }
 
-// A model's picture: a chip in its colour with the model's initial letters.
+// A model's picture on a pale rounded ground, scaled to fill the tile's picture box.
 class ModelArt : public QWidget {
 public:
-    ModelArt(QWidget* parent, QColor tint, QString name) : QWidget(parent), tint_(tint), name_(std::move(name)) {
+    ModelArt(QWidget* parent, std::string category, std::string variant)
+        : QWidget(parent), category_(std::move(category)), variant_(std::move(variant)) {
         setAttribute(Qt::WA_TransparentForMouseEvents, true);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        PatternSwatch::paint(p, QRectF(rect()), tint_, QStringLiteral("plain"), QString());
-        p.setPen(QColor(0xf4, 0xfb, 0xff));
-        QFont f = font();
-        f.setBold(true);
-        f.setPixelSize(std::max(8, height() / 3));
-        p.setFont(f);
-        p.drawText(rect(), Qt::AlignCenter, name_.left(2).toUpper());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(PatternSwatch::CHIP_BORDER, 1));
+        p.setBrush(QColor(0xe4, 0xf1, 0xf7));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        const double k = std::min(width() / 36.0, height() / 34.0) * 0.92;
+        p.translate((width() - 36 * k) / 2, (height() - 34 * k) / 2);
+        p.scale(k, k);
+        ModelSwatch::draw(p, category_, variant_);
     }
 
 private:
-    QColor tint_;
-    QString name_;
+    std::string category_, variant_;
 };
 
 } // namespace
@@ -90,7 +92,7 @@ MenuButton* GalleryTiles::tile(Main& game, QWidget* parent, const QRectF& rect, 
     QWidget* art = nullptr;
     QRectF name_rect, price_rect;
     if (model) {
-        art = new ModelArt(b, tint, QString::fromStdString(look.name));
+        art = new ModelArt(b, look.category, look.id);
         Logical::place(art, QRectF(8, 12, 66, 62));
         name_rect = QRectF(82, 10, 104, 54);
         price_rect = QRectF(82, 74, 104, 26);
