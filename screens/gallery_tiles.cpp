@@ -103,12 +103,12 @@ MenuButton* GalleryTiles::tile(Main& game, QWidget* parent, const QRectF& rect, 
                     garment(look.category));
         art = swatch;
         Logical::place(art, QRectF(33, 6, 58, 52));
-        name_rect = QRectF(6, 58, 112, 20);
-        price_rect = QRectF(6, 78, 112, 18);
+        name_rect = QRectF(3, 58, 118, 20);
+        price_rect = QRectF(3, 78, 118, 18);
     }
     art->setObjectName(QStringLiteral("Swatch"));
     art->show();
-    QLabel* name = game.label(b, QString::fromStdString(look.name), name_rect, model ? 15 : 13, Main::TEXT, true);
+    QLabel* name = game.label(b, QString::fromStdString(look.name), name_rect, model ? 15 : 12, Main::TEXT, true);
     name->setObjectName(QStringLiteral("Name"));
     if (model) name->setWordWrap(true);
     else name->setAlignment(Qt::AlignCenter);

@@ -9,6 +9,7 @@
 #include "ravu/json_rules.h"
 #include "ravu/xp_rewards.h"
 #include "screens/experience_ui.h"
+#include "screens/pattern_swatch.h"
 #include "shell/action_tag.h"
 #include "shell/kit_panel.h"
 #include "shell/main.h"
@@ -46,17 +47,15 @@ void card_look(MenuButton* b, const QColor& fill, const QColor& border) {
     }
 }
 
-// A plain colour chip: the item's colour with a thin dark ring.
-KitPanel* chip(Main& game, QWidget* parent, const QColor& colour) {
-    KitPanel* c = game.panel(parent, QRectF(14, 16, 60, 60), colour, QColor(0x21, 0x33, 0x3b, 80));
-    StyleBox box = c->box();
-    box.fill = colour;
-    box.border = QColor(0x21, 0x33, 0x3b, 80);
-    box.border_width = QMarginsF(2, 2, 2, 2);
-    box.radius = 14;
-    c->set_box(box);
-    c->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+// The item's colour chip; a pattern shows on its garment in a neutral grey.
+PatternSwatch* chip(QWidget* parent, const std::string& category, const std::string& id, const QColor& colour) {
+    auto* c = new PatternSwatch(parent);
+    const bool pattern = category == "jersey_pattern" || category == "pants_pattern";
+    c->set(colour, pattern ? QString::fromStdString(id) : QStringLiteral("plain"),
+           pattern ? QString::fromLatin1(category == "pants_pattern" ? "pants" : "jersey") : QString());
+    Logical::place(c, QRectF(14, 16, 60, 60));
     c->setObjectName(QStringLiteral("Chip"));
+    c->show();
     return c;
 }
 
@@ -113,7 +112,7 @@ void XpRewardsScreen::show(Main& game) {
         const std::string colour = CosmeticStore::identity_category(category)
                                        ? std::string()
                                        : CosmeticStore::color_of(item, std::string());
-        chip(game, b,
+        chip(b, category, id,
              colour.empty() ? NEUTRAL_CHIP : QColor(QStringLiteral("#") + QString::fromStdString(colour)));
         game.label(b, name, QRectF(88, 10, 290, 28), 19, Main::TEXT, true);
         game.label(b, label_of(category), QRectF(88, 38, 290, 22), 14, Main::MUTED);
