@@ -51,6 +51,8 @@ public:
     // Builds one figure in the club's look once per run, 0.7 s later, outside matches.
     static void warm_later(Main& game);
     static bool warmed();
+    // Forgets the run's warm-up (tests start each case afresh).
+    static void forget_warm_up();
 
     // The action button's text and state for an item (the table of the detail line).
     struct Action {

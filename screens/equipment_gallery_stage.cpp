@@ -38,6 +38,7 @@ bool warm_pending = false;
 class Warmup : public QObject {
 public:
     explicit Warmup(Main& game) : QObject(&game) {
+        setObjectName(QStringLiteral("GalleryWarmup"));
         world_ = std::make_unique<render::Node>("warmup");
         camera_ = world_->add_new<render::Camera>();
         camera_->fov_y_degrees = 37;
@@ -91,10 +92,17 @@ bool EquipmentGallery::warmed() {
     return warm_done;
 }
 
+void EquipmentGallery::forget_warm_up() {
+    warm_done = false;
+    warm_pending = false;
+}
+
 void EquipmentGallery::warm_later(Main& game) {
     if (warm_done || warm_pending) return;
     warm_pending = true;
     QPointer<Main> g(&game);
+    // A main object gone before the timer leaves the warm-up to the next one.
+    QObject::connect(&game, &QObject::destroyed, [] { warm_pending = false; });
     QTimer::singleShot(700, &game, [g] {
         warm_pending = false;
         // A match may be running by then: a later call tries again.

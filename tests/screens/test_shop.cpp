@@ -302,5 +302,24 @@ TEST_F(Shop, IdentityPageSavesNameAndNumberAndRefusesControlCharacters) {
     EXPECT_EQ(toast(), "Équipement commun rétabli.");
 }
 
+TEST_F(Shop, WarmUpBuildsOneFigureOnceAndWaitsForTheEndOfAMatch) {
+    EquipmentGallery::forget_warm_up();
+    ASSERT_TRUE(game->start_match(false));
+    EquipmentGallery::warm_later(*game);
+    QTest::qWait(850);
+    EXPECT_FALSE(EquipmentGallery::warmed()) << "never during a match";
+    game->show_menu(); // the home page asks again
+    frames(1);
+    QTest::qWait(850);
+    EXPECT_TRUE(EquipmentGallery::warmed());
+    EXPECT_NE(game->findChild<QObject*>(QStringLiteral("GalleryWarmup")), nullptr);
+    frames(4);
+    pump();
+    EXPECT_EQ(game->findChild<QObject*>(QStringLiteral("GalleryWarmup")), nullptr) << "freed after three frames";
+    EquipmentGallery::warm_later(*game);
+    QTest::qWait(850);
+    EXPECT_EQ(game->findChild<QObject*>(QStringLiteral("GalleryWarmup")), nullptr) << "once per run";
+}
+
 } // namespace
 } // namespace velkora::test
