@@ -33,7 +33,9 @@ void OffscreenTarget::resize(QSize pixels) {
         QOpenGLFramebufferObjectFormat multi = format;
         multi.setSamples(samples_);
         sampled_ = std::make_unique<QOpenGLFramebufferObject>(size_, multi);
-        if (!sampled_->isValid()) {
+        // A driver that rounds the count up (software GL gives four for two) would cost more than
+        // the view asked for: such a target draws without samples.
+        if (!sampled_->isValid() || sampled_->format().samples() > asked_) {
             sampled_.reset();
             samples_ = 0;
         } else {

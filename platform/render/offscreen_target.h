@@ -22,7 +22,7 @@ public:
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
     QSize size() const { return size_; }
-    // Samples in use: 0, or what the context granted (never above the asked count).
+    // Samples in use: 0, or the asked count when the context grants exactly that or fewer.
     int samples() const { return samples_; }
     void resize(QSize pixels);
     // Renders into the target; restores the framebuffer that was bound before.
