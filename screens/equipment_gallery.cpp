@@ -166,10 +166,10 @@ void EquipmentGallery::build_pickers() {
                                              QStringLiteral("{6}px {4}px {6}px {10}px"))
                                     .replace(QStringLiteral("width: {32}px; padding-right: {16}px;"),
                                              QStringLiteral("width: {22}px; padding-right: {6}px;")));
-        Logical::set_font_size(box, 16);
+        Logical::set_font_size(box, 15);
         box->show();
     }
-    family_picker->setIconSize(QSize(28, 28));
+    family_picker->setIconSize(QSize(24, 24));
     for (const auto& f : EquipmentCategories::FAMILIES) {
         const QImage icon = EquipmentCategories::icon(f.category);
         if (icon.isNull())

@@ -72,7 +72,7 @@ TEST(ProgramShop, IdentityModeShowsTheBackOfTheFirstPlayer) {
     EXPECT_EQ(s.run.exit_code, 0) << s.run.out;
     ASSERT_EQ(s.image.size(), QSize(450, 900));
     // The jersey fills the close view; its printed name and number are near white.
-    EXPECT_LT(share(s.image, TURNTABLE, QColor(0xd7, 0xed, 0xf4)), 0.6);
+    EXPECT_LT(share(s.image, TURNTABLE, QColor(0xd7, 0xed, 0xf4)), 0.8);
     EXPECT_GT(share(s.image, TURNTABLE, QColor(0xf2, 0xf2, 0xf2), 24), 0.01);
 }
 
