@@ -12,7 +12,10 @@ const std::vector<EquipmentCategories::Family> EquipmentCategories::FAMILIES = {
     {"jersey", "Jersey", "kit", {{"kit", "Couleur"}, {"jersey_pattern", "Motif"}}},
     {"pants", "Pantalon", "pants", {{"pants", "Couleur"}, {"pants_pattern", "Motif"}}},
     {"mask", "Masque", "mask_model", {{"mask_model", "Modèle"}, {"mask_frame", "Coque"}, {"mask", "Écran"}}},
-    {"marker", "Lanceur", "marker_model", {{"marker_model", "Modèle"}, {"marker", "Corps"}, {"barrel", "Canon"}}},
+    {"marker",
+     "Lanceur",
+     "marker_model",
+     {{"marker_model", "Modèle"}, {"marker", "Corps"}, {"barrel", "Canon"}}},
     {"loader", "Loader", "loader_model", {{"loader_model", "Modèle"}, {"loader", "Couleur"}}},
     {"accessories",
      "Accessoires",
@@ -89,8 +92,8 @@ int built_count = 0;
 // The objects, drawn on the 40 × 40 grid in white lines.
 void draw_object(QPainter& p, const std::string& family) {
     if (family == "jersey" || family == "identity") {
-        const QPointF pts[] = {{13, 9}, {17, 11}, {23, 11}, {27, 9}, {33, 15}, {29, 19}, {27, 17},
-                               {27, 31}, {13, 31}, {13, 17}, {11, 19}, {7, 15}};
+        const QPointF pts[] = {{13, 9},  {17, 11}, {23, 11}, {27, 9},  {33, 15}, {29, 19},
+                               {27, 17}, {27, 31}, {13, 31}, {13, 17}, {11, 19}, {7, 15}};
         p.drawPolygon(pts, 12);
         if (family == "identity") {
             p.drawLine(QPointF(17, 21), QPointF(23, 21));
@@ -151,9 +154,9 @@ void draw_object(QPainter& p, const std::string& family) {
 
 QColor accent(const std::string& family) {
     static const std::map<std::string, QColor> ACCENTS = {
-        {"jersey", QColor(0x24, 0x77, 0xa5)}, {"pants", QColor(0x59, 0x6b, 0xc1)},
-        {"mask", QColor(0x13, 0x8b, 0x92)},   {"marker", QColor(0x59, 0x6b, 0xc1)},
-        {"loader", QColor(0xba, 0x6d, 0x24)}, {"accessories", QColor(0xb2, 0x46, 0x78)},
+        {"jersey", QColor(0x24, 0x77, 0xa5)},  {"pants", QColor(0x59, 0x6b, 0xc1)},
+        {"mask", QColor(0x13, 0x8b, 0x92)},    {"marker", QColor(0x59, 0x6b, 0xc1)},
+        {"loader", QColor(0xba, 0x6d, 0x24)},  {"accessories", QColor(0xb2, 0x46, 0x78)},
         {"identity", QColor(0x24, 0x77, 0xa5)}};
     const auto it = ACCENTS.find(family);
     return it == ACCENTS.end() ? QColor() : it->second;

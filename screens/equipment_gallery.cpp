@@ -57,7 +57,8 @@ void EquipmentGallery::setup(const std::string& initial_category, bool only_owne
     // 1. The club's look for the chosen player.
     height_ = height;
     owned_only = only_owned;
-    player_id = jr::list_has(jr::at(game.ravu.state, "owned"), initial_player) ? initial_player : std::string();
+    player_id =
+        jr::list_has(jr::at(game.ravu.state, "owned"), initial_player) ? initial_player : std::string();
     category = EquipmentCategories::known(initial_category) ? initial_category : std::string("kit");
     preview_outfit = game.ravu.outfit(player_id);
     preview_outfit.erase("players");
@@ -72,9 +73,8 @@ void EquipmentGallery::setup(const std::string& initial_category, bool only_owne
     MenuPalette::selector(player_picker);
     Logical::place(player_picker, QRectF(0, 0, 236, 48));
     fill_players();
-    connect(player_picker, &QComboBox::activated, this, [this](int index) {
-        choose_player(player_picker->itemData(index).toString().toStdString());
-    });
+    connect(player_picker, &QComboBox::activated, this,
+            [this](int index) { choose_player(player_picker->itemData(index).toString().toStdString()); });
     wallet = game.label(this, QString(), QRectF(246, 0, 144, 48), 19, Main::TEXT, true);
     wallet->setObjectName(QStringLiteral("Wallet"));
     wallet->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -83,9 +83,7 @@ void EquipmentGallery::setup(const std::string& initial_category, bool only_owne
     view = new WardrobePreview(this);
     Logical::place(view, QRectF(0, 56, WIDTH, turn_h));
     QPointer<Main> g(&game);
-    view->input_allowed = [this, g] {
-        return g && (!g->modal || g->modal->isAncestorOf(this));
-    };
+    view->input_allowed = [this, g] { return g && (!g->modal || g->modal->isAncestorOf(this)); };
     // Without a display (Qt's offscreen platform) there is no OpenGL: the stage is then a hidden
     // widget of its own that keeps the figure and its framing but never draws.
     const bool detached = Display::headless();
@@ -117,8 +115,9 @@ void EquipmentGallery::setup(const std::string& initial_category, bool only_owne
     detail = game.label(this, QString(), QRectF(0, height - 86, WIDTH, 26), 16, Main::TEXT, true);
     detail->setObjectName(QStringLiteral("Detail"));
     detail->setAlignment(Qt::AlignCenter);
-    action = game.button(this, QStringLiteral("Choisir un article"), QRectF(0, height - 58, WIDTH, 56),
-                         [this] { buy(); }, true);
+    action = game.button(
+        this, QStringLiteral("Choisir un article"), QRectF(0, height - 58, WIDTH, 56), [this] { buy(); },
+        true);
     action->setObjectName(QStringLiteral("GalleryAction"));
     notice = game.label(this, QString(), QRectF(10, grid_top_ + grid_h_ - 52, WIDTH - 20, 46), 15, Main::TEXT,
                         true);
@@ -333,7 +332,8 @@ void EquipmentGallery::build_tiles() {
     int index = 0;
     for (const json& it : items) {
         const std::string id = it["id"].get<std::string>();
-        const QPointF at((index % columns) * (size.width() + gap_x), (index / columns) * (size.height() + gap_y));
+        const QPointF at((index % columns) * (size.width() + gap_x),
+                         (index / columns) * (size.height() + gap_y));
         GalleryTiles::Look look;
         look.category = category;
         look.id = id;
@@ -341,7 +341,8 @@ void EquipmentGallery::build_tiles() {
         look.tint = swatch_tint(it);
         Tile t;
         t.id = id;
-        t.button = GalleryTiles::tile(game, content, QRectF(at, size), look, [this, id] { try_item(id, true); });
+        t.button =
+            GalleryTiles::tile(game, content, QRectF(at, size), look, [this, id] { try_item(id, true); });
         t.price = t.button->findChild<QLabel*>(QStringLiteral("Price"));
         tiles.push_back(t);
         ++index;
@@ -349,10 +350,11 @@ void EquipmentGallery::build_tiles() {
     const int rows = (index + columns - 1) / columns;
     scroll->set_content_size(QSizeF(WIDTH, std::max(grid_h_, rows * (size.height() + gap_y))));
     if (items.empty()) {
-        QLabel* empty = game.paragraph(content,
-                                       owned_only ? QStringLiteral("Cette famille est vide dans ton inventaire.")
-                                                  : QStringLiteral("Tout est acquis dans cette famille !"),
-                                       QRectF(20, 30, WIDTH - 40, 80), 17, Main::TEXT);
+        QLabel* empty =
+            game.paragraph(content,
+                           owned_only ? QStringLiteral("Cette famille est vide dans ton inventaire.")
+                                      : QStringLiteral("Tout est acquis dans cette famille !"),
+                           QRectF(20, 30, WIDTH - 40, 80), 17, Main::TEXT);
         empty->setObjectName(QStringLiteral("EmptyText"));
         empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     }
@@ -360,8 +362,8 @@ void EquipmentGallery::build_tiles() {
 
 std::string EquipmentGallery::swatch_tint(const json& it) const {
     const bool trousers = category == "pants" || category == "pants_pattern";
-    const std::string fallback = jr::text(jr::at(preview_outfit, trousers ? "pants" : "kit"),
-                                          trousers ? "616c78" : "21b9ab");
+    const std::string fallback =
+        jr::text(jr::at(preview_outfit, trousers ? "pants" : "kit"), trousers ? "616c78" : "21b9ab");
     return CosmeticStore::color_of(it, fallback);
 }
 
@@ -462,8 +464,10 @@ void EquipmentGallery::buy() {
     game.ravu.error.clear();
     if (!PlayerStyle::equip(game.ravu, player_id, category, id)) {
         say(game.ravu.error.empty() ? "Équipement impossible." : game.ravu.error);
-        if (bought) populate(false, false);
-        else refresh();
+        if (bought)
+            populate(false, false);
+        else
+            refresh();
         return;
     }
     say(bought ? "Équipement ajouté à ton inventaire." : "Équipement appliqué.");

@@ -33,9 +33,9 @@ void EquipmentGallery::build_identity() {
     manual = true;
     if (stage) stage->set_yaw(BACK_YAW);
     if (player_id.empty()) {
-        QLabel* l = game.paragraph(content,
-                                   QStringLiteral("Choisis un joueur en haut pour inscrire son nom et son numéro."),
-                                   QRectF(20, 30, WIDTH - 40, 80), 17, Main::TEXT);
+        QLabel* l = game.paragraph(
+            content, QStringLiteral("Choisis un joueur en haut pour inscrire son nom et son numéro."),
+            QRectF(20, 30, WIDTH - 40, 80), 17, Main::TEXT);
         l->setObjectName(QStringLiteral("IdentityHint"));
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         return;
@@ -93,7 +93,8 @@ void EquipmentGallery::write_identity_preview() {
 void EquipmentGallery::save_identity() {
     if (player_id.empty() || !name_field || !number_field) return;
     game.ravu.error.clear();
-    if (!PlayerStyle::identity(game.ravu, player_id, name_field->text().toStdString(), number_field->value())) {
+    if (!PlayerStyle::identity(game.ravu, player_id, name_field->text().toStdString(),
+                               number_field->value())) {
         // The fields keep what was typed; the figure shows it as not saved.
         std::string text = "Nom et numéro non enregistrés.";
         if (!game.ravu.error.empty()) text += " " + game.ravu.error;

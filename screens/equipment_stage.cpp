@@ -148,8 +148,8 @@ void EquipmentStage::paintGL() {
     const qreal dpr = devicePixelRatioF();
     f->glBindFramebuffer(GL_READ_FRAMEBUFFER, target_->framebuffer());
     f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-    f->glBlitFramebuffer(0, 0, pixels_.width(), pixels_.height(), 0, 0, int(width() * dpr), int(height() * dpr),
-                         GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    f->glBlitFramebuffer(0, 0, pixels_.width(), pixels_.height(), 0, 0, int(width() * dpr),
+                         int(height() * dpr), GL_COLOR_BUFFER_BIT, GL_LINEAR);
     f->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
 }
 

@@ -108,10 +108,13 @@ MenuButton* GalleryTiles::tile(Main& game, QWidget* parent, const QRectF& rect, 
     }
     art->setObjectName(QStringLiteral("Swatch"));
     art->show();
-    QLabel* name = game.label(b, QString::fromStdString(look.name), name_rect, model ? 15 : 12, Main::TEXT, true);
+    QLabel* name =
+        game.label(b, QString::fromStdString(look.name), name_rect, model ? 15 : 12, Main::TEXT, true);
     name->setObjectName(QStringLiteral("Name"));
-    if (model) name->setWordWrap(true);
-    else name->setAlignment(Qt::AlignCenter);
+    if (model)
+        name->setWordWrap(true);
+    else
+        name->setAlignment(Qt::AlignCenter);
     QLabel* price = game.label(b, QString(), price_rect, model ? 13 : 12, Main::MUTED, true);
     price->setObjectName(QStringLiteral("Price"));
     if (!model) price->setAlignment(Qt::AlignCenter);

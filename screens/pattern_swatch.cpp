@@ -119,7 +119,9 @@ void PatternSwatch::paint(QPainter& p, const QRectF& rect, const QColor& tint, c
     const QPainterPath m = marks(pattern);
     if (!m.isEmpty()) {
         p.setClipPath(body);
-        p.setBrush(pattern == QLatin1String("camo") ? QColor::fromRgbF(tint.redF() * 0.55f, tint.greenF() * 0.55f, tint.blueF() * 0.55f) : MARK);
+        p.setBrush(pattern == QLatin1String("camo")
+                       ? QColor::fromRgbF(tint.redF() * 0.55f, tint.greenF() * 0.55f, tint.blueF() * 0.55f)
+                       : MARK);
         p.drawPath(m);
         p.setClipping(false);
     }

@@ -12,8 +12,8 @@ namespace velkora {
 class PatternSwatch : public QWidget {
     Q_OBJECT
 public:
-    static const QColor MARK;    // e2edf4
-    static const QColor OUTLINE; // 52728b
+    static const QColor MARK;        // e2edf4
+    static const QColor OUTLINE;     // 52728b
     static const QColor CHIP_BORDER; // e5eff3
 
     explicit PatternSwatch(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "platform/qt/logical.h"
 #include "ravu/json_rules.h"
 #include "screens/equipment_gallery.h"
+#include "screens/player_style_ui.h"
 #include "shell/action_tag.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
@@ -16,8 +17,8 @@ namespace velkora {
 using nlohmann::json;
 
 const char* StoreUi::gift_text(const json& daily) {
-    const bool claimed = daily.is_object() && daily.contains("daily_claimed") && daily["daily_claimed"].is_boolean() &&
-                         daily["daily_claimed"].get<bool>();
+    const bool claimed = daily.is_object() && daily.contains("daily_claimed") &&
+                         daily["daily_claimed"].is_boolean() && daily["daily_claimed"].get<bool>();
     return claimed ? "À demain" : "Cadeau +5";
 }
 
@@ -33,7 +34,8 @@ EquipmentGallery* StoreUi::build(Main& game, QWidget* panel, Back back, const st
 
     // The daily claim is not part of this version: the gift button only says where it stands.
     const json daily = game.online ? game.online->daily_state() : json();
-    MenuButton* gift = game.button(panel, QString::fromUtf8(gift_text(daily)), QRectF(278, 14, 130, 48), [] {});
+    MenuButton* gift =
+        game.button(panel, QString::fromUtf8(gift_text(daily)), QRectF(278, 14, 130, 48), [] {});
     gift->setObjectName(QStringLiteral("DailyGift"));
     Logical::set_font_size(gift, 17);
     MenuPalette::smooth_button(gift, QColor(0xff, 0xcf, 0x48), MenuPalette::INK);
@@ -44,7 +46,8 @@ EquipmentGallery* StoreUi::build(Main& game, QWidget* panel, Back back, const st
     Logical::place(gallery, QRectF(18, 70, EquipmentGallery::WIDTH, 730));
     gallery->setup(category, false, 730, "");
     gallery->set_mode_selector(selector);
-    QObject::connect(selector, &QComboBox::activated, gallery, [gallery](int index) { gallery->set_mode(index == 1); });
+    QObject::connect(selector, &QComboBox::activated, gallery,
+                     [gallery](int index) { gallery->set_mode(index == 1); });
     if (!item_id.empty()) gallery->try_item(item_id, true);
 
     game.button(panel, QStringLiteral("RETOUR"), QRectF(18, 808, 390, 56), [back] {
@@ -61,20 +64,10 @@ void StoreUi::show(Main& game, const std::string& category, Back back, const std
     for (QLabel* l : p->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         if (l->text() == QLatin1String("BOUTIQUE")) l->hide();
     if (back) ActionTag::set(game.modal, QStringLiteral("back_action"), back);
-    build(game, p, [g] { g->defer([g] { g->navigate_back(); }); }, category, item_id);
+    build(
+        game, p, [g] { g->defer([g] { g->navigate_back(); }); }, category, item_id);
 }
 
-void PlayerStyleUi::show(Main& game, const std::string& player_id) {
-    if (!jr::list_has(jr::at(game.ravu.state, "owned"), player_id)) return;
-    Main* g = &game;
-    QWidget* p = game.mobile_modal(QStringLiteral("ÉQUIPEMENT DU JOUEUR"));
-    p->setObjectName(QStringLiteral("PlayerStyle"));
-    auto* gallery = new EquipmentGallery(game, p);
-    Logical::place(gallery, QRectF(18, 76, EquipmentGallery::WIDTH, 730));
-    gallery->setup("headband", true, 730, player_id);
-    game.button(p, QStringLiteral("RETOUR"), QRectF(18, 812, 390, 56),
-                [g] { g->defer([g] { g->close_modal(); }); });
-}
 
 } // namespace velkora
 
@@ -83,7 +76,7 @@ namespace velkora {
 namespace {
 std::string text_arg(const json& args, const char* key) {
     return args.is_object() && args.contains(key) && args[key].is_string() ? args[key].get<std::string>()
-                                                                              : std::string();
+                                                                           : std::string();
 }
 } // namespace
 
@@ -99,7 +92,9 @@ void StoreUi::install(Main& game) {
         show(*g, category, back, text_arg(args, "item"));
     };
     game.openers["shop_warm_later"] = [g](const json&) { EquipmentGallery::warm_later(*g); };
-    game.openers["player_style"] = [g](const json& args) { PlayerStyleUi::show(*g, text_arg(args, "player")); };
+    game.openers["player_style"] = [g](const json& args) {
+        PlayerStyleUi::show(*g, text_arg(args, "player"));
+    };
     // As the home screen's shop tile opens it.
     ActionTag::set(g, QStringLiteral("qa:shop"), [g] { show(*g, "mask_model"); });
     // The identity page of the first owned player, his print toward the camera.

@@ -28,10 +28,5 @@ public:
     static void install(Main& game);
 };
 
-class PlayerStyleUi {
-public:
-    // The player's equipment modal; nothing for a player the active team does not own.
-    static void show(Main& game, const std::string& player_id);
-};
 
 } // namespace velkora

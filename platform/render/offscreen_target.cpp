@@ -42,7 +42,8 @@ void OffscreenTarget::resize(QSize pixels) {
             samples_ = std::max(1, sampled_->format().samples());
         }
     }
-    fbo_ = std::make_unique<QOpenGLFramebufferObject>(size_, sampled_ ? QOpenGLFramebufferObjectFormat() : format);
+    fbo_ = std::make_unique<QOpenGLFramebufferObject>(size_,
+                                                      sampled_ ? QOpenGLFramebufferObjectFormat() : format);
     texture_.reset();
 }
 

@@ -48,7 +48,8 @@ void card_look(MenuButton* b, const QColor& fill, const QColor& border) {
 }
 
 // The item's colour chip; a pattern shows on its garment in a neutral grey.
-PatternSwatch* chip(QWidget* parent, const std::string& category, const std::string& id, const QColor& colour) {
+PatternSwatch* chip(QWidget* parent, const std::string& category, const std::string& id,
+                    const QColor& colour) {
     auto* c = new PatternSwatch(parent);
     const bool pattern = category == "jersey_pattern" || category == "pants_pattern";
     c->set(colour, pattern ? QString::fromStdString(id) : QStringLiteral("plain"),

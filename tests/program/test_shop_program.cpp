@@ -31,7 +31,8 @@ Shot capture(const std::string& mode) {
 
 bool near(QRgb pixel, QColor expected, int tolerance) {
     const QColor c(pixel);
-    return std::abs(c.red() - expected.red()) <= tolerance && std::abs(c.green() - expected.green()) <= tolerance &&
+    return std::abs(c.red() - expected.red()) <= tolerance &&
+           std::abs(c.green() - expected.green()) <= tolerance &&
            std::abs(c.blue() - expected.blue()) <= tolerance;
 }
 

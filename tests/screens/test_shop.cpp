@@ -63,7 +63,8 @@ protected:
             if (t.id == id) b = t.button;
         ASSERT_NE(b, nullptr) << id;
         const QPoint in = b->mapTo(g->scroll, b->rect().center());
-        if (in.y() < 0 || in.y() > g->scroll->height()) g->scroll->set_scroll(g->scroll->scroll() + in.y() - 40);
+        if (in.y() < 0 || in.y() > g->scroll->height())
+            g->scroll->set_scroll(g->scroll->scroll() + in.y() - 40);
         QWidget* window = b->window();
         const QPoint at = b->mapTo(window, b->rect().center());
         QTest::touchEvent(window, touch_screen(), false).press(0, at, window).commit(true);
@@ -84,7 +85,8 @@ TEST_F(Shop, HomeTileOpensTheShopUnderTheOverlayAndRetourGoesHome) {
     ASSERT_NE(gallery(), nullptr);
     EXPECT_EQ(gallery()->category, "mask_model");
     EXPECT_FALSE(gallery()->owned_only);
-    EXPECT_FALSE(find_label(game->modal, "BOUTIQUE")->isVisible()) << "the mode selector takes the title's place";
+    EXPECT_FALSE(find_label(game->modal, "BOUTIQUE")->isVisible())
+        << "the mode selector takes the title's place";
     EXPECT_EQ(game->modal->property("music_context").toString(), QStringLiteral("shop"));
     EXPECT_EQ(gallery()->wallet->text(), QStringLiteral("20 crédits"));
     EXPECT_FALSE(gallery()->tiles.empty());
@@ -261,7 +263,8 @@ TEST_F(Shop, TheFigureTurnsByItselfUntilItIsGrabbed) {
 TEST_F(Shop, IdentityPageSavesNameAndNumberAndRefusesControlCharacters) {
     EquipmentGallery* g = open_shop({{"category", "identity"}});
     ASSERT_NE(g, nullptr);
-    EXPECT_NE(find_label(game->modal, "Choisis un joueur en haut pour inscrire son nom et son numéro."), nullptr);
+    EXPECT_NE(find_label(game->modal, "Choisis un joueur en haut pour inscrire son nom et son numéro."),
+              nullptr);
     EXPECT_EQ(g->action->text(), QStringLiteral("Enregistrer"));
     EXPECT_FALSE(g->action->isEnabled());
     const std::string id = first_player();
@@ -315,7 +318,8 @@ TEST_F(Shop, WarmUpBuildsOneFigureOnceAndWaitsForTheEndOfAMatch) {
     EXPECT_NE(game->findChild<QObject*>(QStringLiteral("GalleryWarmup")), nullptr);
     frames(4);
     pump();
-    EXPECT_EQ(game->findChild<QObject*>(QStringLiteral("GalleryWarmup")), nullptr) << "freed after three frames";
+    EXPECT_EQ(game->findChild<QObject*>(QStringLiteral("GalleryWarmup")), nullptr)
+        << "freed after three frames";
     EquipmentGallery::warm_later(*game);
     QTest::qWait(850);
     EXPECT_EQ(game->findChild<QObject*>(QStringLiteral("GalleryWarmup")), nullptr) << "once per run";

@@ -87,14 +87,16 @@ QImage swatch(const QColor& tint, const char* pattern, const char* garment) {
     QImage image(56, 56, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    PatternSwatch::paint(p, QRectF(0, 0, 56, 56), tint, QString::fromLatin1(pattern), QString::fromLatin1(garment));
+    PatternSwatch::paint(p, QRectF(0, 0, 56, 56), tint, QString::fromLatin1(pattern),
+                         QString::fromLatin1(garment));
     return image;
 }
 
 bool near(QRgb pixel, QColor expected, int tolerance = 6) {
     const QColor c = QColor::fromRgba(pixel);
     return c.alpha() > 240 && std::abs(c.red() - expected.red()) <= tolerance &&
-           std::abs(c.green() - expected.green()) <= tolerance && std::abs(c.blue() - expected.blue()) <= tolerance;
+           std::abs(c.green() - expected.green()) <= tolerance &&
+           std::abs(c.blue() - expected.blue()) <= tolerance;
 }
 
 TEST(PatternSwatches, MarksAreCutToTheGarment) {
@@ -197,8 +199,8 @@ TEST_F(Turntable, OneFingerTurnsByItsShareOfTheWidth) {
 TEST_F(Turntable, MouseDragsTurnAndBlockedInputPassesThrough) {
     QSignalSpy turned(preview, &WardrobePreview::turned), grabbed(preview, &WardrobePreview::grabbed);
     QTest::mousePress(preview, Qt::LeftButton, {}, QPoint(50, 50));
-    QMouseEvent move(QEvent::MouseMove, QPointF(147.5, 50), preview->mapToGlobal(QPointF(147.5, 50)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(147.5, 50), preview->mapToGlobal(QPointF(147.5, 50)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(preview, &move);
     QTest::mouseRelease(preview, Qt::LeftButton, {}, QPoint(147, 50));
     EXPECT_EQ(grabbed.count(), 1);
