@@ -2,6 +2,7 @@
 #include "screens/equipment_gallery.h"
 
 #include <QComboBox>
+#include <cmath>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -135,6 +136,15 @@ void EquipmentGallery::setup(const std::string& initial_category, bool only_owne
     populate();
 }
 
+void EquipmentGallery::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // The family icons follow the canvas scale like the rest of the page.
+    if (family_picker) {
+        const int side = std::max(1, int(std::lround(24 * Logical::factor_inside(this))));
+        family_picker->setIconSize(QSize(side, side));
+    }
+}
+
 void EquipmentGallery::fill_players() {
     const QSignalBlocker block(player_picker);
     player_picker->clear();
@@ -168,7 +178,8 @@ void EquipmentGallery::build_pickers() {
         Logical::set_font_size(box, 15);
         box->show();
     }
-    family_picker->setIconSize(QSize(24, 24));
+    const int side = std::max(1, int(std::lround(24 * Logical::factor_inside(this))));
+    family_picker->setIconSize(QSize(side, side));
     for (const auto& f : EquipmentCategories::FAMILIES) {
         const QImage icon = EquipmentCategories::icon(f.category);
         if (icon.isNull())

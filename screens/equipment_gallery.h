@@ -97,6 +97,9 @@ public:
     // The frame callback: credits, turn, pose and framing.
     void on_frame(double dt);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void build_pickers();
     void fill_players();
