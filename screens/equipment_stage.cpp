@@ -1,4 +1,5 @@
 #include "screens/equipment_stage.h"
+#include "view3d/equipment_models.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -124,8 +125,12 @@ void EquipmentStage::step(double dt, const std::string& category) {
 void EquipmentStage::frame(const std::string& category) {
     if (!actor_.root) return;
     const Framing f = framing_of(category);
-    // The figure's gear holders sit in the model's frame until the figure carries its own rig.
+    // Head and marker framings aim at a point of the gear holder that follows that bone.
     render::Node* frame_node = actor_.model ? actor_.model : actor_.body;
+    if (const auto& rig = actor_.equipment_rig) {
+        if (f.part == 1 && rig->mask) frame_node = rig->mask;
+        if (f.part == 2 && rig->gun) frame_node = rig->gun;
+    }
     const QVector3D target = frame_node ? frame_node->global_transform().map(f.point) : f.point;
     const float aspect = float(pixels_.width()) / float(pixels_.height());
     camera_->orthographic = true;
