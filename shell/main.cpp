@@ -79,6 +79,9 @@ Main::Main(Options options) : options_(std::move(options)) {
         size = QSize(static_cast<int>(450 * k), static_cast<int>(900 * k));
     }
     window_->resize(size);
+#if !defined(Q_OS_ANDROID)
+    window_->setMinimumSize(360, 640);
+#endif
     // Keys are seen before the controls, as the game's input callback.
     if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
     connect(canvas_, &Canvas::rescaled, this, [this](double) { apply_theme(); });
@@ -262,11 +265,6 @@ void Main::offer_home_shortcut() {
         std::fflush(stdout);
     });
 #endif
-}
-
-void Main::update_network(double dt) {
-    if (quit_requested_ || !net) return;
-    net->tick(dt);
 }
 
 void Main::defer(Callback fn) {
