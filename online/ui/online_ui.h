@@ -64,6 +64,11 @@ public:
     void game_catalog();
     void catalog_team(const json& team);
 
+    // The room connection: started from the hub, polled every 2 s while the page is free.
+    void accept_room(const std::string& room);
+    void start_room(const std::string& room);
+    void poll_room();
+
     static std::string public_name(const json& player);
     static std::string cups_text(long long cups);
 
@@ -124,9 +129,6 @@ private:
     void after_login();
     void friend_card(const json& entry, const std::string& kind);
     void invite(const json& friend_id);
-    void accept_room(const std::string& room);
-    void start_room(const std::string& room);
-    void poll_room();
     void room_failed(const QString& text);
     void search_action(const std::string& path, const std::string& id, const std::string& name, bool request);
     void show_hub(const json& friends, const json& rooms, const json& pending_answer);
