@@ -1,4 +1,5 @@
 #include "shell/main.h"
+#include "shell/tap_script.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -93,6 +94,7 @@ Main::Main(Options options) : options_(std::move(options)) {
     point_end_cue = std::make_unique<PointEndCue>();
     point_end_cue->setup(*this);
     match_warmup = std::make_unique<MatchWarmup>();
+    TapScript::install(*this);
 }
 
 bool Main::warmup_active() const {

@@ -162,7 +162,7 @@ void OnlineUi::show_document() {
     TouchScroller* area = game_.touch_scroller(frame, QRectF(20, 74, 410, 726));
     double y = 0;
     std::string text;
-    const auto path = MatchData::resolve("data/game-terms.json");
+    const auto path = packed_dir() / "data" / "game-terms.json"; // always the packed copy
     const json doc = files::read_text(path, text, 1u << 20) ? files::parse_json(text) : json();
     if (doc.is_object() && doc.contains("paragraphs") && doc["paragraphs"].is_array())
         for (const json& p : doc["paragraphs"]) {

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "online/net_settings.h"
+#include "online/network.h"
 #include "online/online.h"
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
@@ -54,6 +55,22 @@ void OnlineUi::install(Main& game) {
         const json a = args.is_object() ? args : json::object();
         show(*g, a.value("section", std::string("friends")), a.value("return_page", std::string("menu")));
     };
+    // Test modes: the page on each section, the login form, and the two modals of an online match.
+    ActionTag::set(&game, QStringLiteral("qa:online"), [g] { g->show_online("friends"); });
+    ActionTag::set(&game, QStringLiteral("qa:online-login"), [g] {
+        g->show_online("friends");
+        if (auto* p = qobject_cast<OnlineUi*>(g->online_ui.data())) p->login();
+    });
+    ActionTag::set(&game, QStringLiteral("qa:account"), [g] { g->show_account(); });
+    ActionTag::set(&game, QStringLiteral("qa:teams"), [g] { g->show_team_catalog("menu"); });
+    // A room seat nothing answers at: the waiting modal with its first status.
+    ActionTag::set(&game, QStringLiteral("qa:network-wait"), [g] {
+        g->join_online_room({{"room", ""},
+                             {"address", "127.0.0.1"},
+                             {"port", 9},
+                             {"ticket", "qa-ticket-0000000000000000000000"}});
+    });
+    ActionTag::set(&game, QStringLiteral("qa:network-error"), [g] { g->network_error(Network::TEXT_LOST); });
 }
 
 OnlineUi* OnlineUi::show(Main& game, const std::string& section, const std::string& return_page) {
