@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QWidget>
 #include <cstdio>
 
@@ -61,6 +62,14 @@ void TapScript::run(Main& g) {
         if (g.quit_requested()) return;
         std::printf("TAP %s\n", step.c_str());
         std::fflush(stdout);
+        if (step[0] == '@') {
+            // A picture of the window now, and the phase it shows; the run goes on.
+            const bool saved = g.window()->grab().save(QString::fromStdString(step.substr(1)), "PNG");
+            std::printf("TAP_CAPTURE %s %s\n", step.substr(1).c_str(), g.sim ? g.sim->phase().c_str() : "menu");
+            std::fflush(stdout);
+            g.ui_check("Capture " + step.substr(1), saved);
+            continue;
+        }
         if (step[0] == '~') {
             const double seconds = std::atof(step.c_str() + 1);
             g.test_wait([] { return false; }, seconds);
