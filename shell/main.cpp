@@ -1,4 +1,5 @@
 #include "shell/main.h"
+#include "shell/tap_script.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -79,6 +80,9 @@ Main::Main(Options options) : options_(std::move(options)) {
         size = QSize(static_cast<int>(450 * k), static_cast<int>(900 * k));
     }
     window_->resize(size);
+#if !defined(Q_OS_ANDROID)
+    window_->setMinimumSize(360, 640);
+#endif
     // Keys are seen before the controls, as the game's input callback.
     if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
     connect(canvas_, &Canvas::rescaled, this, [this](double) { apply_theme(); });
@@ -90,6 +94,7 @@ Main::Main(Options options) : options_(std::move(options)) {
     point_end_cue = std::make_unique<PointEndCue>();
     point_end_cue->setup(*this);
     match_warmup = std::make_unique<MatchWarmup>();
+    TapScript::install(*this);
 }
 
 bool Main::warmup_active() const {
@@ -262,11 +267,6 @@ void Main::offer_home_shortcut() {
         std::fflush(stdout);
     });
 #endif
-}
-
-void Main::update_network(double dt) {
-    if (quit_requested_ || !net) return;
-    net->tick(dt);
 }
 
 void Main::defer(Callback fn) {

@@ -101,7 +101,11 @@ public:
     std::string menu_music_context = "home";
     std::unique_ptr<SimPort> sim;
     std::unique_ptr<NetPort> net;
-    bool network_lobby = false;
+    // Makes the match connection of a join (the protocol's; tests put a fake in).
+    using NetFactory = std::function<std::unique_ptr<NetPort>()>;
+    NetFactory net_factory;
+    bool network_lobby = false; // true while `network_wait` is the open modal
+    QPointer<QWidget> network_wait;
     std::string network_room_id;
     QPointer<QWidget> network_next_button;
     std::unique_ptr<ArenaPort> arena;
@@ -217,7 +221,18 @@ public:
     void show_ravu(const std::string& section = "team", const std::string& return_page = "menu");
     void show_online(const std::string& section = "friends", const std::string& return_page = "menu");
     void show_account();
+    void show_team_catalog(const std::string& origin = "team");
     void stop_network();
+    // Joins a room handed by the online page (`OnlineRoom`: room, address, port, ticket).
+    void join_online_room(const nlohmann::json& room);
+    void show_network_wait();
+    // Diagnostic file, home page, then the "CONNEXION INTERROMPUE" modal.
+    void network_error(const std::string& message);
+    // The `NetworkDiagnostic` of the connection and the match as they stand.
+    nlohmann::ordered_json network_diagnostic(const std::string& message) const;
+    std::string last_diagnostic; // its compact text, for the clipboard
+    // Window and content scaling; the first argument has no effect (portrait always).
+    void configure_display(bool portrait, bool full_bleed = false);
     // What the API client, the remote configuration and the official layouts read of the shell.
     void bind_online_services();
     // After a cloud save was installed: the strategy book, the layouts, the preferences and the

@@ -45,6 +45,9 @@ bool at_end(const SimPort* sim) {
 
 QWidget* Main::modal_base(const QString& title, double height) {
     if (touch_ui) touch_ui->cancel_live_pointer(); // the field overlay's gesture ends
+    // A modal that replaces the waiting one leaves the connection running; its close must not end it.
+    network_lobby = false;
+    network_wait = nullptr;
     if (modal) canvas_->free_layer(modal);
     modal = nullptr;
     menu_open = true; // before anything is built: the modal takes the light look
@@ -84,7 +87,7 @@ QWidget* Main::mobile_modal(const QString& title) {
 }
 
 void Main::close_modal() {
-    if (network_lobby && net) stop_network();
+    if (network_lobby && net && modal && modal == network_wait) stop_network();
     if (modal) canvas_->free_layer(modal);
     modal = nullptr;
     menu_open = false;

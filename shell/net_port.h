@@ -3,9 +3,11 @@
 // it; the online protocol provides the real one.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/data.h"
 #include "shell/sim_port.h"
 
 namespace velkora {
@@ -29,6 +31,25 @@ public:
     virtual bool command(const std::string& /*kind*/, int /*slot*/, const nlohmann::json& /*value*/) {
         return false;
     }
+
+    // Joins a room as its guest; false with `failure()` set when the join failed at once.
+    virtual bool join(const MatchData& /*data*/, const std::string& /*address*/, const std::string& /*ticket*/,
+                      int /*port*/) {
+        return false;
+    }
+    // French failure text, empty until the connection failed (it has closed itself by then).
+    virtual std::string failure() const { return {}; }
+    virtual std::string status() const { return {}; }
+    // Set once the room's match is set up; the shell clears it when it opens the match page.
+    virtual bool started() const { return false; }
+    virtual void clear_started() {}
+    // The host's notices since the last call, in order.
+    virtual std::vector<std::string> take_notices() { return {}; }
+    // For the diagnostic, as they stood before a failure: "wss" or "enet", and the handshake.
+    virtual std::string transport() const { return {}; }
+    virtual bool handshake_done() const { return false; }
+    // The match phase, "" before the room set the match up.
+    virtual std::string phase() const { return {}; }
 };
 
 } // namespace velkora

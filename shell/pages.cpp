@@ -69,7 +69,7 @@ void Main::show_menu() {
     layout_return_page = "menu";
     career_context = json::object();
     reload_layouts();
-    canvas_->set_full_bleed(false);
+    configure_display(true);
     stop_network();
     clear_scene();
     sim.reset();
@@ -116,15 +116,24 @@ bool Main::open(const std::string& name, const json& args) {
 }
 
 void Main::show_ravu(const std::string& section, const std::string& return_page) {
+    menu_music_context = "home";
+    configure_display(true); // a club page after a match is letterboxed again
     open("ravu", {{"section", section}, {"return_page", return_page}});
 }
 
 void Main::show_online(const std::string& section, const std::string& return_page) {
+    if (!has_opener("online")) return;
+    menu_music_context = section == "account" ? "home" : "online";
+    stop_network();
     open("online", {{"section", section}, {"return_page", return_page}});
 }
 
 void Main::show_account() {
     show_online("account");
+}
+
+void Main::show_team_catalog(const std::string& origin) {
+    show_online("teams", origin);
 }
 
 void Main::stop_network() {

@@ -1,5 +1,6 @@
 #include "shell/service_set.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 
 #include "online/net_settings.h"
@@ -37,7 +38,12 @@ void ServiceSet::setup_playtime(const std::filesystem::path& folder, bool measur
     started.push_back("playtime");
 }
 
-void ServiceSet::setup_social(const std::string&) {
+void ServiceSet::setup_social(const std::string& friend_link) {
+    if (!social) social = new GameSocial(owner);
+    social->clipboard = [](const std::string& text) {
+        if (auto* clip = QGuiApplication::clipboard()) clip->setText(QString::fromStdString(text));
+    };
+    social->setup(client, friend_link);
     started.push_back("social");
 }
 

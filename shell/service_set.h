@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/game_configuration.h"
+#include "online/game_social.h"
 #include "online/official_layouts.h"
 #include "online/online.h"
 #include "online/photos/game_catalog_guard.h"
@@ -48,6 +49,8 @@ public:
     // The play-time counter (`playtime` of the design), made by setup_playtime as a child of
     // `owner`; it follows the application's state (focus, pause and resume).
     QPointer<Playtime> playtime;
+    // The friend links service, made by setup_social.
+    QPointer<GameSocial> social;
     // The linked-club guard, a child of the API client.
     QPointer<GameCatalogGuard> guard;
     // The market photo service, made by setup_configuration as a child of the configuration.

@@ -9,7 +9,8 @@ namespace velkora {
 
 class SimulationPort : public SimPort {
 public:
-    explicit SimulationPort(std::unique_ptr<Simulation> sim) : sim_(std::move(sim)) {}
+    // The connection of an online match shares its simulation with the shell.
+    explicit SimulationPort(std::shared_ptr<Simulation> sim) : sim_(std::move(sim)) {}
 
     void step(double dt) override { sim_->step(dt); }
     std::string phase() const override { return sim_->phase; }
@@ -23,7 +24,7 @@ public:
     Simulation* simulation() override { return sim_.get(); }
 
 private:
-    std::unique_ptr<Simulation> sim_;
+    std::shared_ptr<Simulation> sim_;
 };
 
 } // namespace velkora

@@ -77,7 +77,9 @@ void Main::run_test_mode() {
 }
 
 void Main::count_capture_frame() {
-    if (qa_mode.empty() || ends_with(qa_mode, "interaction") || capture_path.empty() || captured) return;
+    if (qa_mode.empty() || ends_with(qa_mode, "interaction") || qa_mode.rfind("taps=", 0) == 0 ||
+        capture_path.empty() || captured)
+        return;
     ++qa_frames;
     if (qa_frames < CAPTURE_FRAMES) return;
     // A live mode waits for 7 s of point time, or for the end of a shorter point.

@@ -77,7 +77,8 @@ Reply ApiServer::open_room(const QString& room, const json& row, const json& gue
                  {"port", run.port}};
     // The room resolves clubs against the catalogue of the configuration this server hands out.
     const json configuration = read_fixture(QStringLiteral("configuration.json"));
-    if (configuration.is_object() && configuration.contains("catalogue")) file["catalogue"] = configuration["catalogue"];
+    if (!options_.room_packed_catalogue && configuration.is_object() && configuration.contains("catalogue"))
+        file["catalogue"] = configuration["catalogue"];
     const QString dir = QDir(options_.data_dir).filePath(QStringLiteral("rooms"));
     QDir().mkpath(dir);
     run.file = QDir(dir).filePath(room + QStringLiteral(".json"));
@@ -169,7 +170,7 @@ void ApiServer::add_room_routes() {
         const json transports = c.body.value("transports", json::array());
         const bool wss = row.value("transport", "") == "wss" && transports.is_array() &&
                          std::find(transports.begin(), transports.end(), json("wss")) != transports.end();
-        fields["transport"] = wss ? "wss" : "enet";
+        fields["transport"] = wss && options_.room_transport != QLatin1String("enet") ? "wss" : "enet";
         return open_room(room_id(c.body), fields, c.body["ravu"]);
     });
     route("POST", "/rooms/connect", [this, room_of](Call& c) {
