@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "online/dedicated.h"
+#include "online/ui/online_services_ui.h"
 #include "platform/pdf/pdf_reader.h"
 #include "platform/render/render_view.h"
 #include "ravu/ui/ravu_ui.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     game.audio_factory = &velkora::GameAudio::create;
     velkora::LayoutEditor::install(game);
     velkora::RavuUi::install(game);
+    velkora::OnlineServicesUi::install(game);
     game.start();
     const int code = QApplication::exec();
     velkora::Arena::release_shared_sky();
