@@ -1,15 +1,19 @@
 #include "online/ui/online_services_ui.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QUrl>
 
 #include "online/game_terms.h"
 #include "online/liveops_controller.h"
 #include "online/net_settings.h"
+#include "ravu/json_rules.h"
 #include "online/ui/daily_rewards_ui.h"
 #include "online/ui/liveops_blocker.h"
 #include "online/ui/reward_feedback.h"
 #include "shell/action_tag.h"
 #include "shell/main.h"
+#include "shell/menu_button.h"
 
 namespace velkora {
 
@@ -30,6 +34,46 @@ LiveopsController* test_liveops(Main& game) {
     LiveopsController* l = liveops(game);
     if (l) l->enabled = loopback_origin();
     return l;
+}
+
+// "daily-interaction": the gift pressed on the daily screen, the credits popup, then the home tile.
+void claim_self_test(Main& game) {
+    LiveopsController* l = test_liveops(game);
+    if (!l) {
+        game.ui_check("Live-ops présent", false);
+        return game.finish_interactions();
+    }
+    l->show();
+    QWidget* window = game.window();
+    auto gift = [&game]() -> MenuButton* {
+        return game.modal ? game.modal->findChild<MenuButton*>(QStringLiteral("GiftButton")) : nullptr;
+    };
+    const bool ready = game.test_wait([&] { return gift() && gift()->isEnabled(); }, 20);
+    if (game.ui_check("Cadeau du jour prêt", ready)) {
+        MenuButton* b = gift();
+        game.test_click(b->mapTo(window, QPointF(b->rect().center())));
+        const bool popup = game.test_wait(
+            [&] {
+                return game.reward_receipt &&
+                       game.reward_receipt->findChild<QLabel*>(QStringLiteral("RewardAmount")) != nullptr;
+            },
+            30);
+        game.ui_check("Popup des crédits", popup);
+        game.ui_check("Bouton « Cadeau récupéré ✓ »",
+                      game.test_wait([&] { return game.find_button(window, QStringLiteral("Cadeau récupéré ✓")); }, 10));
+        game.ui_check("Popup fermé après 2,6 s", game.test_wait([&] { return !game.reward_receipt; }, 6));
+    }
+    game.navigate_back();
+    game.test_frames(3);
+    const bool home = game.test_wait(
+        [&] {
+            for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                if (b->isVisibleTo(window) && b->text().startsWith(QStringLiteral("CADEAU RÉCUPÉRÉ"))) return true;
+            return false;
+        },
+        5);
+    game.ui_check("Tuile « CADEAU RÉCUPÉRÉ »", home);
+    game.finish_interactions();
 }
 
 } // namespace
@@ -58,8 +102,9 @@ void OnlineServicesUi::install(Main& game) {
     ActionTag::set(g, QStringLiteral("qa:daily"), [g] {
         if (LiveopsController* l = test_liveops(*g)) l->show();
     });
+    ActionTag::set(g, QStringLiteral("qa:daily-interaction"), [g] { g->defer([g] { claim_self_test(*g); }); });
     ActionTag::set(g, QStringLiteral("qa:daily-popup"), [g] {
-        RewardFeedback::hold(RewardFeedback::earned(*g, 50, 1250), 0.3);
+        RewardFeedback::hold(RewardFeedback::earned(*g, 50, jr::int_part(jr::at(g->ravu.state, "credits"), 0)), 0.3);
     });
 }
 
