@@ -14,6 +14,7 @@
 #include "shell/action_tag.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
+#include "shell/touch_scroller.h"
 
 namespace velkora {
 
@@ -43,8 +44,23 @@ void claim_self_test(Main& game) {
         game.ui_check("Live-ops présent", false);
         return game.finish_interactions();
     }
-    l->show();
     QWidget* window = game.window();
+    // From the home page: its "DÉFI DU JOUR" tile, scrolled into view.
+    MenuButton* tile = nullptr;
+    for (MenuButton* b : window->findChildren<MenuButton*>())
+        if (b->isVisibleTo(window) && (b->text().startsWith(QStringLiteral("DÉFI DU JOUR")) || b->text().startsWith(QStringLiteral("DÉFI · "))))
+            tile = b;
+    if (game.ui_check("Tuile « DÉFI DU JOUR » active", tile && tile->isEnabled())) {
+        for (QWidget* w = tile->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroller = qobject_cast<TouchScroller*>(w)) {
+                const QPoint in = tile->mapTo(scroller, tile->rect().center());
+                scroller->set_scroll(scroller->scroll() + in.y() - scroller->height() / 2);
+            }
+        game.test_frames(2);
+        game.test_click(tile->mapTo(window, QPointF(tile->rect().center())));
+    }
+    game.ui_check("Écran « DÉFIS ET CADEAUX »",
+                  game.test_wait([&] { return game.modal && game.modal->findChild<QWidget*>(QStringLiteral("DailyRewards")); }, 10));
     auto gift = [&game]() -> MenuButton* {
         return game.modal ? game.modal->findChild<MenuButton*>(QStringLiteral("GiftButton")) : nullptr;
     };

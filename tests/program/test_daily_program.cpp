@@ -1,4 +1,5 @@
-// The daily screen of the whole program against the local test game API: the gift pressed, the
+// The daily screen of the whole program against the local test game API, reached from the home
+// page's "DÉFI DU JOUR" tile: the gift pressed, the
 // credits popup, "ravu.json" holding the server's balance and, back home, "CADEAU RÉCUPÉRÉ".
 #include <fstream>
 
@@ -31,7 +32,7 @@ TEST(ProgramDaily, TheGiftIsClaimedThroughTheCloudSave) {
                             "1280x1024x24' '" + VELKORA_EXE + "' --api-origin='" + server.origin() +
                             "' --qa=daily-interaction --capture='" + png.string() + "'");
     EXPECT_EQ(r.exit_code, 0) << r.out;
-    EXPECT_NE(r.out.find("UI_RESULT 5 passed, 0 failed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("UI_RESULT 7 passed, 0 failed"), std::string::npos) << r.out;
     const json set = server.api("GET", "/account/save", nullptr, login["token"]).json();
     const json club = json::parse(read_all(saves / "ravu.json"), nullptr, false);
     ASSERT_TRUE(set.contains("save")) << set.dump();
