@@ -349,3 +349,35 @@ TEST_F(Liveops, ThePeriodicCheckIsSkippedDuringAMatch) {
 
 } // namespace
 } // namespace velkora::test
+
+namespace velkora::test {
+namespace {
+
+TEST_F(Liveops, AColourIsChosenOnlyWithinTheColoursOnOffer) {
+    account("ida");
+    pump_for(300);
+    ASSERT_TRUE(pump_until([&] { return client->busy() == 0; }));
+    json s = server.api("GET", "/account/daily", nullptr, token).json();
+    s["coupons"] = json::array({"2026-W52"});
+    s["colors"] = json::array({{{"token", "rouge-1"}, {"color", "d62828"}, {"name", "Rouge"}, {"category", "kit"}}});
+    server.fault("/account/daily", "json", {{"body", s}});
+    bool done = false;
+    live.refresh([&] { done = true; });
+    ASSERT_TRUE(pump_until([&] { return done; }));
+    int shows = 0;
+    live.host.show = [&] { ++shows; };
+    server.control("log/clear");
+    live.choose_color("2026-W52", 1); // outside the list: nothing
+    live.choose_color("2026-W52", -1);
+    pump_for(200);
+    EXPECT_EQ(count("POST", LiveopsController::COLOR), 0);
+    EXPECT_TRUE(blocker.empty() || !live.busy);
+    // The test server has no coupon to give: its refusal is toasted, the screen is not reopened.
+    live.choose_color("2026-W52", 0);
+    ASSERT_TRUE(pump_until([&] { return count("POST", LiveopsController::COLOR) == 1 && !live.busy; }));
+    EXPECT_EQ(toasts.back(), "Ce coupon de couleur n’est plus disponible.");
+    EXPECT_EQ(shows, 0);
+}
+
+} // namespace
+} // namespace velkora::test
