@@ -11,7 +11,7 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libenet-dev libbullet-dev zlib1g-dev libdeflate-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
-  libqt6sql6-sqlite openssl libsodium-dev
+  libqt6sql6-sqlite openssl libsodium-dev xdotool
 )
 
 missing=()

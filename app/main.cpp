@@ -5,6 +5,7 @@
 
 #include "online/dedicated.h"
 #include "online/ui/online_ui.h"
+#include "online/ui/online_services_ui.h"
 #include "platform/pdf/pdf_reader.h"
 #include "platform/render/render_view.h"
 #include "ravu/ui/ravu_ui.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     velkora::LayoutEditor::install(game);
     velkora::RavuUi::install(game);
     velkora::OnlineUi::install(game);
+    velkora::OnlineServicesUi::install(game);
     game.start();
     const int code = QApplication::exec();
     velkora::Arena::release_shared_sky();

@@ -1,5 +1,8 @@
 #include "online/game_terms.h"
 
+#include <ctime>
+#include <system_error>
+
 #include "engine/storage.h"
 #include "platform/files/save_file.h"
 
@@ -16,8 +19,24 @@ std::string trim(const std::string& s) {
 
 } // namespace
 
+std::filesystem::path GameTerms::file() {
+    return Storage::user_folder() / FILE;
+}
+
 bool GameTerms::accepted() {
-    return accepted(Storage::user_folder() / FILE);
+    return accepted(file());
+}
+
+bool GameTerms::accept() {
+    return accept(file(), static_cast<std::int64_t>(std::time(nullptr)));
+}
+
+bool GameTerms::accept(const std::filesystem::path& path, std::int64_t now) {
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    const std::string text = std::string("[terms]\n\nversion=\"") + VERSION + "\"\naccepted_at=" +
+                             std::to_string(now) + "\n";
+    return files::replace_file(path, text);
 }
 
 bool GameTerms::accepted(const std::filesystem::path& file) {

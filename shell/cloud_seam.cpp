@@ -32,6 +32,13 @@ void Main::bind_online_services() {
             if (ravu_ui) show_ravu("team");
         };
     }
+    LiveopsController::Host& d = online->liveops_host;
+    d.match_exists = [this] { return sim != nullptr; };
+    d.screen_open = [this] { return modal != nullptr || menu_open || ravu_ui != nullptr || online_ui != nullptr; };
+    d.network_match = [this] { return network_match(); };
+    d.counted = [this] { return match_counted; };
+    d.current = [this](const Simulation* s) { return sim && s && sim->simulation() == s; };
+    d.toast = [this](const std::string& text) { toast(text); };
     online->portraits = [this] { refresh_portraits(); };
     GameConfiguration::Host& c = online->configuration_host;
     c.club = &ravu;

@@ -191,7 +191,7 @@ bool Main::start() {
     bind_online_services();
     online->setup_playtime(folder, qa_mode.empty() && !test_data);
     online->setup_social(CommandLine::parse(options_.args).friend_link);
-    online->setup_liveops(qa_mode.empty() && !test_data);
+    online->setup_liveops(folder, qa_mode.empty() && !test_data);
     // 16.
     reload_layouts();
     // 17.
@@ -278,6 +278,7 @@ void Main::on_frame(double dt) {
     if (check_capture_timeout()) return;
     if (online && online->client && !data_failed_) online->client->tick(dt);
     if (online && online->playtime && !data_failed_) online->playtime->tick(dt);
+    if (online && online->liveops && !data_failed_) online->liveops->tick(dt);
     if (data_failed_) {
         if ((!qa_mode.empty() || !capture_path.empty()) && !captured && ++qa_frames >= 3) {
             captured = true;

@@ -155,6 +155,7 @@ public:
     bool qa_timed_out = false;
     nlohmann::ordered_json ui_checks = nlohmann::ordered_json::array(); // the self-test's UiCheck list
     QPointer<LoadingStatus> loading_status; // the "loading_status" tag
+    QPointer<QWidget> reward_receipt;       // the reward popup on screen
     PageFactory home_page_factory;          // the home page (set by the program; none: a bare page)
     nlohmann::json practice_plans = nlohmann::json::array();      // the tutorial's three plans
     nlohmann::json league_layout_order = nlohmann::json::array(); // layout ids of the league rounds

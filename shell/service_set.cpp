@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "online/game_terms.h"
 #include "online/net_settings.h"
 
 namespace velkora {
@@ -12,6 +13,10 @@ void ServiceSet::setup_online(const std::filesystem::path& folder) {
     client->setup(folder);
     if (!guard) guard = new GameCatalogGuard(client);
     started.push_back("online");
+}
+
+bool ServiceSet::terms_accepted() const {
+    return GameTerms::accepted();
 }
 
 void ServiceSet::refresh_layout_access(std::function<void()> done) {
@@ -47,8 +52,11 @@ void ServiceSet::setup_social(const std::string& friend_link) {
     started.push_back("social");
 }
 
-void ServiceSet::setup_liveops(bool enabled) {
+void ServiceSet::setup_liveops(const std::filesystem::path& folder, bool enabled) {
     liveops_enabled = enabled;
+    if (!liveops) liveops = new LiveopsController(owner);
+    liveops->host = liveops_host;
+    liveops->setup(client, client ? client->host.club : nullptr, folder, enabled);
     started.push_back("liveops");
 }
 

@@ -13,6 +13,7 @@
 
 #include "online/game_configuration.h"
 #include "online/game_social.h"
+#include "online/liveops_controller.h"
 #include "online/official_layouts.h"
 #include "online/online.h"
 #include "online/photos/game_catalog_guard.h"
@@ -29,12 +30,17 @@ public:
     virtual void setup_online(const std::filesystem::path& folder);
     virtual void setup_playtime(const std::filesystem::path& folder, bool measure);
     virtual void setup_social(const std::string& friend_link);
-    virtual void setup_liveops(bool enabled);
+    // The live-ops controller with its queue in `folder`, bound to `liveops_host`.
+    virtual void setup_liveops(const std::filesystem::path& folder, bool enabled);
     virtual void setup_configuration();
     virtual void setup_official_layouts();
     // True when the terms of the current version were accepted ("game-terms.cfg").
-    virtual bool terms_accepted() const { return true; }
-    virtual void show_terms() {}
+    virtual bool terms_accepted() const;
+    // The welcome overlay, through `terms_overlay` (set by the online screens).
+    virtual void show_terms() {
+        if (terms_overlay) terms_overlay();
+    }
+    std::function<void()> terms_overlay;
     virtual bool can_edit_official_layouts() const { return client && client->can_edit_official_layouts(); }
     // The API client's bearer token, empty when signed out.
     virtual std::string token() const { return client ? client->token : std::string(); }
@@ -64,15 +70,20 @@ public:
     OfficialLayouts::Host layouts_host;
     QObject* owner = nullptr;
 
-    // The live-ops controller's DailyState (daily_claimed, challenges), null without one.
-    virtual nlohmann::json daily_state() const { return nullptr; }
+    // The live-ops controller (`liveops` of the design), made by setup_liveops as a child of `owner`.
+    QPointer<LiveopsController> liveops;
+    LiveopsController::Host liveops_host;
+    // The live-ops controller's DailyState (daily_claimed, challenges) of the signed-in account,
+    // null without one.
+    virtual nlohmann::json daily_state() const { return liveops ? liveops->current_state() : nlohmann::json(); }
     // The live-ops controller: a rewarded match (and its career context, empty outside the league)
     // queues its daily report; process_pending sends the queue (it needs a login token).
     virtual void collect(const Simulation& sim, const nlohmann::json& career_context) {
-        (void)sim;
-        (void)career_context;
+        if (liveops) liveops->collect(sim, career_context);
     }
-    virtual void process_pending() {}
+    virtual void process_pending() {
+        if (liveops) liveops->process_pending();
+    }
 
     std::vector<std::string> started; // names of the services set up, in order
     bool playtime_measure = false;

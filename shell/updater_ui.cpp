@@ -153,6 +153,8 @@ bool ShellUpdater::modal_open() const {
 }
 
 bool ShellUpdater::terms_accepted() const {
+    // No test mode shows the welcome overlay: the update modes stand for a device that accepted.
+    if (starts_with(game_.qa_mode, "update-")) return true;
     return game_.online && game_.online->terms_accepted();
 }
 

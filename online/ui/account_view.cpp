@@ -145,42 +145,7 @@ void OnlineUi::consent_step() {
 }
 
 void OnlineUi::show_document() {
-    // A full-screen layer above the page; RETOUR or the back step closes it.
-    auto* layer = new KitPanel();
-    layer->setObjectName(QStringLiteral("TermsDocument"));
-    StyleBox b;
-    b.fill = QColor(0x09, 0x1c, 0x29);
-    b.border = Qt::transparent;
-    b.radius = 0;
-    layer->set_box(b);
-    game_.canvas()->add_layer(layer, 80);
-    auto* frame = new QWidget(layer);
-    game_.canvas()->track_frame(frame);
-    frame->show();
-    QLabel* title = game_.label(frame, QStringLiteral("CONDITIONS DU JEU"), QRectF(20, 20, 410, 40), 28, Qt::white, true);
-    title->setObjectName(QStringLiteral("TermsTitle"));
-    TouchScroller* area = game_.touch_scroller(frame, QRectF(20, 74, 410, 726));
-    double y = 0;
-    std::string text;
-    const auto path = packed_dir() / "data" / "game-terms.json"; // always the packed copy
-    const json doc = files::read_text(path, text, 1u << 20) ? files::parse_json(text) : json();
-    if (doc.is_object() && doc.contains("paragraphs") && doc["paragraphs"].is_array())
-        for (const json& p : doc["paragraphs"]) {
-            if (!p.is_string()) continue;
-            const QString t = QString::fromStdString(p.get<std::string>());
-            QFont f = game_.font;
-            f.setPixelSize(16);
-            const int h = QFontMetrics(f).boundingRect(QRect(0, 0, 406, 100000), Qt::TextWordWrap, t).height() + 4;
-            QLabel* l = game_.paragraph(area->content(), t, QRectF(0, y, 410, h), 16, QColor(0xdc, 0xe8, 0xee));
-            l->setTextFormat(Qt::PlainText);
-            y += h + 18;
-        }
-    area->set_content_size(QSizeF(410, std::max(0.0, y - 18)));
-    QPointer<KitPanel> lf(layer);
-    Main* g = &game_;
-    game_.button(frame, QStringLiteral("RETOUR"), QRectF(20, 818, 410, 60), [g, lf] {
-        if (lf) g->canvas()->free_layer(lf);
-    });
+    GameTerms::show_document(game_);
 }
 
 } // namespace velkora

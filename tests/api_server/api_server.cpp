@@ -228,6 +228,9 @@ bool ApiServer::apply_fault(const HttpIn& in, const QString& path, const std::sh
                 held->reply(code, body, type, extra);
             });
         }
+    } else if (k == "gone") {
+        status = 410;
+        exchange.reply(410, R"({"error":"Cette offre n’est plus disponible."})");
     } else if (k == "conflict") {
         status = 409;
         exchange.reply(409, R"({"error":"Ta progression a changé ailleurs. Réessaie."})");

@@ -96,7 +96,7 @@ private:
     json save_of(qint64 account);
     bool are_friends(qint64 a, qint64 b);
     json daily_state(qint64 account);
-    Reply transaction(qint64 account, const json& body, int added, const json& changes);
+    Reply transaction(qint64 account, const json& body, int added, const json& changes, bool bump = true);
     Reply open_room(const QString& room, const json& row, const json& guest_ravu);
     void end_room(const QString& room, const QString& status);
 

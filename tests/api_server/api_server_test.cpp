@@ -147,7 +147,8 @@ TEST_F(ApiServerTest, CloudSaveGrantsPlaytimeAndRights) {
     EXPECT_EQ(claim["save"]["ravu.json"]["credits"], 10 + daily["daily_credits"].get<int>());
     EXPECT_EQ(claim["daily"]["daily_claimed"], true);
     run_all({
-        {"claim twice", "POST", "/account/daily/claim", {{"revision", 3}}, "bea", 409},
+        {"claim twice", "POST", "/account/daily/claim", {{"revision", 3}}, "bea", 200, {"save"},
+         {{"added", 0}, {"revision", 3}}},
         {"report with a stale revision", "POST", "/account/daily/report", {{"revision", 2}, {"match_id", "m1"}}, "bea",
          409},
         {"report", "POST", "/account/daily/report", {{"revision", 3}, {"match_id", "m1"}}, "bea", 200, {"added"},

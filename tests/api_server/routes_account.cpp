@@ -74,7 +74,7 @@ json ApiServer::daily_state(qint64 account) {
 }
 
 // A reward changes the account's cloud save: credits go into its club, the revision goes up.
-Reply ApiServer::transaction(qint64 account, const json& body, int added, const json& changes) {
+Reply ApiServer::transaction(qint64 account, const json& body, int added, const json& changes, bool bump) {
     auto a = store_.row("SELECT consent FROM accounts WHERE id = ?", {account});
     if (!a || a->value("consent").toInt() == 0)
         return error_reply(428, "Accepte les conditions pour synchroniser ta progression.");
@@ -83,6 +83,12 @@ Reply ApiServer::transaction(qint64 account, const json& body, int added, const 
     if (revision != revision_of(account)) return error_reply(409, "Ta progression a changé ailleurs. Réessaie.");
     json save = save_of(account);
     if (!save.is_object()) save = json::object();
+    if (!bump) {
+        // Nothing to add: the set and its revision as they stand.
+        Reply same;
+        same.body = json{{"added", 0}, {"revision", revision}, {"save", save}, {"daily", daily_state(account)}};
+        return same;
+    }
     json& club = save["ravu.json"];
     if (!club.is_object()) club = json::object();
     club["credits"] = club.value("credits", 0) + added;
@@ -231,7 +237,8 @@ void ApiServer::add_account_routes() {
         return r;
     });
     route("POST", "/account/daily/claim", [this](Call& c) {
-        if (daily_state(c.account)["daily_claimed"] == true) return error_reply(409, "Le cadeau du jour est déjà récupéré.");
+        // A second claim of the day earns nothing.
+        if (daily_state(c.account)["daily_claimed"] == true) return transaction(c.account, c.body, 0, nullptr, false);
         return transaction(c.account, c.body, DAILY_CREDITS,
                            {{"sql", "INSERT INTO daily (account, day, claimed) VALUES (?, ?, 1) ON CONFLICT (account,"
                                     " day) DO UPDATE SET claimed = 1"}});
