@@ -2,7 +2,10 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 
+#include "online/liveops_controller.h"
+#include "online/online.h"
 #include "platform/qt/logical.h"
 #include "ravu/json_rules.h"
 #include "screens/equipment_gallery.h"
@@ -32,15 +35,34 @@ EquipmentGallery* StoreUi::build(Main& game, QWidget* panel, Back back, const st
     MenuPalette::selector(selector);
     selector->show();
 
-    // The daily claim is not part of this version: the gift button only says where it stands.
+    // The gift claims today's credits; it waits for the answer before it can be pressed again. The
+    // controller shows any error itself.
     const json daily = game.online ? game.online->daily_state() : json();
-    MenuButton* gift =
-        game.button(panel, QString::fromUtf8(gift_text(daily)), QRectF(278, 14, 130, 48), [] {});
+    MenuButton* gift = game.button(panel, QString::fromUtf8(gift_text(daily)), QRectF(278, 14, 130, 48), {});
     gift->setObjectName(QStringLiteral("DailyGift"));
     Logical::set_font_size(gift, 17);
     MenuPalette::smooth_button(gift, QColor(0xff, 0xcf, 0x48), MenuPalette::INK);
-    gift->setEnabled(false);
     MenuPalette::disabled_look(gift);
+    LiveopsController* live = game.online ? game.online->liveops.data() : nullptr;
+    gift->setEnabled(live != nullptr);
+    if (live) {
+        QPointer<QWidget> owner(panel);
+        QPointer<LiveopsController> lp(live);
+        QObject::connect(gift, &QAbstractButton::clicked, gift, [gift, owner, lp] {
+            if (!lp) return;
+            gift->setEnabled(false);
+            QPointer<MenuButton> self(gift);
+            lp->claim_daily([self, owner](const json& r) {
+                if (!owner) return;
+                const bool ok = !Online::failed(r);
+                for (MenuButton* b : owner->findChildren<MenuButton*>(QStringLiteral("DailyGift"))) {
+                    if (ok) b->setText(QStringLiteral("À demain"));
+                    b->setEnabled(true);
+                }
+                if (self) self->setEnabled(true);
+            });
+        });
+    }
 
     auto* gallery = new EquipmentGallery(game, panel);
     Logical::place(gallery, QRectF(18, 70, EquipmentGallery::WIDTH, 730));

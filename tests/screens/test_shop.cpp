@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "online/liveops_controller.h"
+#include "online/online.h"
 #include "ravu/cosmetic_store.h"
 #include "ravu/json_rules.h"
 #include "ravu/player_style.h"
@@ -92,8 +94,7 @@ TEST_F(Shop, HomeTileOpensTheShopUnderTheOverlayAndRetourGoesHome) {
     EXPECT_FALSE(gallery()->tiles.empty());
     for (const auto& t : gallery()->tiles)
         EXPECT_FALSE(CosmeticStore::owned(game->ravu, "mask_model", t.id)) << t.id;
-    // No claim in this version: the gift button says where it stands, disabled.
-    EXPECT_FALSE(button("Cadeau +5")->isEnabled());
+    EXPECT_TRUE(button("Cadeau +5")->isEnabled()) << "claims today's gift";
     ASSERT_TRUE(tap("RETOUR"));
     frames(3);
     EXPECT_EQ(game->modal, nullptr);
@@ -323,6 +324,32 @@ TEST_F(Shop, WarmUpBuildsOneFigureOnceAndWaitsForTheEndOfAMatch) {
     EquipmentGallery::warm_later(*game);
     QTest::qWait(850);
     EXPECT_EQ(game->findChild<QObject*>(QStringLiteral("GalleryWarmup")), nullptr) << "once per run";
+}
+
+TEST_F(Shop, TheGiftWaitsForItsAnswerAndAFailureKeepsIt) {
+    LiveopsController* live = game->online->liveops;
+    Online* client = game->online->client;
+    ASSERT_TRUE(live && client);
+    // Signed in against a port where nothing answers: the claim fails after a real round trip.
+    client->origin = "http://127.0.0.1:9";
+    client->endpoint = client->origin + "/game-api";
+    client->token = "token";
+    open_shop(json::object());
+    auto* gift = game->modal->findChild<MenuButton*>(QStringLiteral("DailyGift"));
+    ASSERT_NE(gift, nullptr);
+    EXPECT_EQ(gift->text(), QStringLiteral("Cadeau +5"));
+    ASSERT_TRUE(gift->isEnabled());
+    gift->click();
+    EXPECT_FALSE(gift->isEnabled()) << "no second claim while one is under way";
+    EXPECT_TRUE(live->claiming);
+    for (int i = 0; i < 500 && live->claiming; ++i) {
+        frames(1);
+        QTest::qWait(5);
+    }
+    ASSERT_FALSE(live->claiming);
+    EXPECT_TRUE(gift->isEnabled());
+    EXPECT_EQ(gift->text(), QStringLiteral("Cadeau +5")) << "a failed claim keeps the gift";
+    client->token.clear();
 }
 
 } // namespace
