@@ -8,7 +8,7 @@
 #include "online/ui/online_services_ui.h"
 #include "platform/pdf/pdf_reader.h"
 #include "platform/render/render_view.h"
-#include "ravu/ui/ravu_ui.h"
+#include "ravu/ui/club_extras.h"
 #include "screens/screen_install.h"
 #include "shell/command_line.h"
 #include "shell/game_audio.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     velkora::ScreenInstall::install(game);
     game.audio_factory = &velkora::GameAudio::create;
     velkora::LayoutEditor::install(game);
-    velkora::RavuUi::install(game);
+    velkora::ClubExtras::install(game);
     velkora::OnlineUi::install(game);
     velkora::OnlineServicesUi::install(game);
     game.start();

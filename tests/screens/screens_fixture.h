@@ -7,7 +7,7 @@
 #include "../shell/touch_fixture.h"
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
-#include "ravu/ui/ravu_ui.h"
+#include "ravu/ui/club_extras.h"
 #include "screens/home_menu.h"
 #include "screens/screen_install.h"
 #include "shell/loading_status.h"
@@ -41,7 +41,7 @@ protected:
         Main& g = make(std::move(args), false);
         if (services) g.online = std::move(services);
         ScreenInstall::install(g);
-        RavuUi::install(g);
+        ClubExtras::install(g);
         g.start();
         g.window()->resize(450, 900);
         g.window()->show();

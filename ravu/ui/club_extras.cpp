@@ -1,4 +1,4 @@
-#include "ravu/ui/ravu_ui.h"
+#include "ravu/ui/club_extras.h"
 
 #include "ravu/ui/challenges_screen.h"
 #include "ravu/ui/xp_rewards_screen.h"
@@ -7,7 +7,7 @@
 
 namespace velkora {
 
-void RavuUi::install(Main& game) {
+void ClubExtras::install(Main& game) {
     Main* g = &game;
     game.openers["tactical_challenges"] = [g](const nlohmann::json&) { ChallengesScreen::show(*g); };
     game.openers["xp_rewards"] = [g](const nlohmann::json&) { XpRewardsScreen::show(*g); };

@@ -4,7 +4,7 @@ namespace velkora {
 
 class Main;
 
-class RavuUi {
+class ClubExtras {
 public:
     static void install(Main& game);
 };
