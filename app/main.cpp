@@ -9,6 +9,7 @@
 #include "platform/pdf/pdf_reader.h"
 #include "platform/render/render_view.h"
 #include "ravu/ui/club_extras.h"
+#include "screens/ravu_ui.h"
 #include "screens/screen_install.h"
 #include "shell/command_line.h"
 #include "shell/game_audio.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     game.audio_factory = &velkora::GameAudio::create;
     velkora::LayoutEditor::install(game);
     velkora::ClubExtras::install(game);
+    velkora::RavuUi::install(game);
     velkora::OnlineUi::install(game);
     velkora::OnlineServicesUi::install(game);
     game.start();

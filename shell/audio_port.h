@@ -38,6 +38,8 @@ public:
     virtual double length(const std::string& /*name*/) const { return 0.0; }
     // `elapsed` of the frame loop when the named sound last started (-99 when never).
     virtual double last_start(const std::string& /*name*/) const { return -99.0; }
+    // The settings' effect volume (0..1), mute and menu music switch, applied at once.
+    virtual void set_levels(double /*volume*/, bool /*muted*/, bool /*music*/) {}
     // A player of its own.
     virtual std::unique_ptr<SoundPlayer> player() { return std::make_unique<SoundPlayer>(); }
 };

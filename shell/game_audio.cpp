@@ -313,6 +313,15 @@ void GameAudio::music_tick(double dt, const std::string& context, bool paused, b
     if (!released_) menu_score_.tick(dt, context, paused, enabled, volume);
 }
 
+void GameAudio::set_levels(double /*volume*/, bool muted, bool /*music*/) {
+    // Effects read the volume when they start; a mute also silences what is playing. The music
+    // follows the switch and the volume at its next frame.
+    if (!muted || released_) return;
+    for (int slot = 0; slot < POOL; ++slot)
+        mixer_.stop(slot);
+    reset_callouts();
+}
+
 void GameAudio::release() {
     if (released_) return;
     released_ = true;

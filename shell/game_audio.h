@@ -60,6 +60,7 @@ public:
     double length(const std::string& name) const override;
     double last_start(const std::string& name) const override;
     std::unique_ptr<SoundPlayer> player() override;
+    void set_levels(double volume, bool muted, bool music) override;
 
     void play_next_callout();
     // Mixes `dt` when there is no device and hands the end notices over (start of a frame).

@@ -289,7 +289,8 @@ public:
     std::filesystem::path profile_path() const;
     std::filesystem::path music_path() const;
     void load_preferences();
-    void save_preferences();
+    // False when "profil.json" could not be written (a warning is printed).
+    bool save_preferences();
     // True when the key was consumed.
     bool handle_key(int key, quint32 native_scan, Qt::KeyboardModifiers mods, bool repeat);
     void navigate_back();

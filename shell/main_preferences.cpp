@@ -20,10 +20,10 @@ void Main::load_preferences() {
     Preferences::apply(record, *this, n);
 }
 
-void Main::save_preferences() {
+bool Main::save_preferences() {
     // The switch file is written even in test modes and during a network match.
     files::replace_file(music_path(), music_enabled ? "on" : "off");
-    if (!qa_mode.empty() || net) return;
+    if (!qa_mode.empty() || net) return true;
     std::string layout_id;
     if (data.layouts.is_array() && selected_layout >= 0 &&
         selected_layout < static_cast<int>(data.layouts.size()) &&
@@ -38,7 +38,7 @@ void Main::save_preferences() {
                                                        const json j = files::parse_json(current);
                                                        return !j.is_discarded() && Preferences::valid(j);
                                                    });
-    if (r) return;
+    if (r) return true;
     switch (r.failed) {
     case files::SaveStep::Write:
         std::fprintf(stderr, "Impossible d’enregistrer profil.json : %d\n", errno);
@@ -50,6 +50,7 @@ void Main::save_preferences() {
         std::fprintf(stderr, "Impossible de valider les réglages.\n");
         break;
     }
+    return false;
 }
 
 } // namespace velkora

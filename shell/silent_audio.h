@@ -22,12 +22,16 @@ public:
     // Its plays go into `played` as "player:NAME", its stops as "player_stop".
     std::unique_ptr<SoundPlayer> player() override;
 
+    void set_levels(double volume, bool muted, bool music) override {
+        levels = {volume, muted, music};
+    }
     std::vector<std::string> played; // effect names and voice keys, in order
     std::string music_context;
     bool music_paused = false;
     int music_ticks = 0;
     int resets = 0;
     bool released = false;
+    nlohmann::json levels; // the last set_levels [volume, muted, music]
 };
 
 } // namespace velkora

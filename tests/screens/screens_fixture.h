@@ -9,6 +9,7 @@
 #include "platform/qt/logical.h"
 #include "ravu/ui/club_extras.h"
 #include "screens/home_menu.h"
+#include "screens/ravu_ui.h"
 #include "screens/screen_install.h"
 #include "shell/loading_status.h"
 #include "shell/menu_button.h"
@@ -42,6 +43,7 @@ protected:
         if (services) g.online = std::move(services);
         ScreenInstall::install(g);
         ClubExtras::install(g);
+        RavuUi::install(g);
         g.start();
         g.window()->resize(450, 900);
         g.window()->show();
