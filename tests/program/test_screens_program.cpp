@@ -52,17 +52,58 @@ TEST(ProgramScreens, HomeScreenCapture) {
     const Shot s = capture("menu");
     EXPECT_EQ(s.run.exit_code, 0) << s.run.out;
     ASSERT_EQ(s.image.size(), QSize(450, 900));
-    // The yellow play button across the hero; the team and recruit tiles greyed, their club screen not
-    // being part of the program yet.
+    // The yellow play button across the hero; the team and recruit tiles in their role colours, the
+    // club screen being part of the program.
     EXPECT_TRUE(near(s.image.pixel(380, 505), QColor(0xff, 0xd0, 0x47)))
         << QColor(s.image.pixel(380, 505)).name().toStdString();
-    EXPECT_TRUE(near(s.image.pixel(200, 625), QColor(0xdc, 0xe8, 0xee)));
-    EXPECT_TRUE(near(s.image.pixel(420, 625), QColor(0xdc, 0xe8, 0xee)));
+    EXPECT_TRUE(near(s.image.pixel(200, 625), QColor(0x24, 0x77, 0xa5), 24))
+        << QColor(s.image.pixel(200, 625)).name().toStdString();
+    EXPECT_TRUE(near(s.image.pixel(420, 625), QColor(0x16, 0x84, 0x5b), 24))
+        << QColor(s.image.pixel(420, 625)).name().toStdString();
     // The hero picture: not the panel's plain fill.
     int coloured = 0;
     for (int x = 30; x < 420; x += 10)
         coloured += !near(s.image.pixel(x, 420), QColor(0x18, 0x35, 0x4b), 30);
     EXPECT_GT(coloured, 20);
+}
+
+// The club screen on an 11-player club: five portraits, the count line and the warning, which
+// pushes the search field down to 393; the market filtered on D2, and the settings.
+TEST(ProgramScreens, ClubScreenSettingsCaptures) {
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    Ravu club;
+    club.setup("");
+    json ids = json::array();
+    for (std::size_t i = 0; i < 11; ++i)
+        ids.push_back(club.catalogue["players"][i]["id"]);
+    json squad = json::array();
+    for (std::size_t i = 0; i < 5; ++i)
+        squad.push_back(ids[i]);
+    const json save = {{"version", 2}, {"owned", ids}, {"squad", squad}, {"preserve_merged_roster", true},
+                       {"credits", 20}};
+    for (const std::string mode : {"ravu-team", "ravu-market=2", "settings"}) {
+        SCOPED_TRACE(mode);
+        const auto dir = fresh_dir("club");
+        std::ofstream(dir / "ravu.json") << save.dump();
+        const auto png = dir / "club.png";
+        const RunResult r = run(display_command(dir.string(), "--qa=" + mode + " --capture='" + png.string() + "'"));
+        const QImage image(QString::fromStdString(png.string()));
+        std::filesystem::remove_all(dir);
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        ASSERT_EQ(image.size(), QSize(450, 900));
+        if (mode == "ravu-team") {
+            EXPECT_TRUE(near(image.pixel(17, 250), QColor(0xe8, 0xf3, 0x6d))) << "the selected place 0";
+            for (int i = 0; i < 5; ++i) {
+                const QRgb face = image.pixel(12 + 86 * i + 41, 236);
+                EXPECT_FALSE(near(face, QColor(0xfd, 0xfd, 0xf8), 20) || near(face, QColor(0xe8, 0xf3, 0x6d), 20))
+                    << "portrait " << i;
+            }
+            EXPECT_TRUE(near(image.pixel(268, 415), QColor(Qt::white), 4)) << "search field at 393";
+            EXPECT_FALSE(near(image.pixel(268, 361), QColor(Qt::white), 4));
+        } else if (mode == "settings") {
+            EXPECT_TRUE(near(image.pixel(220, 212), QColor(0xff, 0xd0, 0x47))) << "MUSIQUE : OUI";
+        }
+    }
 }
 
 TEST(ProgramScreens, LibraryTutorialAndLiveModes) {

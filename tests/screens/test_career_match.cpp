@@ -192,6 +192,14 @@ TEST_F(CareerMatch, AMatchThatCannotStartLeavesThePreviousOneAlone) {
             // The reason alone: no round announced.
             EXPECT_EQ(game->feed, std::vector<std::string>{cause.reason});
             EXPECT_EQ(game->level, 2);
+            if (std::string(cause.name) == "four starters") {
+                // The club screen takes the page, on the team tab, to complete the lineup.
+                ASSERT_NE(game->ravu_ui, nullptr);
+                EXPECT_EQ(qobject_cast<RavuUi*>(game->ravu_ui.data())->tab, "team");
+                EXPECT_EQ(game->sim, nullptr);
+                game.reset();
+                continue;
+            }
             EXPECT_EQ(game->career_context, context);
             EXPECT_EQ(game->ravu.state["career"]["results"].size(), results);
             if (from_result) {

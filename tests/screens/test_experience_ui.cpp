@@ -257,7 +257,20 @@ TEST_F(ExperienceModals, PauseAndHelpFollowTheBackKey) {
     capture("pause");
     for (const char* b : {"REPRENDRE LE MATCH", "RÉGLAGES", "AIDE", "QUITTER CE MATCH"})
         EXPECT_NE(button(QString::fromUtf8(b)), nullptr) << b;
-    EXPECT_FALSE(button("RÉGLAGES")->isEnabled()) << "no settings screen installed";
+    EXPECT_TRUE(button("RÉGLAGES")->isEnabled());
+    // The settings return to the pause, by TERMINÉ and by the back key.
+    for (const bool by_key : {false, true}) {
+        ASSERT_TRUE(tap("RÉGLAGES"));
+        frames(2);
+        ASSERT_TRUE(titled("RÉGLAGES"));
+        if (by_key) {
+            game->navigate_back();
+        } else {
+            ASSERT_TRUE(tap("TERMINÉ"));
+        }
+        frames(2);
+        EXPECT_TRUE(titled("PAUSE")) << by_key;
+    }
     // The match stands still under the modal.
     const double t = s->point_time;
     frames(10);

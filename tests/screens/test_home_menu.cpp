@@ -92,8 +92,10 @@ TEST_F(Home, EntriesWithoutTheirScreenLeadNowhere) {
     frame(0);
     frames(31); // the daily tile's refreshed text
     QWidget* page = game->scene_ui;
-    for (const char* text :
-         {"MON ÉQUIPE", "RECRUTER", "MES AMIS", "Mon compte", "DÉFI DU JOUR\nVoir mes objectifs"}) {
+    // The club screen is installed: its two tiles are live.
+    EXPECT_TRUE(button("MON ÉQUIPE")->isEnabled());
+    EXPECT_TRUE(button("RECRUTER")->isEnabled());
+    for (const char* text : {"MES AMIS", "Mon compte", "DÉFI DU JOUR\nVoir mes objectifs"}) {
         ASSERT_NE(button(QString::fromUtf8(text)), nullptr) << text;
         EXPECT_FALSE(button(QString::fromUtf8(text))->isEnabled()) << text << " is shown disabled";
         ASSERT_TRUE(tap(QString::fromUtf8(text)));
