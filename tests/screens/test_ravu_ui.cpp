@@ -599,5 +599,52 @@ TEST_F(Club, SettingsVolumeMusicAndTheirFiles) {
     EXPECT_EQ(game->modal, nullptr);
 }
 
+TEST_F(Club, InlineProfileAndIdentityRefresh) {
+    shown();
+    own(14);
+    game->ravu.state["preserve_merged_roster"] = true;
+    RavuUi* ui = club();
+    ui->list_scroller()->set_scroll(300);
+    const std::string first = game->ravu.state["squad"][0].get<std::string>();
+    // A filled place opens its inline profile in place of the list.
+    ASSERT_TRUE(tap(QString::fromStdString(nom(first))));
+    frames(2);
+    EXPECT_EQ(ui->profile_choice, first);
+    EXPECT_EQ(ui->collective_scroll, 300);
+    MenuButton* open = button(QStringLiteral("Ouvrir la fiche de ") + QString::fromStdString(nom(first)));
+    ASSERT_NE(open, nullptr);
+    EXPECT_NE(open->findChild<QCheckBox*>(QStringLiteral("CaptainCheck")), nullptr);
+    EXPECT_EQ(ui->list_scroller(), nullptr);
+    // 8.1: the profile's record changed.
+    game->ravu.players[first]["nom"] = "Zoé Renommée";
+    ui->refresh_identity_widgets();
+    frames(1);
+    EXPECT_NE(button(QStringLiteral("Ouvrir la fiche de Zoé Renommée")), nullptr);
+    ASSERT_TRUE(tap("VOIR TOUT LE COLLECTIF"));
+    frames(2);
+    EXPECT_EQ(ui->profile_choice, "");
+    ASSERT_NE(ui->list_scroller(), nullptr);
+    EXPECT_EQ(ui->list_scroller()->scroll(), 300);
+    // 8.3 and 8.4: names change in place; an emptied place reads PLACE.
+    const auto before = cards();
+    const std::string bench = owned()[9];
+    game->ravu.players[bench]["nom"] = "Léo Nouveau";
+    game->ravu.state["squad"][1] = "";
+    ui->refresh_identity_widgets();
+    EXPECT_EQ(cards(), before);
+    bool renamed = false;
+    for (MenuButton* b : before)
+        renamed |= find_label(b, "Léo Nouveau") != nullptr;
+    EXPECT_TRUE(renamed);
+    QList<MenuButton*> places = game->scene_ui->findChildren<MenuButton*>(QStringLiteral("LineupPlace"));
+    EXPECT_NE(find_label(places[1], "PLACE"), nullptr);
+    // 8.2: another collective rebuilds at the same scroll.
+    ui->list_scroller()->set_scroll(200);
+    game->ravu.state["owned"].erase(game->ravu.state["owned"].end() - 1);
+    ui->refresh_identity_widgets();
+    EXPECT_NE(cards(), before);
+    EXPECT_EQ(ui->list_scroller()->scroll(), 200);
+}
+
 } // namespace
 } // namespace velkora::test
