@@ -23,7 +23,8 @@ using nlohmann::json;
 using C = ScreenCards;
 
 const std::array<const char*, 8> MobileProfiles::METRICS = {
-    "vitesse", "communication", "precision", "coordination", "vision", "sang_froid", "poteyage", "condition_physique"};
+    "vitesse", "communication", "precision", "coordination",
+    "vision",  "sang_froid",    "poteyage",  "condition_physique"};
 
 const std::map<std::string, QString> MobileProfiles::HELP = {
     {"vitesse", QStringLiteral("Court plus vite entre les obstacles.")},
@@ -92,13 +93,15 @@ void MobileProfiles::player(RavuUi& screen, const std::string& id) {
     Logical::place(face, QRectF(18, 80, 94, 94));
     face->show();
     plain(game.label(panel, q(jr::text(jr::at(p, "poste"))), QRectF(126, 84, 282, 26), 18, Main::TEXT, true));
-    const std::string category = jr::text(jr::at(p, "categorie"), jr::is_true(jr::at(p, "real_player")) ? "D4" : "");
+    const std::string category =
+        jr::text(jr::at(p, "categorie"), jr::is_true(jr::at(p, "real_player")) ? "D4" : "");
     plain(game.label(panel,
-                     q(category) + (jr::is_true(jr::at(p, "real_player")) ? QStringLiteral(" · RAVU PARTAGÉ") : QString()),
+                     q(category) + (jr::is_true(jr::at(p, "real_player")) ? QStringLiteral(" · RAVU PARTAGÉ")
+                                                                          : QString()),
                      QRectF(126, 114, 282, 24), 15, Main::MUTED))
         ->setObjectName(QStringLiteral("SheetCategory"));
-    QLabel* avg = game.label(panel, QStringLiteral("MOYENNE · %1 / 100").arg(average(p)), QRectF(126, 142, 282, 28),
-                             19, Main::GOLD, true);
+    QLabel* avg = game.label(panel, QStringLiteral("MOYENNE · %1 / 100").arg(average(p)),
+                             QRectF(126, 142, 282, 28), 19, Main::GOLD, true);
     avg->setObjectName(QStringLiteral("SheetAverage"));
     avg->setToolTip(QStringLiteral("Moyenne des huit compétences affichées, sur 100."));
     avg->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -106,16 +109,17 @@ void MobileProfiles::player(RavuUi& screen, const std::string& id) {
     for (std::size_t k = 0; k < METRICS.size(); ++k) {
         const std::string key = METRICS[k];
         const int s = score(p, key);
-        KitPanel* card = C::card(game, panel,
-                                 QRectF(18 + static_cast<double>(k % 2) * 201, 188 + static_cast<double>(k / 2) * 66,
-                                        189, 60),
-                                 Qt::white, C::CARD_BORDER, 1, 12);
+        KitPanel* card = C::card(
+            game, panel,
+            QRectF(18 + static_cast<double>(k % 2) * 201, 188 + static_cast<double>(k / 2) * 66, 189, 60),
+            Qt::white, C::CARD_BORDER, 1, 12);
         card->setObjectName(QStringLiteral("MetricCard"));
         card->setToolTip(HELP.at(key));
         game.label(card, metric_label(key), QRectF(10, 6, 130, 22), 14, Main::MUTED, true);
         QLabel* v = game.label(card, QString::number(s), QRectF(130, 4, 49, 24), 17, Main::TEXT, true);
         v->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        C::card(game, card, QRectF(10, 38, 169, 10), QColor(0xdc, 0xe8, 0xee), QColor(0xdc, 0xe8, 0xee), 0, 5);
+        C::card(game, card, QRectF(10, 38, 169, 10), QColor(0xdc, 0xe8, 0xee), QColor(0xdc, 0xe8, 0xee), 0,
+                5);
         C::card(game, card, QRectF(10, 38, std::max(2.0, 169.0 * s / 100.0), 10), QColor(0x24, 0x77, 0xa5),
                 QColor(0x24, 0x77, 0xa5), 0, 5)
             ->setObjectName(QStringLiteral("MetricBar"));
@@ -186,16 +190,18 @@ void MobileProfiles::player(RavuUi& screen, const std::string& id) {
         if (unavailable && !in_squad) C::available(place, false);
         if (!in_squad) {
             y += 62;
-            g->button(panel, QStringLiteral("LIBÉRER · SANS REMBOURSEMENT"), QRectF(18, y, 390, 54), [g, ui, id, done] {
-                if (!ui) return;
-                g->ravu.error.clear();
-                if (!g->ravu.release(id)) {
-                    // Shown, where the sheet used to say nothing.
-                    g->toast(g->ravu.error.empty() ? "Ce joueur ne peut pas être libéré." : g->ravu.error);
-                    return;
-                }
-                g->defer(done);
-            });
+            g->button(panel, QStringLiteral("LIBÉRER · SANS REMBOURSEMENT"), QRectF(18, y, 390, 54),
+                      [g, ui, id, done] {
+                          if (!ui) return;
+                          g->ravu.error.clear();
+                          if (!g->ravu.release(id)) {
+                              // Shown, where the sheet used to say nothing.
+                              g->toast(g->ravu.error.empty() ? "Ce joueur ne peut pas être libéré."
+                                                             : g->ravu.error);
+                              return;
+                          }
+                          g->defer(done);
+                      });
         }
     } else {
         const bool recruited = ravu.owns(id) || ravu.owns_identity(p);
@@ -225,7 +231,8 @@ void MobileProfiles::player(RavuUi& screen, const std::string& id) {
         const bool dear = price > jr::int_part(jr::at(ravu.state, "credits"), 0);
         if (recruited || locked || dear || ravu.recruit_count() >= 10) C::available(hire, false);
     }
-    g->button(panel, QStringLiteral("RETOUR"), QRectF(18, 806, 390, 54), [g] { g->defer([g] { g->close_modal(); }); });
+    g->button(panel, QStringLiteral("RETOUR"), QRectF(18, 806, 390, 54),
+              [g] { g->defer([g] { g->close_modal(); }); });
 }
 
 } // namespace velkora

@@ -46,11 +46,12 @@ void MobileProfiles::settings(Main& game) {
     slider->setObjectName(QStringLiteral("VolumeSlider"));
     slider->setRange(0, 100);
     slider->setValue(static_cast<int>(std::lround(game.volume * 100)));
-    Logical::set_style(slider,
-                       QStringLiteral("QSlider::groove:horizontal { height: {10}px; background: #dce8ee; border-radius: "
-                                      "{5}px; } QSlider::sub-page:horizontal { background: #2477a5; border-radius: "
-                                      "{5}px; } QSlider::handle:horizontal { width: {30}px; margin: -{10}px 0; "
-                                      "background: #ffd047; border: {2}px solid #997d2a; border-radius: {15}px; }"));
+    Logical::set_style(
+        slider,
+        QStringLiteral("QSlider::groove:horizontal { height: {10}px; background: #dce8ee; border-radius: "
+                       "{5}px; } QSlider::sub-page:horizontal { background: #2477a5; border-radius: "
+                       "{5}px; } QSlider::handle:horizontal { width: {30}px; margin: -{10}px 0; "
+                       "background: #ffd047; border: {2}px solid #997d2a; border-radius: {15}px; }"));
     Logical::place(slider, QRectF(18, 118, 300, 46));
     slider->show();
     QLabel* number = game.label(p, percent(slider->value()), QRectF(330, 124, 78, 32), 20, Main::TEXT, true);
@@ -67,7 +68,8 @@ void MobileProfiles::settings(Main& game) {
 
     std::vector<MenuButton*> buttons;
     buttons.push_back(game.button(
-        p, QStringLiteral("MUSIQUE : ") + (game.music_enabled ? QStringLiteral("OUI") : QStringLiteral("NON")),
+        p,
+        QStringLiteral("MUSIQUE : ") + (game.music_enabled ? QStringLiteral("OUI") : QStringLiteral("NON")),
         QRectF(18, 182, 390, 60),
         [g, save] {
             g->music_enabled = !g->music_enabled;
@@ -81,10 +83,11 @@ void MobileProfiles::settings(Main& game) {
     info->setObjectName(QStringLiteral("SettingsInfo"));
     QPointer<QLabel> note(info);
     if (AndroidBridge::current()) {
-        buttons.push_back(game.button(p, QStringLiteral("AJOUTER À L’ACCUEIL"), QRectF(18, 254, 390, 60), [note] {
-            const std::string status = AndroidHome::request();
-            if (note) note->setText(QString::fromStdString(status));
-        }));
+        buttons.push_back(
+            game.button(p, QStringLiteral("AJOUTER À L’ACCUEIL"), QRectF(18, 254, 390, 60), [note] {
+                const std::string status = AndroidHome::request();
+                if (note) note->setText(QString::fromStdString(status));
+            }));
     } else {
         buttons.push_back(game.button(p, QStringLiteral("BASCULER LE PLEIN ÉCRAN"), QRectF(18, 254, 390, 60),
                                       [g] { g->toggle_fullscreen(); }));
@@ -100,8 +103,8 @@ void MobileProfiles::settings(Main& game) {
         clock->setText(playtime_text(*g));
     });
     buttons.push_back(game.button(
-        p, QStringLiteral("TERMINÉ"), QRectF(18, 802, 390, 58), [g] { g->defer([g] { g->navigate_back(); }); },
-        true));
+        p, QStringLiteral("TERMINÉ"), QRectF(18, 802, 390, 58),
+        [g] { g->defer([g] { g->navigate_back(); }); }, true));
     for (MenuButton* b : buttons)
         Logical::set_font_size(b, 22);
 }

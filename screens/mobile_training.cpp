@@ -69,7 +69,8 @@ public:
         const bool same = same_team();
         if (savings) savings->setText(QStringLiteral("%1 CRÉDITS EN ÉPARGNE").arg(c));
         if (status)
-            status->setText(QStringLiteral("À investir : %1 crédits\nAprès validation : %2 crédits").arg(t).arg(c - t));
+            status->setText(
+                QStringLiteral("À investir : %1 crédits\nAprès validation : %2 crédits").arg(t).arg(c - t));
         if (validate) ScreenCards::available(validate, t > 0 && t <= c && same);
         const json& record = ravu.known(id) ? ravu.players[id] : json::object();
         for (Row& r : rows) {
@@ -140,7 +141,8 @@ void MobileProfiles::train(Main& game, const std::string& id) {
     Ravu& ravu = game.ravu;
     if (!ravu.owns(id) || !ravu.known(id)) return;
     const json& p = ravu.players[id];
-    QWidget* panel = game.mobile_modal(QStringLiteral("ENTRAÎNER · ") + QString::fromStdString(jr::text(jr::at(p, "nom"))));
+    QWidget* panel = game.mobile_modal(QStringLiteral("ENTRAÎNER · ") +
+                                       QString::fromStdString(jr::text(jr::at(p, "nom"))));
     panel->setObjectName(QStringLiteral("TrainingModal"));
     for (QLabel* l : panel->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         l->setTextFormat(Qt::PlainText);
@@ -149,8 +151,8 @@ void MobileProfiles::train(Main& game, const std::string& id) {
     t->savings = game.label(panel, QString(), QRectF(18, 80, 390, 28), 20, Main::GOLD, true);
     t->savings->setObjectName(QStringLiteral("TrainingSavings"));
     game.label(panel,
-               QStringLiteral("LIGUE ") +
-                   QString::fromStdString(Progression::league_name(Progression::league_of(jr::at(ravu.state, "career")))),
+               QStringLiteral("LIGUE ") + QString::fromStdString(Progression::league_name(
+                                              Progression::league_of(jr::at(ravu.state, "career")))),
                QRectF(18, 110, 390, 24), 16, Main::TEXT, true);
     game.paragraph(panel, QStringLiteral("1 crédit = +1 compétence.\nPrépare tes points, puis valide."),
                    QRectF(18, 138, 390, 46), 15, Main::MUTED);

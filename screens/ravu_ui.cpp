@@ -74,7 +74,8 @@ RavuUi::RavuUi(Main& g, QWidget* parent) : QWidget(parent), game(g), ravu(g.ravu
 void RavuUi::install(Main& game) {
     Main* g = &game;
     game.openers["ravu"] = [g](const json& args) {
-        show_page(*g, jr::text(jr::at(args, "section"), "team"), jr::text(jr::at(args, "return_page"), "menu"));
+        show_page(*g, jr::text(jr::at(args, "section"), "team"),
+                  jr::text(jr::at(args, "return_page"), "menu"));
     };
     ActionTag::set(&game, QStringLiteral("show_settings"), [g] { MobileProfiles::settings(*g); });
     MobileProfiles::install_test_modes(game);
@@ -82,7 +83,6 @@ void RavuUi::install(Main& game) {
 
 RavuUi* RavuUi::show_page(Main& game, const std::string& section, const std::string& return_page) {
     game.menu_music_context = "home";
-    game.stop_network();
     game.clear_scene();
     game.sim.reset();
     auto* ui = new RavuUi(game, game.scene_ui);
@@ -139,7 +139,8 @@ void RavuUi::rebuild() {
         build_list(top);
     else
         build_inline_profile(top);
-    game.notice_line(this, QRectF(30, 822, 390, 44));
+    // Menu pages have no notice line of their own: the club's refusals show here (names as typed).
+    game.notice_line(this, QRectF(30, 822, 390, 44))->setTextFormat(Qt::PlainText);
     refresh_captain_markers();
 }
 
@@ -195,8 +196,8 @@ void RavuUi::build_selector(double y) {
     connect(selector_, &QComboBox::activated, this, &RavuUi::choose_team);
     selector_->show();
     MenuButton* teams = game.button(
-        this, QStringLiteral("Équipes Team"), QRectF(288, y, 144, 44), [this] { game.show_online("teams", "team"); },
-        true);
+        this, QStringLiteral("Équipes Team"), QRectF(288, y, 144, 44),
+        [this] { game.show_online("teams", "team"); }, true);
     teams->setObjectName(QStringLiteral("TeamCatalogue"));
     Logical::set_font_size(teams, 16);
     C::available(teams, catalogue);
@@ -252,10 +253,12 @@ void RavuUi::choose_team(int index) {
 void RavuUi::build_lineup() {
     const json& squad = jr::at(ravu.state, "squad");
     for (int i = 0; i < 5; ++i) {
-        const std::string id = squad.is_array() && i < static_cast<int>(squad.size()) ? jr::text(squad[i]) : "";
+        const std::string id =
+            squad.is_array() && i < static_cast<int>(squad.size()) ? jr::text(squad[i]) : "";
         const bool filled = !id.empty() && ravu.known(id);
         Place place;
-        place.button = game.button(this, QString(), QRectF(12 + 86 * i, 204, 82, 91), [this, i] { press_place(i); });
+        place.button =
+            game.button(this, QString(), QRectF(12 + 86 * i, 204, 82, 91), [this, i] { press_place(i); });
         place.button->setObjectName(QStringLiteral("LineupPlace"));
         place.button->setAccessibleName(filled ? q(jr::text(jr::at(ravu.players[id], "nom")))
                                                : QStringLiteral("PLACE"));
@@ -264,14 +267,17 @@ void RavuUi::build_lineup() {
             Logical::place(place.face, QRectF(13, 6, 56, 56));
             place.face->show();
         }
-        place.name = plain(game.label(place.button, filled ? first_word(ravu.players[id]) : QStringLiteral("PLACE"),
-                                      QRectF(2, 64, 78, 22), 14, PLACE_INK, true));
+        place.name =
+            plain(game.label(place.button, filled ? first_word(ravu.players[id]) : QStringLiteral("PLACE"),
+                             QRectF(2, 64, 78, 22), 14, PLACE_INK, true));
         place.name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        place.badge = C::card(game, place.button, QRectF(58, 2, 22, 22), GOLD_BADGE, QColor(0x9a, 0x62, 0x0c), 1, 11);
+        place.badge =
+            C::card(game, place.button, QRectF(58, 2, 22, 22), GOLD_BADGE, QColor(0x9a, 0x62, 0x0c), 1, 11);
         place.badge->setObjectName(QStringLiteral("CaptainBadge"));
         place.badge->setToolTip(QStringLiteral("Capitaine de l’équipe"));
-        C::centred(C::inked(game.label(place.badge, QStringLiteral("C"), QRectF(0, 1, 22, 20), 13, PLACE_INK, true),
-                            PLACE_INK));
+        C::centred(
+            C::inked(game.label(place.badge, QStringLiteral("C"), QRectF(0, 1, 22, 20), 13, PLACE_INK, true),
+                     PLACE_INK));
         place.badge->hide();
         places_.push_back(place);
     }
@@ -280,14 +286,16 @@ void RavuUi::build_lineup() {
     for (const auto& e : squad)
         filled += !jr::text(e).empty();
     const std::size_t owned = jr::at(ravu.state, "owned").size();
-    QLabel* count = game.label(this, QStringLiteral("%1 / 10 joueurs · %2 / 5 alignés").arg(owned).arg(filled),
-                               QRectF(18, 302, 414, 26), 17, Main::TEXT, true);
+    QLabel* count =
+        game.label(this, QStringLiteral("%1 / 10 joueurs · %2 / 5 alignés").arg(owned).arg(filled),
+                   QRectF(18, 302, 414, 26), 17, Main::TEXT, true);
     count->setObjectName(QStringLiteral("LineupCount"));
     if (owned > 10) {
-        QLabel* warn = game.paragraph(this,
-                                      QStringLiteral("Attention : plus de 10 joueurs. Autorisé pour les joueurs Team. "
-                                                     "Tu peux garder ce collectif ou libérer un joueur."),
-                                      QRectF(18, 330, 414, 58), 14, Main::CORAL);
+        QLabel* warn =
+            game.paragraph(this,
+                           QStringLiteral("Attention : plus de 10 joueurs. Autorisé pour les joueurs Team. "
+                                          "Tu peux garder ce collectif ou libérer un joueur."),
+                           QRectF(18, 330, 414, 58), 14, Main::CORAL);
         warn->setObjectName(QStringLiteral("CrowdWarning"));
     }
 }
@@ -308,7 +316,8 @@ void RavuUi::refresh_captain_markers() {
     const json& squad = jr::at(ravu.state, "squad");
     for (int i = 0; i < static_cast<int>(places_.size()); ++i) {
         if (!places_[i].badge) continue;
-        const std::string id = squad.is_array() && i < static_cast<int>(squad.size()) ? jr::text(squad[i]) : "";
+        const std::string id =
+            squad.is_array() && i < static_cast<int>(squad.size()) ? jr::text(squad[i]) : "";
         places_[i].badge->setVisible(!captain.empty() && id == captain);
     }
 }
@@ -317,7 +326,8 @@ void RavuUi::press_place(int index) {
     slot = std::clamp(index, 0, 4);
     refresh_lineup_selection();
     const json& squad = jr::at(ravu.state, "squad");
-    const std::string id = squad.is_array() && slot < static_cast<int>(squad.size()) ? jr::text(squad[slot]) : "";
+    const std::string id =
+        squad.is_array() && slot < static_cast<int>(squad.size()) ? jr::text(squad[slot]) : "";
     if (id.empty() || !ravu.known(id)) {
         game.toast("Choisis une fiche pour remplir cette place.");
         return;
@@ -366,8 +376,9 @@ void RavuUi::build_list(double top) {
     search_->setText(query);
     search_->setFont(game.font);
     Logical::set_font_size(search_, 18);
-    Logical::set_style(search_, QStringLiteral("QLineEdit { background: #ffffff; color: #18354b; border: {1}px solid "
-                                               "#b1cbd8; border-radius: {14}px; padding-left: {12}px; }"));
+    Logical::set_style(search_,
+                       QStringLiteral("QLineEdit { background: #ffffff; color: #18354b; border: {1}px solid "
+                                      "#b1cbd8; border-radius: {14}px; padding-left: {12}px; }"));
     Logical::place(search_, QRectF(18, top, 262, 44));
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
         query = text;
@@ -404,7 +415,8 @@ void RavuUi::queue_populate() {
 void RavuUi::on_frame(double dt) {
     clock_ += dt;
     if (tab != "gear" && wallet_)
-        wallet_->setText(QStringLiteral("%1 CRÉDITS RAVU").arg(jr::int_part(jr::at(ravu.state, "credits"), 0)));
+        wallet_->setText(
+            QStringLiteral("%1 CRÉDITS RAVU").arg(jr::int_part(jr::at(ravu.state, "credits"), 0)));
     if (populate_queued && clock_ + 1e-9 >= refill_at_) {
         populate_queued = false;
         // The refill reads the latest text, and only while this screen still shows its grid.
@@ -436,7 +448,8 @@ void RavuUi::populate() {
         y = 6 + static_cast<double>(k / 2) * (CARD_H + GAP);
         Card card;
         card.id = id;
-        card.button = game.button(grid_, QString(), QRectF(x, y, CARD_W, CARD_H), [this, id] { show_player(id); });
+        card.button =
+            game.button(grid_, QString(), QRectF(x, y, CARD_W, CARD_H), [this, id] { show_player(id); });
         card.button->setObjectName(QStringLiteral("PlayerCardButton"));
         card.button->setProperty("player_id", q(id));
         card.button->setAccessibleName(q(jr::text(jr::at(p, "nom"))));
@@ -454,22 +467,23 @@ void RavuUi::populate() {
             s->setObjectName(QStringLiteral("SpecialMark"));
             C::centred(C::inked(game.label(s, QStringLiteral("S"), QRectF(0, 2, 26, 22), 15, PLACE_INK, true),
                                 PLACE_INK));
-            card.button->setToolTip(
-                (q(jr::text(jr::at(special, "nom"))) + QStringLiteral(" · ") + q(MobileProfiles::power_text(p, false)))
-                    .toHtmlEscaped());
+            card.button->setToolTip((q(jr::text(jr::at(special, "nom"))) + QStringLiteral(" · ") +
+                                     q(MobileProfiles::power_text(p, false)))
+                                        .toHtmlEscaped());
         }
-        card.poste = plain(game.label(card.button, q(jr::text(jr::at(p, "poste"))), QRectF(10, 146, 187, 22), 14,
-                                      Main::MUTED));
+        card.poste = plain(game.label(card.button, q(jr::text(jr::at(p, "poste"))), QRectF(10, 146, 187, 22),
+                                      14, Main::MUTED));
         card.poste->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        QLabel* status = game.label(card.button, r.shown[k].status, QRectF(10, 174, 187, 24), 14, Main::GOLD, true);
+        QLabel* status =
+            game.label(card.button, r.shown[k].status, QRectF(10, 174, 187, 24), 14, Main::GOLD, true);
         status->setObjectName(QStringLiteral("CardStatus"));
         status->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         cards_.push_back(card);
     }
     double bottom = r.shown.empty() ? 6 : y + CARD_H + GAP;
     if (r.counted == 0) {
-        QLabel* none = game.label(grid_, QStringLiteral("Aucun joueur pour ce filtre."), QRectF(12, 16, 426, 30), 17,
-                                  Main::MUTED, true);
+        QLabel* none = game.label(grid_, QStringLiteral("Aucun joueur pour ce filtre."),
+                                  QRectF(12, 16, 426, 30), 17, Main::MUTED, true);
         none->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         bottom = 60;
     } else if (r.counted > static_cast<int>(r.shown.size())) {
@@ -496,7 +510,8 @@ void RavuUi::build_inline_profile(double top) {
     rendered_owned = jr::at(ravu.state, "owned");
     const std::string id = profile_choice;
     const double height = LIST_BOTTOM - 62 - top;
-    MenuButton* open = game.button(this, QString(), QRectF(12, top, 426, height), [this, id] { show_player(id); });
+    MenuButton* open =
+        game.button(this, QString(), QRectF(12, top, 426, height), [this, id] { show_player(id); });
     open->setObjectName(QStringLiteral("InlineProfile"));
     open->setAccessibleName(QStringLiteral("Ouvrir la fiche de ") + q(jr::text(jr::at(p, "nom"))));
     C::flat_button(open, Qt::white, QColor(0xb1, 0xcb, 0xd8), 2);
@@ -505,26 +520,28 @@ void RavuUi::build_inline_profile(double top) {
     face->show();
     plain(game.label(open, q(jr::text(jr::at(p, "nom"))), QRectF(162, 22, 250, 30), 21, Main::TEXT, true));
     plain(game.label(open, q(jr::text(jr::at(p, "poste"))), QRectF(162, 58, 250, 24), 16, Main::MUTED));
-    game.label(open, QStringLiteral("MOYENNE · %1 / 100").arg(MobileProfiles::average(p)), QRectF(162, 96, 250, 26),
-               18, Main::GOLD, true)
+    game.label(open, QStringLiteral("MOYENNE · %1 / 100").arg(MobileProfiles::average(p)),
+               QRectF(162, 96, 250, 26), 18, Main::GOLD, true)
         ->setObjectName(QStringLiteral("InlineAverage"));
     for (std::size_t k = 0; k < MobileProfiles::METRICS.size(); ++k) {
         const std::string key = MobileProfiles::METRICS[k];
         const double x = 16 + static_cast<double>(k % 2) * 201, y = 160 + static_cast<double>(k / 2) * 30;
         game.label(open, MobileProfiles::metric_label(key), QRectF(x, y, 150, 24), 14, Main::MUTED);
-        QLabel* v = game.label(open, QString::number(MobileProfiles::score(p, key)), QRectF(x + 150, y, 36, 24), 15,
-                               Main::TEXT, true);
+        QLabel* v = game.label(open, QString::number(MobileProfiles::score(p, key)),
+                               QRectF(x + 150, y, 36, 24), 15, Main::TEXT, true);
         v->setAlignment(Qt::AlignRight | Qt::AlignTop);
     }
     CaptainUi::choice(*this, open, id, QRectF(16, 288, 394, 48));
-    game.label(open, QStringLiteral("OUVRIR LA FICHE  ↗"), QRectF(16, height - 42, 394, 28), 17, Main::TEAL, true)
+    game.label(open, QStringLiteral("OUVRIR LA FICHE  ↗"), QRectF(16, height - 42, 394, 28), 17, Main::TEAL,
+               true)
         ->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    game.button(this, QStringLiteral("VOIR TOUT LE COLLECTIF"), QRectF(12, LIST_BOTTOM - 54, 426, 50), [this] {
-        QPointer<RavuUi> self(this);
-        game.defer([self] {
-            if (self) self->show_collective();
-        });
-    });
+    game.button(this, QStringLiteral("VOIR TOUT LE COLLECTIF"), QRectF(12, LIST_BOTTOM - 54, 426, 50),
+                [this] {
+                    QPointer<RavuUi> self(this);
+                    game.defer([self] {
+                        if (self) self->show_collective();
+                    });
+                });
 }
 
 void RavuUi::show_player(const std::string& id) {
@@ -547,7 +564,8 @@ void RavuUi::show_player(const std::string& id) {
 
 void RavuUi::refresh_identity_widgets() {
     // 1-2. A changed profile record or a changed collective: the screen is built again.
-    if (!list_shown() && ravu.known(profile_choice) && ravu.players[profile_choice].dump() != inline_identity) {
+    if (!list_shown() && ravu.known(profile_choice) &&
+        ravu.players[profile_choice].dump() != inline_identity) {
         rebuild();
         return;
     }
@@ -561,13 +579,15 @@ void RavuUi::refresh_identity_widgets() {
     // 3. The lineup's faces and first names (an emptied place reads "PLACE").
     const json& squad = jr::at(ravu.state, "squad");
     for (int i = 0; i < static_cast<int>(places_.size()); ++i) {
-        const std::string id = squad.is_array() && i < static_cast<int>(squad.size()) ? jr::text(squad[i]) : "";
+        const std::string id =
+            squad.is_array() && i < static_cast<int>(squad.size()) ? jr::text(squad[i]) : "";
         const bool filled = !id.empty() && ravu.known(id);
         if (places_[i].face) {
             places_[i].face->setVisible(filled);
             if (filled) places_[i].face->set_stats(ravu.players[id]);
         }
-        if (places_[i].name) places_[i].name->setText(filled ? first_word(ravu.players[id]) : QStringLiteral("PLACE"));
+        if (places_[i].name)
+            places_[i].name->setText(filled ? first_word(ravu.players[id]) : QStringLiteral("PLACE"));
     }
     // 4. The list cards (the status line stays).
     for (Card& c : cards_) {

@@ -19,8 +19,9 @@ QLineEdit* name_field(Main& game, QWidget* parent, const QRectF& rect) {
     field->setMaxLength(RavuUi::NAME_LIMIT);
     field->setFont(game.font);
     Logical::set_font_size(field, 20);
-    Logical::set_style(field, QStringLiteral("QLineEdit { background: #ffffff; color: #18354b; border: {1}px solid "
-                                             "#b1cbd8; border-radius: {14}px; padding-left: {12}px; }"));
+    Logical::set_style(field,
+                       QStringLiteral("QLineEdit { background: #ffffff; color: #18354b; border: {1}px solid "
+                                      "#b1cbd8; border-radius: {14}px; padding-left: {12}px; }"));
     Logical::place(field, rect);
     field->show();
     return field;
@@ -33,17 +34,19 @@ void RavuUi::new_team() {
     p->setObjectName(QStringLiteral("NewTeamModal"));
     Main* g = &game;
     if (ravu.teams.size() >= 3) {
-        game.paragraph(p,
-                       QStringLiteral("Tes trois places sont déjà occupées. Tu peux choisir ou renommer une équipe "
-                                      "depuis le sélecteur. Toutes tes équipes et leurs joueurs sont conservés."),
-                       QRectF(18, 84, 390, 120), 17, Main::TEXT);
+        game.paragraph(
+            p,
+            QStringLiteral("Tes trois places sont déjà occupées. Tu peux choisir ou renommer une équipe "
+                           "depuis le sélecteur. Toutes tes équipes et leurs joueurs sont conservés."),
+            QRectF(18, 84, 390, 120), 17, Main::TEXT);
         game.button(p, QStringLiteral("RETOUR"), QRectF(18, 800, 390, 58), [g] { g->close_modal(); });
         return;
     }
-    game.paragraph(p,
-                   QStringLiteral("Trois équipes maximum. Tes autres équipes, leurs joueurs et leurs saisons sont "
-                                  "conservés."),
-                   QRectF(18, 84, 390, 80), 17, Main::TEXT);
+    game.paragraph(
+        p,
+        QStringLiteral("Trois équipes maximum. Tes autres équipes, leurs joueurs et leurs saisons sont "
+                       "conservés."),
+        QRectF(18, 84, 390, 80), 17, Main::TEXT);
     QLineEdit* field = name_field(game, p, QRectF(18, 176, 390, 56));
     field->setPlaceholderText(QStringLiteral("Nom de ton équipe"));
     field->setFocus();
@@ -84,7 +87,8 @@ void RavuUi::edit_name() {
             g->ravu.error.clear();
             if (!g->ravu.rename(name)) {
                 // A failed save: the modal stays open with the club's message.
-                g->toast(g->ravu.error.empty() ? "Impossible d’enregistrer le nom de l’équipe." : g->ravu.error);
+                g->toast(g->ravu.error.empty() ? "Impossible d’enregistrer le nom de l’équipe."
+                                               : g->ravu.error);
                 return;
             }
             g->close_modal();

@@ -33,12 +33,12 @@ TEST(MobileScores, ScoreAndAverageRoundHalvesAwayFromZero) {
     EXPECT_EQ(MobileProfiles::score(json::object(), "vitesse"), 0);
     EXPECT_EQ(MobileProfiles::score({{"vitesse", 140}}, "vitesse"), 100);
     EXPECT_EQ(MobileProfiles::score({{"vitesse", -3}}, "vitesse"), 0);
-    json p = {{"vitesse", 72},    {"communication", 72}, {"precision", 72}, {"coordination", 72},
-              {"vision", 72},     {"sang_froid", 72},    {"poteyage", 73},  {"condition_physique", 3.6}};
+    json p = {{"vitesse", 72}, {"communication", 72}, {"precision", 72}, {"coordination", 72},
+              {"vision", 72},  {"sang_froid", 72},    {"poteyage", 73},  {"condition_physique", 3.6}};
     EXPECT_EQ(MobileProfiles::average(p), 72); // 72.125
-    p["poteyage"] = 76;                      // the scores sum to 580
+    p["poteyage"] = 76;                        // the scores sum to 580
     EXPECT_EQ(MobileProfiles::average(p), 73); // 72.5
-    p.erase("vision");                       // a missing metric counts as 0
+    p.erase("vision");                         // a missing metric counts as 0
     EXPECT_EQ(MobileProfiles::average(p), 64);
     EXPECT_EQ(MobileProfiles::metric_label("condition_physique"), QStringLiteral("Endurance"));
     EXPECT_EQ(MobileProfiles::metric_label("coordination"), QStringLiteral("Tir en mouvement"));
@@ -59,8 +59,10 @@ protected:
             id[i] = players[i]["id"].get<std::string>();
         ravu.state["owned"] = {id[0], id[1], id[2]};
         ravu.state["squad"] = {id[0], "", "", "", ""};
-        ravu.players[id[2]].update({{"market_player", true}, {"market_available", false}, {"ravu_player_id", "r2"}});
-        ravu.players[id[3]].update({{"market_player", true}, {"market_available", true}, {"ravu_player_id", "r2"}});
+        ravu.players[id[2]].update(
+            {{"market_player", true}, {"market_available", false}, {"ravu_player_id", "r2"}});
+        ravu.players[id[3]].update(
+            {{"market_player", true}, {"market_available", true}, {"ravu_player_id", "r2"}});
         ravu.players[id[4]]["real_player"] = true;
         ravu.players[id[5]].update({{"prix", 0}, {"league_required", 2}});
         ravu.players[id[6]]["retired"] = true;
@@ -84,7 +86,8 @@ TEST_F(ListRules, TabsSkipsSearchAndFilterGiveNamesAndStatusLines) {
     using V = std::vector<std::string>;
     EXPECT_EQ(run("team"), (V{"P0:SUR LE TERRAIN", "P1:SUR LE BANC", "P2:SUR LE BANC"}));
     // Market players first; the owned one stays listed; owned, real and retired players are left out.
-    EXPECT_EQ(run("market"), (V{"P2:DANS TON ÉQUIPE", "P3:DANS TON ÉQUIPE", "P5:GRATUIT · D2", "P7:7 CRÉDITS"}));
+    EXPECT_EQ(run("market"),
+              (V{"P2:DANS TON ÉQUIPE", "P3:DANS TON ÉQUIPE", "P5:GRATUIT · D2", "P7:7 CRÉDITS"}));
     EXPECT_EQ(run("market", QStringLiteral("é")), (V{"P7:7 CRÉDITS"}));
     EXPECT_EQ(run("market", QStringLiteral("VARSO")), (V{"P7:7 CRÉDITS"}));
     EXPECT_EQ(run("market", {}, 2), (V{"P5:GRATUIT · D2"}));
@@ -211,8 +214,9 @@ TEST_F(Club, TheWarningPushesTheListDownPastTenPlayers) {
         auto* search = game->scene_ui->findChild<QLineEdit*>(QStringLiteral("PlayerSearch"));
         ASSERT_NE(search, nullptr);
         EXPECT_EQ(Logical::rect(search).top(), n > 10 ? 393 : 339) << n;
-        EXPECT_EQ(find_label(game->scene_ui, QString::fromUtf8("Attention : plus de 10 joueurs. Autorisé pour les joueurs "
-                                                               "Team. Tu peux garder ce collectif ou libérer un joueur.")) !=
+        EXPECT_EQ(find_label(game->scene_ui,
+                             QString::fromUtf8("Attention : plus de 10 joueurs. Autorisé pour les joueurs "
+                                               "Team. Tu peux garder ce collectif ou libérer un joueur.")) !=
                       nullptr,
                   n > 10);
     }
@@ -260,7 +264,8 @@ TEST_F(Club, TeamModalsAndTheSelector) {
     ASSERT_NE(selector, nullptr);
     const std::string team = game->ravu.active_team;
     // The action entries never change the team; the selection returns to it.
-    for (const QString entry : {QStringLiteral("Créer une équipe…"), QStringLiteral("Renommer cette équipe…")}) {
+    for (const QString& entry :
+         {QStringLiteral("Créer une équipe…"), QStringLiteral("Renommer cette équipe…")}) {
         const int i = selector->findText(entry);
         ASSERT_GE(i, 0);
         selector->setCurrentIndex(i);
@@ -306,8 +311,9 @@ TEST_F(Club, TeamModalsAndTheSelector) {
     ASSERT_TRUE(game->ravu.create_team("Trois"));
     ui->new_team();
     EXPECT_EQ(game->modal->findChild<QLineEdit*>(), nullptr);
-    EXPECT_NE(find_label(game->modal, "Tes trois places sont déjà occupées. Tu peux choisir ou renommer une équipe depuis "
-                                      "le sélecteur. Toutes tes équipes et leurs joueurs sont conservés."),
+    EXPECT_NE(find_label(game->modal,
+                         "Tes trois places sont déjà occupées. Tu peux choisir ou renommer une équipe depuis "
+                         "le sélecteur. Toutes tes équipes et leurs joueurs sont conservés."),
               nullptr);
     game->close_modal();
     // Switching team resets the place and the profile.
@@ -433,8 +439,8 @@ TEST_F(Club, RecruitingTakesThePriceAndTheCardReadsOnTheBench) {
     shown();
     std::string id;
     for (const auto& p : game->ravu.catalogue["players"])
-        if (!game->ravu.owns(p["id"]) && jr::int_part(p["league_required"]) == 0 && jr::int_part(p["prix"]) > 0 &&
-            jr::int_part(p["prix"]) <= 20) {
+        if (!game->ravu.owns(p["id"]) && jr::int_part(p["league_required"]) == 0 &&
+            jr::int_part(p["prix"]) > 0 && jr::int_part(p["prix"]) <= 20) {
             id = p["id"];
             break;
         }
@@ -454,12 +460,15 @@ TEST_F(Club, RecruitingTakesThePriceAndTheCardReadsOnTheBench) {
     // A refusal without the club's message.
     std::string other;
     for (const auto& p : game->ravu.catalogue["players"])
-        if (!game->ravu.owns(p["id"]) && jr::int_part(p["league_required"]) == 0 && jr::int_part(p["prix"]) > 0) other = p["id"];
+        if (!game->ravu.owns(p["id"]) && jr::int_part(p["league_required"]) == 0 &&
+            jr::int_part(p["prix"]) > 0)
+            other = p["id"];
     ui = club("market");
     MobileProfiles::player(*ui, other);
     game->ravu.state["credits"] = 0; // spent meanwhile
     game->feed.clear();
-    ASSERT_TRUE(tap(QStringLiteral("RECRUTER · %1 CRÉDITS").arg(jr::int_part(game->ravu.players[other]["prix"]))));
+    ASSERT_TRUE(
+        tap(QStringLiteral("RECRUTER · %1 CRÉDITS").arg(jr::int_part(game->ravu.players[other]["prix"]))));
     EXPECT_EQ(game->feed, std::vector<std::string>{"Crédits insuffisants."});
 }
 
@@ -502,7 +511,9 @@ TEST_F(Club, TrainingPendingPointsLimitsAndTheTeamGuard) {
             if (r->property("skill").toString() == QString::fromUtf8(skill)) return r;
         return static_cast<QWidget*>(nullptr);
     };
-    auto plus = [&](const char* skill) { return row(skill)->findChild<MenuButton*>(QStringLiteral("TrainPlus")); };
+    auto plus = [&](const char* skill) {
+        return row(skill)->findChild<MenuButton*>(QStringLiteral("TrainPlus"));
+    };
     auto limit = [&](const char* skill) {
         return row(skill)->findChild<QLabel*>(QStringLiteral("TrainLimit"))->text().toStdString();
     };
@@ -581,7 +592,8 @@ TEST_F(Club, SettingsVolumeMusicAndTheirFiles) {
     slider->setValue(41);
     slider->setValue(42);
     files::inject_save_fault(std::nullopt);
-    EXPECT_EQ(game->feed, std::vector<std::string>{"Impossible d’enregistrer tes réglages sur cet appareil."});
+    EXPECT_EQ(game->feed,
+              std::vector<std::string>{"Impossible d’enregistrer tes réglages sur cet appareil."});
     EXPECT_DOUBLE_EQ(game->volume, 0.42);
     // MUSIQUE writes its switch file and opens the settings again.
     ASSERT_TRUE(tap("MUSIQUE : OUI"));
