@@ -22,7 +22,8 @@ QString percent(int v) {
 }
 
 QString playtime_text(Main& game) {
-    return game.online ? QString::fromStdString(game.online->playtime_text()) : QString();
+    return game.online && game.online->playtime ? QString::fromStdString(game.online->playtime->description())
+                                                : QString();
 }
 
 } // namespace

@@ -84,8 +84,6 @@ public:
     virtual void process_pending() {
         if (liveops) liveops->process_pending();
     }
-    // The play-time counter's description line, "" without one.
-    virtual std::string playtime_text() const { return std::string(); }
 
     std::vector<std::string> started; // names of the services set up, in order
     bool playtime_measure = false;

@@ -606,6 +606,16 @@ TEST_F(Club, SettingsVolumeMusicAndTheirFiles) {
     EXPECT_EQ(button("AJOUTER À L’ACCUEIL"), nullptr);
     EXPECT_EQ(button("VÉRIFIER LES MISES À JOUR"), nullptr);
     EXPECT_NE(find_label(game->modal, "Tes réglages sont sauvegardés sur cet appareil."), nullptr);
+    // The play time, rewritten every second while the modal is open.
+    ASSERT_TRUE(game->online && game->online->playtime);
+    auto* played = game->modal->findChild<QLabel*>(QStringLiteral("PlaytimeText"));
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->text().toStdString(), game->online->playtime->description());
+    played->setText(QString());
+    frames(30);
+    EXPECT_TRUE(played->text().isEmpty());
+    frames(32);
+    EXPECT_EQ(played->text().toStdString(), game->online->playtime->description());
     ASSERT_TRUE(tap("TERMINÉ"));
     frames(2);
     EXPECT_EQ(game->modal, nullptr);
