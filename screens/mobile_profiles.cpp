@@ -168,7 +168,7 @@ void MobileProfiles::player(RavuUi& screen, const std::string& id) {
         MenuButton* gear = g->button(panel, QStringLiteral("ÉQUIPEMENT"), QRectF(217, y, 191, 54), [g, id] {
             g->defer([g, id] {
                 g->close_modal();
-                g->open("player_style", {{"id", id}});
+                g->open("player_style", {{"player", id}});
             });
         });
         C::available(gear, g->has_opener("player_style"));

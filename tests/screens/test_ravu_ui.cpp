@@ -371,8 +371,11 @@ TEST_F(Club, SheetActionsOnTheTeamTabReachTheSaveFile) {
     ui->show_player(other);
     frames(2);
     EXPECT_FALSE(button("ALIGNER DANS L’ÉQUIPE")->isEnabled());
-    // Equipment waits for its screen.
-    EXPECT_FALSE(button("ÉQUIPEMENT")->isEnabled());
+    // Equipment opens the player's equipment modal of the shop.
+    ASSERT_TRUE(button("ÉQUIPEMENT")->isEnabled());
+    ASSERT_TRUE(tap("ÉQUIPEMENT"));
+    frames(2);
+    EXPECT_TRUE(titled("ÉQUIPEMENT DU JOUEUR"));
 }
 
 TEST_F(Club, MarketButtonFollowsOwnershipLeagueCreditsAndTheTenRecruits) {
