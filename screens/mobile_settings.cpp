@@ -12,6 +12,7 @@
 #include "shell/android_home.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
+#include "shell/updater_ui.h"
 
 namespace velkora {
 
@@ -79,8 +80,18 @@ void MobileProfiles::settings(Main& game) {
             g->defer([g] { settings(*g); });
         },
         true));
+    // Android and Windows builds have an updater; its manual check reports what it finds.
+    double y = 330;
+    if (game.updater) {
+        buttons.push_back(game.button(p, QStringLiteral("VÉRIFIER LES MISES À JOUR"), QRectF(18, 326, 390, 60),
+                                      [g] {
+                                          g->close_modal();
+                                          if (g->updater) g->updater->check_now();
+                                      }));
+        y = 402;
+    }
     QLabel* info = game.paragraph(p, QStringLiteral("Tes réglages sont sauvegardés sur cet appareil."),
-                                  QRectF(18, 330, 390, 60), 16, Main::MUTED);
+                                  QRectF(18, y, 390, 60), 16, Main::MUTED);
     info->setObjectName(QStringLiteral("SettingsInfo"));
     QPointer<QLabel> note(info);
     if (AndroidBridge::current()) {
@@ -93,7 +104,7 @@ void MobileProfiles::settings(Main& game) {
         buttons.push_back(game.button(p, QStringLiteral("BASCULER LE PLEIN ÉCRAN"), QRectF(18, 254, 390, 60),
                                       [g] { g->toggle_fullscreen(); }));
     }
-    QLabel* played = game.paragraph(p, playtime_text(game), QRectF(18, 400, 390, 60), 16, Main::TEXT);
+    QLabel* played = game.paragraph(p, playtime_text(game), QRectF(18, y + 70, 390, 60), 16, Main::TEXT);
     played->setObjectName(QStringLiteral("PlaytimeText"));
     QPointer<QLabel> clock(played);
     auto since = std::make_shared<double>(0);

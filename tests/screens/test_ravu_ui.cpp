@@ -11,6 +11,10 @@
 #include "screens/mobile_profiles.h"
 #include "screens/ravu_list.h"
 #include "screens/ravu_ui.h"
+#include "online/game_update.h"
+#include "platform/android/game_update_bridge.h"
+#include "platform/windows/update_host.h"
+#include "shell/updater_ui.h"
 #include "screens_fixture.h"
 #include "shell/silent_audio.h"
 
@@ -622,6 +626,28 @@ TEST_F(Club, SettingsVolumeMusicAndTheirFiles) {
     ASSERT_TRUE(tap("TERMINÉ"));
     frames(2);
     EXPECT_EQ(game->modal, nullptr);
+}
+
+TEST_F(Club, SettingsRunTheUpdatersManualCheckWhenThereIsOne) {
+    shown();
+    frame(0);
+    // As on Android: an updater exists, its release site is a closed local port.
+    game->updater = std::make_unique<ShellUpdater>(*game, ShellUpdater::Kind::Android, nullptr, nullptr, nullptr);
+    game->updater->android()->origin = "http://127.0.0.1:9";
+    game->updater->set_offered(true);
+    game->show_settings();
+    ASSERT_TRUE(titled("RÉGLAGES"));
+    ASSERT_TRUE(tap("VÉRIFIER LES MISES À JOUR"));
+    frames(2);
+    EXPECT_FALSE(titled("RÉGLAGES"));
+    EXPECT_FALSE(game->updater->offered()) << "a manual check may offer the same release again";
+    for (int i = 0; i < 400 && game->updater->busy(); ++i) {
+        frames(1);
+        QTest::qWait(5);
+    }
+    EXPECT_FALSE(game->updater->busy());
+    game->close_modal();
+    game->updater.reset();
 }
 
 TEST_F(Club, InlineProfileAndIdentityRefresh) {
