@@ -1,4 +1,5 @@
 #include "screens/ravu_ui.h"
+#include "screens/store_ui.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -97,14 +98,6 @@ RavuUi* RavuUi::show_page(Main& game, const std::string& section, const std::str
 
 void RavuUi::setup(const std::string& section) {
     tab = section == "market" || section == "gear" ? section : "team";
-    // The shop is its own page until the shop builder is part of the program.
-    if (tab == "gear") {
-        if (game.has_opener("shop")) {
-            game.open("shop", {{"category", "mask_model"}, {"return_page", return_page}});
-            return;
-        }
-        tab = "team";
-    }
     rebuild();
 }
 
@@ -131,6 +124,10 @@ void RavuUi::rebuild() {
     flat.border_width = QMarginsF(0, 0, 0, 0);
     page->set_box(flat);
     page->setObjectName(QStringLiteral("RavuPage"));
+    if (tab == "gear") {
+        build_gear();
+        return;
+    }
     build_header();
     build_selector(146);
     if (tab == "team") build_lineup();
@@ -142,6 +139,14 @@ void RavuUi::rebuild() {
     // Menu pages have no notice line of their own: the club's refusals show here (names as typed).
     game.notice_line(this, QRectF(30, 822, 390, 44))->setTextFormat(Qt::PlainText);
     refresh_captain_markers();
+}
+
+// The gear tab holds only the shop, on the masks, with the club screen's way back.
+void RavuUi::build_gear() {
+    KitPanel* panel = game.panel(this, QRectF(12, 12, 426, 876), Main::PANEL, QColor(0x48, 0x62, 0x6b));
+    panel->setObjectName(QStringLiteral("RavuShop"));
+    Main* g = &game;
+    StoreUi::build(game, panel, [g] { g->defer([g] { g->return_from_screen(); }); }, "mask_model", "");
 }
 
 void RavuUi::build_header() {
@@ -355,13 +360,6 @@ void RavuUi::change_tab(const std::string& section) {
     query.clear();
     level_filter = -1;
     list_limit = PAGE;
-    if (section == "gear") {
-        if (!game.has_opener("shop")) return;
-        Main* g = &game;
-        const std::string back = return_page;
-        g->load_screen([g, back] { g->open("shop", {{"category", "mask_model"}, {"return_page", back}}); });
-        return;
-    }
     tab = section;
     QPointer<RavuUi> self(this);
     game.defer([self] {

@@ -51,6 +51,7 @@ public:
     Main& captain_game() override { return game; }
 
     void change_tab(const std::string& section);
+    void build_gear();
     void populate();
     void queue_populate();
     void focus_profile(const std::string& id);

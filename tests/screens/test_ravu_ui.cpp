@@ -8,6 +8,7 @@
 #include "engine/simulation.h"
 #include "platform/files/save_file.h"
 #include "ravu/json_rules.h"
+#include "screens/equipment_gallery.h"
 #include "screens/mobile_profiles.h"
 #include "screens/ravu_list.h"
 #include "screens/ravu_ui.h"
@@ -626,6 +627,27 @@ TEST_F(Club, SettingsVolumeMusicAndTheirFiles) {
     ASSERT_TRUE(tap("TERMINÉ"));
     frames(2);
     EXPECT_EQ(game->modal, nullptr);
+}
+
+TEST_F(Club, TheGearTabHoldsOnlyTheShopAndRetourLeavesTheClubScreen) {
+    shown();
+    frame(0);
+    RavuUi* ui = club();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_TRUE(tap("BOUTIQUE"));
+    frames(2);
+    EXPECT_EQ(ui->tab, "gear");
+    auto* shop = ui->findChild<QWidget*>(QStringLiteral("RavuShop"));
+    ASSERT_NE(shop, nullptr);
+    auto* gallery = shop->findChild<EquipmentGallery*>();
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_FALSE(gallery->tiles.empty());
+    EXPECT_EQ(find_label(ui, "MES ÉQUIPES"), nullptr) << "nothing else of the club screen";
+    EXPECT_EQ(game->modal, nullptr) << "the shop is the page, not a modal over it";
+    ASSERT_TRUE(tap("RETOUR"));
+    frames(3);
+    EXPECT_EQ(game->ravu_ui, nullptr);
+    EXPECT_NE(home(), nullptr);
 }
 
 TEST_F(Club, SettingsRunTheUpdatersManualCheckWhenThereIsOne) {
