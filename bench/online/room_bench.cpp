@@ -127,6 +127,8 @@ void BM_RoomSimulatedSecond(benchmark::State& state) {
     state.counters["largest_frame"] = static_cast<double>(room.server.frame_bytes_max);
 }
 BENCHMARK(BM_RoomSimulatedSecond)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+// The same with a fixed count, so that instruction counts of two runs compare exactly.
+BENCHMARK(BM_RoomSimulatedSecond)->Name("BM_RoomSimulatedSecondFixed")->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // One frame of a busy live point for one coach: written, deflated at a level (the point history and
 // clubs deflated once, as the room does), cut and handed over.
@@ -173,6 +175,7 @@ void BM_FrameWrite(benchmark::State& state) {
     state.counters["raw_bytes"] = static_cast<double>(writer.bytes().size());
 }
 BENCHMARK(BM_FrameWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWrite)->Name("BM_FrameWriteFixed")->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
 // The simulation step alone, in live play.
 void BM_SimulationStep(benchmark::State& state) {
