@@ -147,7 +147,7 @@ void BM_RoomFrame(benchmark::State& state) {
     std::int64_t seq = 0;
     for (auto _ : state) {
         ++seq;
-        const std::string& raw =
+        const std::string_view raw =
             writer.write(s, seq, static_cast<int>(seq % 2), {false, false}, {false, false});
         packer.send(sink, 1, seq, raw, false, &prefixes[seq % 2], writer.constant_prefix(),
                     writer.prefix_version());
@@ -258,8 +258,8 @@ const std::vector<std::string>& live_frame_tails() {
                 if (i % 30 == 0) room.keep_playing();
                 if (i % 6 == 0 && room.server.sim->phase == "live") {
                     for (int team = 0; team < 2; ++team) {
-                        const std::string& raw = writer.write(*room.server.sim, ++seq, team, {}, {});
-                        out.push_back(raw.substr(writer.constant_prefix()));
+                        const std::string_view raw = writer.write(*room.server.sim, ++seq, team, {}, {});
+                        out.emplace_back(raw.substr(writer.constant_prefix()));
                     }
                 }
             }

@@ -99,7 +99,7 @@ struct Fixture {
     }
 };
 
-json decoded(const std::string& bytes) {
+json decoded(std::string_view bytes) {
     return NetCodec::decode(bytes);
 }
 
@@ -426,7 +426,7 @@ TEST(FrameWriter, LeavesOutTheOldestBallsPastTheCap) {
         f.sim.bullets.push_back(b);
     }
     FrameWriter writer;
-    const std::string& bytes = writer.write(f.sim, 1, 1, {}, {});
+    const std::string_view bytes = writer.write(f.sim, 1, 1, {}, {});
     EXPECT_LE(bytes.size(), FrameWriter::MAX_MESSAGE);
     ASSERT_GT(writer.balls_left_out(), 0u);
     const json balls = decoded(bytes)["state"]["bullets"];
@@ -455,7 +455,7 @@ TEST(FrameWriter, SeededMatchBytesUnchanged) {
     std::int64_t seq = 0;
     std::size_t frames = 0, bytes = 0;
     auto write = [&](int team, const std::array<bool, 2>& ready, const std::array<bool, 2>& next) {
-        const std::string& b = writer.write(f.sim, ++seq, team, ready, next);
+        const std::string_view b = writer.write(f.sim, ++seq, team, ready, next);
         d.bytes(b);
         d.num(writer.constant_prefix());
         d.num(writer.reliable() ? 1 : 0);
@@ -505,7 +505,7 @@ TEST(FramePacker, ReusedPrefixGivesTheWholeMessage) {
     for (int i = 0; i < 6; ++i) {
         if (i == 3) f.sim.team_names[1] = "Autres"; // the clubs change: a new prefix
         f.sim.step(1.0 / 60.0);
-        const std::string raw = writer.write(f.sim, i + 1, i % 2, {}, {});
+        const std::string raw(writer.write(f.sim, i + 1, i % 2, {}, {}));
         ASSERT_GT(writer.constant_prefix(), 1000u);
         sink.sent.clear();
         ASSERT_TRUE(packer.send(sink, 1, i + 1, raw, true, &prefixes[i % 2], writer.constant_prefix(),
