@@ -17,12 +17,13 @@ namespace velkora {
 
 class CborWriter {
 public:
-    explicit CborWriter(std::string& store) : out_(store) {}
+    explicit CborWriter(std::string& store)
+        : out_(store), p_(store.data()), end_(store.data() + store.size()) {}
     CborWriter(const CborWriter&) = delete;
     CborWriter& operator=(const CborWriter&) = delete;
 
-    std::size_t size() const { return at_; }
-    std::string_view view() const { return std::string_view(out_.data(), at_); }
+    std::size_t size() const { return static_cast<std::size_t>(p_ - out_.data()); }
+    std::string_view view() const { return std::string_view(out_.data(), size()); }
 
     void map(std::size_t n) { head(5, n); }
     void array(std::size_t n) { head(4, n); }
@@ -98,13 +99,18 @@ private:
 
     // n bytes at the cursor, which moves past them.
     char* room(std::size_t n) {
-        if (out_.size() - at_ < n) grow(n);
-        char* p = out_.data() + at_;
-        at_ += n;
+        if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
+        char* p = p_;
+        p_ += n;
         return p;
     }
     // Lengthening within the capacity only writes the new run; past it the string reallocates.
-    [[gnu::noinline]] void grow(std::size_t n) { out_.resize(at_ + (n > RUN ? n : RUN)); }
+    [[gnu::noinline]] void grow(std::size_t n) {
+        const std::size_t at = size();
+        out_.resize(at + (n > RUN ? n : RUN));
+        p_ = out_.data() + at;
+        end_ = out_.data() + out_.size();
+    }
     void put(const char* s, std::size_t n) {
         if (n > 0) std::memcpy(room(n), s, n);
     }
@@ -146,7 +152,8 @@ private:
     }
 
     std::string& out_;
-    std::size_t at_ = 0;
+    char* p_;   // the cursor
+    char* end_; // the end of the room written so far
 };
 
 } // namespace velkora
