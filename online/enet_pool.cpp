@@ -14,6 +14,12 @@ constexpr std::size_t HEADER = alignof(std::max_align_t) > 16 ? alignof(std::max
 constexpr std::array<std::size_t, 7> CLASSES = {64, 128, 256, 512, 1024, 2048, 4096};
 constexpr std::size_t KEEP = 4096; // blocks kept per class past which they go back to the system
 constexpr unsigned char LARGE = 0xFF;
+// Under AddressSanitizer every block goes back to the system, so that it still sees ENet's memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool REUSE = false;
+#else
+constexpr bool REUSE = true;
+#endif
 
 struct FreeBlock {
     FreeBlock* next;
@@ -62,7 +68,7 @@ void release(void* payload) {
     if (!payload) return;
     char* block = static_cast<char*>(payload) - HEADER;
     const auto c = static_cast<unsigned char>(block[0]);
-    if (c != LARGE) {
+    if (REUSE && c != LARGE) {
         Lists& l = lists();
         std::lock_guard<std::mutex> guard(l.lock);
         if (l.count[c] < KEEP) {

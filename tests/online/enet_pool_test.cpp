@@ -51,6 +51,8 @@ struct Link {
 
 } // namespace
 
+// The sanitizer build hands every block back to the system (see enet_pool.cpp).
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(EnetPool, StreamingAllocatesNothingOnceWarm) {
     Link link;
     ASSERT_TRUE(link.open());
@@ -68,3 +70,4 @@ TEST(EnetPool, StreamingAllocatesNothingOnceWarm) {
     EXPECT_GT(link.received - arrived, 1000u);
     EXPECT_EQ(link.intact, link.received);
 }
+#endif
