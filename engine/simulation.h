@@ -296,6 +296,19 @@ private:
     mutable std::vector<LineMemo> line_memo_;
     // The obstacle that blocked the last blocked line, tried first by the next one.
     mutable int line_hint_ = -1;
+    // Recent answers of sheltered_arrival with everything they were worked out from: a player
+    // holding cover asks again at every think while nobody has moved.
+    struct ShelterMemo {
+        bool used = false;
+        int id = 0, team = 0;
+        double standing = 0;
+        Vec2 d, answer;
+        std::array<double, 60> players{}; // what is read of each player: see sheltered_arrival
+    };
+    static constexpr std::size_t SHELTER_MEMO = 16;
+    mutable std::array<ShelterMemo, SHELTER_MEMO> shelter_memo_{};
+    mutable std::size_t shelter_next_ = 0;
+    Vec2 sheltered_arrival_uncached(const SimPlayer& p, Vec2 d) const;
     bool remembered(std::size_t slot, std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb,
                     bool& clear) const;
     bool line_clear_uncached(Vec2 a, double ha, Vec2 b, double hb) const;

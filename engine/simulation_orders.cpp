@@ -103,6 +103,34 @@ const std::array<Vec2, 8> EIGHT_WAYS = [] {
 } // namespace
 
 Vec2 Simulation::sheltered_arrival(const SimPlayer& p, Vec2 d) const {
+    if (players.size() > 10) return sheltered_arrival_uncached(p, d);
+    std::array<double, 60> now{};
+    // What is read of each player: team mates' destinations (occupied_cover), opponents' positions
+    // and heights (exposure_until); nothing more of the dead and of the player himself.
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        const SimPlayer& q = players[i];
+        double* v = now.data() + 6 * i;
+        v[0] = q.alive ? 1.0 : 0.0;
+        v[1] = q.id;
+        v[2] = q.team;
+        if (!q.alive || q.id == p.id) continue; // not read
+        const bool mate = q.team == p.team;
+        v[3] = mate ? q.dest.x : q.pos.x;
+        v[4] = mate ? q.dest.y : q.pos.y;
+        v[5] = mate ? 0.0 : q.standing;
+    }
+    for (const ShelterMemo& m : shelter_memo_)
+        if (m.used && m.id == p.id && m.team == p.team && m.standing == p.standing && m.d.x == d.x &&
+            m.d.y == d.y && m.players == now)
+            return m.answer;
+    const Vec2 answer = sheltered_arrival_uncached(p, d);
+    ShelterMemo& m = shelter_memo_[shelter_next_];
+    shelter_next_ = (shelter_next_ + 1) % SHELTER_MEMO;
+    m = {true, p.id, p.team, p.standing, d, answer, now};
+    return answer;
+}
+
+Vec2 Simulation::sheltered_arrival_uncached(const SimPlayer& p, Vec2 d) const {
     const int c = nearest_cover(d);
     if (c < 0) return d;
     const double h = 0.95 * sheltered_height(p, c);

@@ -37,6 +37,7 @@ void Simulation::build_navigation() {
     for (int i = 0; i < static_cast<int>(modules.size()); ++i)
         if (crawl_rail(modules[i])) crawl_rails_.push_back(i);
     line_memo_.assign(LINE_MEMO, LineMemo{});
+    shelter_memo_.fill(ShelterMemo{});
     line_grid.build(modules, rules.largeur_m, rules.longueur_m, 0.3);
     point_grid.build(modules, rules.largeur_m, rules.longueur_m, 1.1);
     wide_grid.build(modules, rules.largeur_m, rules.longueur_m, 1.3);

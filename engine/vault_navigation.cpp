@@ -53,19 +53,32 @@ Vec2 VaultNavigation::position(int id) const {
 }
 
 void VaultNavigation::link(int a, int b) {
-    adj_[a].push_back(b);
-    adj_[b].push_back(a);
+    links_.emplace_back(a, b);
 }
 
+// Among the links laid out last.
 bool VaultNavigation::linked(int a, int b) const {
-    return std::find(adj_[a].begin(), adj_[a].end(), b) != adj_[a].end();
+    const auto n = neighbours(a);
+    return std::find(n.begin(), n.end(), b) != n.end();
 }
 
-std::size_t VaultNavigation::link_count() const {
-    std::size_t n = 0;
-    for (const auto& a : adj_)
-        n += a.size();
-    return n / 2;
+// Each node's neighbours in the order its links were made (as if each link had been appended
+// to both ends' own lists), in a few reused arrays rather than one list per node.
+void VaultNavigation::lay_out_links() {
+    const std::size_t n = pos_.size();
+    first_.assign(n + 1, 0);
+    for (const auto& [a, b] : links_) {
+        ++first_[static_cast<std::size_t>(a) + 1];
+        ++first_[static_cast<std::size_t>(b) + 1];
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        first_[i + 1] += first_[i];
+    targets_.resize(2 * links_.size());
+    fill_.assign(first_.begin(), first_.end() - 1);
+    for (const auto& [a, b] : links_) {
+        targets_[static_cast<std::size_t>(fill_[static_cast<std::size_t>(a)]++)] = b;
+        targets_[static_cast<std::size_t>(fill_[static_cast<std::size_t>(b)]++)] = a;
+    }
 }
 
 void VaultNavigation::clear_caches() {
@@ -162,7 +175,8 @@ void VaultNavigation::build(const Simulation& sim) {
     const int grid = width * height;
     pos_.assign(grid, Vec2{});
     present_.assign(grid, 0);
-    adj_.assign(grid, {});
+    links_.clear();
+    links_.reserve(static_cast<std::size_t>(grid) * 4 + 4096);
     const double margin = sim.rules.rayon_m + 0.4 * cell_size;
     for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i) {
@@ -217,8 +231,6 @@ void VaultNavigation::build(const Simulation& sim) {
                     pos_.push_back(b);
                     present_.push_back(1);
                     present_.push_back(1);
-                    adj_.emplace_back();
-                    adj_.emplace_back();
                     connect_ground(sim, ia, a, nullptr);
                     connect_ground(sim, ib, b, nullptr);
                     link(ia, ib);
@@ -231,12 +243,16 @@ void VaultNavigation::build(const Simulation& sim) {
             }
         }
     }
+    // Portals near each other are joined unless already linked; a pair comes up once, so the
+    // links made here are never asked about again.
+    lay_out_links();
     for (std::size_t x = 0; x < portals.size(); ++x)
         for (std::size_t y = x + 1; y < portals.size(); ++y) {
             const int a = portals[x], b = portals[y];
             if (linked(a, b) || pos_[a].distance_to(pos_[b]) > 3.0) continue;
             if (can_walk(sim, pos_[a], pos_[b])) link(a, b);
         }
+    lay_out_links();
 
     const std::size_t n = static_cast<std::size_t>(next_id) + 2;
     temp_mark_.assign(n, 0);
@@ -315,7 +331,7 @@ bool VaultNavigation::search(int from, int to) {
                 relax(e.id, n);
             continue;
         }
-        for (int n : adj_[e.id])
+        for (int n : neighbours(e.id))
             relax(e.id, n);
         const std::uint8_t mark = temp_mark_[e.id];
         if (mark & 1) relax(e.id, next_id);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,7 @@ public:
     bool can_walk(const Simulation& sim, Vec2 a, Vec2 b);
 
     std::size_t node_count() const { return pos_.size(); }
-    std::size_t link_count() const;
+    std::size_t link_count() const { return links_.size(); }
 
 private:
     friend class WalkFlood; // floods this graph for many-target searches
@@ -70,6 +71,10 @@ private:
     Vec2 position(int id) const;
     void link(int a, int b);
     bool linked(int a, int b) const;
+    void lay_out_links();
+    std::span<const int> neighbours(int id) const {
+        return {targets_.data() + first_[id], targets_.data() + first_[id + 1]};
+    }
     void connect_ground(const Simulation& sim, int id, Vec2 p, FixedVec<int, MAX_TEMP_LINKS>* temp);
     void attach(const Simulation& sim, int slot, Vec2 p);
     bool clear_vault(const Simulation& sim, Vec2 a, Vec2 b, int k, double jump_height) const;
@@ -81,7 +86,10 @@ private:
 
     std::vector<Vec2> pos_;
     std::vector<std::uint8_t> present_;
-    std::vector<std::vector<int>> adj_;
+    // The links in the order they were made, and each node's neighbours laid end to end in that
+    // same order: those of node i are targets_[first_[i]] to targets_[first_[i + 1] - 1].
+    std::vector<std::pair<int, int>> links_;
+    std::vector<int> first_, targets_, fill_;
     // Query scratch (sized at build).
     std::array<Vec2, 2> temp_pos_{};
     std::array<FixedVec<int, MAX_TEMP_LINKS>, 2> temp_adj_;

@@ -91,7 +91,7 @@ void WalkFlood::settle_next(Simulation& sim) {
         ++settled_total_;
         const Vec2 at = nav.pos_[e.id];
         const double base = g_[e.id];
-        for (int n : nav.adj_[e.id]) {
+        for (int n : nav.neighbours(e.id)) {
             if (closed_gen_[n] == gen_) continue;
             const double g = base + at.distance_to(nav.pos_[n]);
             if (open_gen_[n] == gen_ && g >= g_[n]) continue;

@@ -4,13 +4,17 @@
 
 #include <enet/enet.h>
 
+#include "online/enet_pool.h"
 #include "online/net_piece.h"
 
 namespace velkora {
 
 bool enet_ready() {
     static const bool ok = [] {
-        if (enet_initialize() != 0) return false;
+        ENetCallbacks pool{};
+        pool.malloc = [](std::size_t size) { return EnetPool::allocate(size); };
+        pool.free = [](void* block) { EnetPool::release(block); };
+        if (enet_initialize_with_callbacks(ENET_VERSION, &pool) != 0) return false;
         std::atexit(enet_deinitialize);
         return true;
     }();

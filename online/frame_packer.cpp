@@ -23,16 +23,26 @@ FramePacker::~FramePacker() {
     if (tail_) libdeflate_free_compressor(tail_);
 }
 
-void FramePacker::write_piece(std::string& out, std::int64_t seq, std::size_t index, std::size_t count,
-                              std::size_t raw_size, std::string_view chunk) {
-    out.clear();
-    CborWriter w(out);
+namespace {
+
+// The piece from the start of `store`; its size.
+std::size_t piece_into(std::string& store, std::int64_t seq, std::size_t index, std::size_t count,
+                       std::size_t raw_size, std::string_view chunk) {
+    CborWriter w(store);
     w.array(5);
     w.integer(seq);
     w.integer(static_cast<std::int64_t>(index));
     w.integer(static_cast<std::int64_t>(count));
     w.integer(static_cast<std::int64_t>(raw_size));
     w.bytes(chunk);
+    return w.size();
+}
+
+} // namespace
+
+void FramePacker::write_piece(std::string& out, std::int64_t seq, std::size_t index, std::size_t count,
+                              std::size_t raw_size, std::string_view chunk) {
+    out.resize(piece_into(out, seq, index, count, raw_size, chunk));
 }
 
 // Deflates the prefix into compressed_ from byte 0, its blocks ending on a full flush (byte aligned,
@@ -90,8 +100,9 @@ bool FramePacker::send(NetTransport& transport, int target, std::int64_t seq, st
     if (oversized_) return false;
     for (std::size_t i = 0; i < count; ++i) {
         if (transport.reliable_only() && !transport.can_send(target)) return false;
-        write_piece(piece_, seq, i, count, raw_size, packed.substr(i * NetPiece::CHUNK, NetPiece::CHUNK));
-        if (!transport.send(target, piece_, reliable)) return false;
+        const std::size_t n =
+            piece_into(piece_, seq, i, count, raw_size, packed.substr(i * NetPiece::CHUNK, NetPiece::CHUNK));
+        if (!transport.send(target, std::string_view(piece_.data(), n), reliable)) return false;
         ++pieces_;
     }
     return true;

@@ -50,7 +50,7 @@ private:
     libdeflate_compressor* tail_ = nullptr;
     bool ready_ = false;
     std::string compressed_;
-    std::string piece_;
+    std::string piece_; // storage: each piece is written from its start
     std::size_t compressed_size_ = 0;
 
     bool deflate_prefix(std::string_view raw);

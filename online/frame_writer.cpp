@@ -91,11 +91,11 @@ struct PlayerField {
         w.array(vaults.size());
         for (const VaultJump& j : vaults) {
             w.map(3);
-            w.text("from");
+            w.key("from");
             w.vec2(turn ? NetMirror::mirror_point(j.from) : j.from);
-            w.text("height");
+            w.key("height");
             w.real(j.height);
-            w.text("to");
+            w.key("to");
             w.vec2(turn ? NetMirror::mirror_point(j.to) : j.to);
         }
     }
@@ -115,13 +115,13 @@ template <typename List> void points(CborWriter& w, const List& list, bool turn)
 
 void stats_row(CborWriter& w, const MatchStatsRow& r) {
     w.map(4);
-    w.text("buzzers");
+    w.key("buzzers");
     w.integer(r.buzzers);
-    w.text("hits");
+    w.key("hits");
     w.integer(r.hits);
-    w.text("moves");
+    w.key("moves");
     w.integer(r.moves);
-    w.text("shots");
+    w.key("shots");
     w.integer(r.shots);
 }
 
@@ -178,7 +178,7 @@ void FrameWriter::refresh_caches(const Simulation& sim) {
     }
 }
 
-const std::string& FrameWriter::write(const Simulation& sim, std::int64_t seq, int team,
+std::string_view FrameWriter::write(const Simulation& sim, std::int64_t seq, int team,
                                       const std::array<bool, 2>& ready,
                                       const std::array<bool, 2>& next_ready) {
     refresh_caches(sim);
@@ -186,101 +186,102 @@ const std::string& FrameWriter::write(const Simulation& sim, std::int64_t seq, i
     std::size_t first = count > StateFrame::MAX_BALLS ? count - StateFrame::MAX_BALLS : 0;
     write_once(sim, seq, team, ready, next_ready, first);
     // Too large to send: leave out the oldest paintballs rather than end the match.
-    while (buf_.size() > MAX_MESSAGE && first < count) {
+    while (size_ > MAX_MESSAGE && first < count) {
         const std::size_t written = count - first;
-        const std::size_t per_ball = written > 0 ? 1 + (buf_.size() - 0) / (written + 64) : 1;
-        const std::size_t drop = std::max<std::size_t>(1, (buf_.size() - MAX_MESSAGE) / per_ball + 1);
+        const std::size_t per_ball = written > 0 ? 1 + (size_ - 0) / (written + 64) : 1;
+        const std::size_t drop = std::max<std::size_t>(1, (size_ - MAX_MESSAGE) / per_ball + 1);
         first = std::min(count, first + drop);
         write_once(sim, seq, team, ready, next_ready, first);
     }
     left_out_ = first;
-    return buf_;
+    return bytes();
 }
 
 void FrameWriter::write_once(const Simulation& sim, std::int64_t seq, int team,
                              const std::array<bool, 2>& ready, const std::array<bool, 2>& next_ready,
                              std::size_t first_ball) {
-    buf_.clear();
     CborWriter w(buf_);
     const bool turn = team == 1;
     const std::size_t own = turn ? 1 : 0, other = turn ? 0 : 1;
 
     w.map(3);
-    w.text("type");
-    w.text("frame");
-    w.text("state");
+    w.key("type");
+    w.key("frame");
+    w.key("state");
     w.map(30);
     // The parts that change rarely come first: with the headers before them they form a prefix
     // that the room deflates once (see constant_prefix).
-    w.text("point_history");
+    w.key("point_history");
     w.raw(history_bytes_[own]);
-    w.text("clubs");
+    w.key("clubs");
     w.array(2);
     w.raw(club_bytes_[own]);
     w.raw(club_bytes_[other]);
-    prefix_size_ = buf_.size();
-    w.text("seq");
+    prefix_size_ = w.size();
+    w.key("seq");
     w.integer(seq);
-    w.text("phase");
+    w.key("phase");
     w.text(sim.phase);
-    w.text("score");
+    w.key("score");
     w.array(2);
     w.integer(sim.score[own]);
     w.integer(sim.score[other]);
-    for (const auto& [key, value] : {std::pair{"clock", sim.clock},
-                                     {"point_time", sim.point_time},
-                                     {"total_time", sim.total_time},
-                                     {"phase_time", sim.phase_time},
-                                     {"prep_elapsed", sim.prep_elapsed}}) {
-        w.text(key);
-        w.real(value);
-    }
-    w.text("winner");
+    w.key("clock");
+    w.real(sim.clock);
+    w.key("point_time");
+    w.real(sim.point_time);
+    w.key("total_time");
+    w.real(sim.total_time);
+    w.key("phase_time");
+    w.real(sim.phase_time);
+    w.key("prep_elapsed");
+    w.real(sim.prep_elapsed);
+    w.key("winner");
     w.integer(turn && sim.winner >= 0 ? 1 - sim.winner : sim.winner);
-    w.text("reason");
+    w.key("reason");
     w.text(sim.reason);
-    w.text("point_number");
+    w.key("point_number");
     w.integer(sim.point_number);
-    w.text("match_stats");
+    w.key("match_stats");
     w.array(10);
     for (std::size_t i = 0; i < 10; ++i)
         stats_row(w, sim.match_stats[turn ? (i + 5) % 10 : i]);
-    w.text("match_id");
+    w.key("match_id");
     w.text(sim.match_id);
-    w.text("start_results");
+    w.key("start_results");
     w.array(2);
     w.text(sim.start_results[own]);
     w.text(sim.start_results[other]);
-    w.text("start_until");
+    w.key("start_until");
     real_pair(w, sim.start_until[own], sim.start_until[other]);
-    w.text("ready");
+    w.key("ready");
     w.array(2);
     w.boolean(ready[own]);
     w.boolean(ready[other]);
-    w.text("next_ready");
+    w.key("next_ready");
     w.array(2);
     w.boolean(next_ready[own]);
     w.boolean(next_ready[other]);
-    w.text("custom_start");
+    w.key("custom_start");
     w.boolean(turn ? sim.enemy_custom_start : sim.custom_start);
-    w.text("tactic");
+    w.key("tactic");
     w.integer(turn ? sim.enemy_tactic : sim.tactic);
-    w.text("powers_used");
+    w.key("powers_used");
     flags(w, turn ? sim.enemy_powers_used : sim.powers_used);
-    w.text("move_fire");
+    w.key("move_fire");
     flags(w, turn ? sim.enemy_move_fire : sim.move_fire);
-    w.text("plan_set");
+    w.key("plan_set");
     flags(w, turn ? sim.enemy_plan_set : sim.plan_set);
-    w.text("start_order");
+    w.key("start_order");
     const std::vector<int>& order = turn ? sim.enemy_start_order : sim.start_order;
     w.array(order.size());
     for (int o : order)
         w.integer(o);
-    w.text("plans");
+    w.key("plans");
     points(w, turn ? sim.enemy_plans : sim.plans, turn);
-    w.text("fire_plans");
+    w.key("fire_plans");
     points(w, turn ? sim.enemy_fire_plans : sim.fire_plans, turn);
-    w.text("bench_stats");
+    w.key("bench_stats");
     w.array(2);
     for (std::size_t side : {own, other}) {
         w.map(sim.bench_stats[side].size());
@@ -289,70 +290,69 @@ void FrameWriter::write_once(const Simulation& sim, std::int64_t seq, int team,
             stats_row(w, row);
         }
     }
-    w.text("players");
+    w.key("players");
     const std::size_t n = std::min<std::size_t>(10, sim.players.size());
     w.array(n);
     for (std::size_t i = 0; i < n; ++i) {
         const int source = turn ? NetMirror::mirror_id(static_cast<int>(i)) : static_cast<int>(i);
-        player(sim.players[static_cast<std::size_t>(source)], turn, i >= 5);
+        player(w, sim.players[static_cast<std::size_t>(source)], turn, i >= 5);
     }
-    w.text("bullets");
+    w.key("bullets");
     w.array(sim.bullets.size() - std::min(first_ball, sim.bullets.size()));
     for (std::size_t i = first_ball; i < sim.bullets.size(); ++i)
-        ball(sim.bullets[i], turn);
+        ball(w, sim.bullets[i], turn);
 
     // Events since the previous frames, less the other team's communication events.
     reliable_ = false;
     std::size_t routed = 0;
     for (const SimEvent& e : sim.events)
         if (StateFrame::routed_to(e, team)) ++routed;
-    w.text("events");
+    w.key("events");
     w.array(routed);
     for (const SimEvent& e : sim.events) {
         if (!StateFrame::routed_to(e, team)) continue;
         reliable_ = reliable_ || StateFrame::needs_reliable(e);
-        event(e, turn);
+        event(w, e, turn);
     }
+    size_ = w.size();
 }
 
-void FrameWriter::player(const SimPlayer& p, bool turn, bool opponent) {
-    CborWriter w(buf_);
+void FrameWriter::player(CborWriter& w, const SimPlayer& p, bool turn, bool opponent) {
     w.map(static_cast<std::size_t>(VELKORA_FRAME_PLAYER_KEY_COUNT));
     const PlayerField f{w, turn, opponent};
 #define VELKORA_WRITE_KEY(k)                                                                                 \
-    w.text(#k);                                                                                              \
+    w.key(#k);                                                                                              \
     f.put<role_of(#k)>(p.k);
     VELKORA_FRAME_PLAYER_KEYS(VELKORA_WRITE_KEY)
 #undef VELKORA_WRITE_KEY
 }
 
-void FrameWriter::ball(const Ball& b, bool turn) {
-    CborWriter w(buf_);
+void FrameWriter::ball(CborWriter& w, const Ball& b, bool turn) {
     auto point = [&](Vec2 v) { w.vec2(turn ? NetMirror::mirror_point(v) : v); };
     w.map(13);
-    w.text("pos");
+    w.key("pos");
     point(b.pos);
-    w.text("prev");
+    w.key("prev");
     point(b.prev);
-    w.text("h");
+    w.key("h");
     w.real(b.h);
-    w.text("prev_h");
+    w.key("prev_h");
     w.real(b.prev_h);
-    w.text("firing_pos");
+    w.key("firing_pos");
     point(b.firing_pos);
-    w.text("dir");
+    w.key("dir");
     w.vec2(turn ? Vec2{b.dir.x, -b.dir.y} : b.dir);
-    w.text("speed");
+    w.key("speed");
     w.real(b.speed);
-    w.text("vz");
+    w.key("vz");
     w.real(b.vz);
-    w.text("dist");
+    w.key("dist");
     w.real(b.dist);
-    w.text("team");
+    w.key("team");
     w.integer(turn ? 1 - b.team : b.team);
-    w.text("shooter");
+    w.key("shooter");
     w.integer(turn ? NetMirror::mirror_id(b.shooter) : b.shooter);
-    w.text("pressure_mask");
+    w.key("pressure_mask");
     int mask = b.pressure_mask;
     if (turn) {
         int turned = 0;
@@ -361,12 +361,11 @@ void FrameWriter::ball(const Ball& b, bool turn) {
         mask = turned;
     }
     w.integer(mask);
-    w.text("pressure_strength");
+    w.key("pressure_strength");
     w.real(b.pressure_strength);
 }
 
-void FrameWriter::event(const SimEvent& e, bool turn) {
-    CborWriter w(buf_);
+void FrameWriter::event(CborWriter& w, const SimEvent& e, bool turn) {
     auto id = [&](int v) { w.integer(turn ? NetMirror::mirror_id(v) : v); };
     auto side = [&](int v) { w.integer(turn && v >= 0 ? 1 - v : v); };
     auto point2 = [&](Vec2 v) { w.vec2(turn ? NetMirror::mirror_point(v) : v); };
@@ -379,121 +378,121 @@ void FrameWriter::event(const SimEvent& e, bool turn) {
         break;
     case EventType::Emote:
         w.map(3);
-        w.text("team");
+        w.key("team");
         side(e.team);
-        w.text("code");
+        w.key("code");
         w.text(e.code.view());
         break;
     case EventType::Countdown:
         w.map(2);
-        w.text("remaining");
+        w.key("remaining");
         w.integer(e.remaining);
         break;
     case EventType::StartTiming:
         w.map(3);
-        w.text("team");
+        w.key("team");
         side(e.team);
-        w.text("result");
+        w.key("result");
         w.text(e.result.view());
         break;
     case EventType::Order:
         w.map(4);
-        w.text("id");
+        w.key("id");
         id(e.id);
-        w.text("pos");
+        w.key("pos");
         point2(e.pos);
-        w.text("kind");
+        w.key("kind");
         w.text(e.kind.view());
         break;
     case EventType::Shot:
         w.map(3);
-        w.text("id");
+        w.key("id");
         id(e.id);
-        w.text("pos");
+        w.key("pos");
         point2(e.pos);
         break;
     case EventType::Impact:
         w.map(5);
-        w.text("pos");
+        w.key("pos");
         point3(e.pos3);
-        w.text("bunker");
+        w.key("bunker");
         w.integer(e.bunker);
-        w.text("team");
+        w.key("team");
         side(e.team);
-        w.text("incoming");
+        w.key("incoming");
         w.vec3(e.incoming.x, e.incoming.y, turn ? -e.incoming.z : e.incoming.z);
         break;
     case EventType::Elimination:
         w.map(7);
-        w.text("id");
+        w.key("id");
         id(e.id);
-        w.text("shooter");
+        w.key("shooter");
         id(e.shooter);
-        w.text("false_start");
+        w.key("false_start");
         w.boolean(e.false_start);
-        w.text("callout");
+        w.key("callout");
         w.text(turn ? (e.callout == "lost" ? "kill" : "lost") : e.callout.view());
-        w.text("count");
+        w.key("count");
         w.integer(e.count);
-        w.text("pos");
+        w.key("pos");
         point3(e.pos3);
         break;
     case EventType::PointEnd:
     case EventType::MatchEnd:
         w.map(2 + (e.has_reason ? 1 : 0) + (e.towel ? 1 : 0));
-        w.text("winner");
+        w.key("winner");
         side(e.winner);
         if (e.has_reason) {
-            w.text("reason");
+            w.key("reason");
             w.text(e.reason.view());
         }
         if (e.towel) {
-            w.text("towel");
+            w.key("towel");
             w.boolean(true);
         }
         break;
     case EventType::AmmoAlert:
         w.map(3);
-        w.text("id");
+        w.key("id");
         id(e.id);
-        w.text("level");
+        w.key("level");
         w.text(e.level.view());
         break;
     case EventType::Communication: {
         const bool position = e.kind == "position";
         w.map(position ? 6 : 4);
-        w.text("id");
+        w.key("id");
         id(e.id);
-        w.text("kind");
+        w.key("kind");
         w.text(e.kind.view());
-        w.text("expires");
+        w.key("expires");
         w.real(e.expires);
         if (position) {
-            w.text("zone");
+            w.key("zone");
             w.text(e.zone.view());
-            w.text("enemy");
+            w.key("enemy");
             id(e.enemy);
         }
         break;
     }
     case EventType::Power:
         w.map(3);
-        w.text("id");
+        w.key("id");
         id(e.id);
-        w.text("text");
+        w.key("text");
         w.text(e.text.view());
         break;
     case EventType::PowerHit:
         w.map(4);
-        w.text("from");
+        w.key("from");
         point3(e.from);
-        w.text("to");
+        w.key("to");
         point3(e.to);
-        w.text("id");
+        w.key("id");
         id(e.id);
         break;
     }
-    w.text("type");
+    w.key("type");
     w.text(e.type_name());
 }
 

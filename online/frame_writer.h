@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@ namespace velkora {
 
 using json = nlohmann::json;
 
+class CborWriter;
 class Simulation;
 struct SimEvent;
 struct SimPlayer;
@@ -27,7 +29,7 @@ public:
 
     // The frame message of team 0 or 1. Past MAX_MESSAGE bytes, the oldest paintballs in flight
     // are left out until it fits (see balls_left_out).
-    const std::string& write(const Simulation& sim, std::int64_t seq, int team,
+    std::string_view write(const Simulation& sim, std::int64_t seq, int team,
                              const std::array<bool, 2>& ready, const std::array<bool, 2>& next_ready);
     // Delivery of the last message written: reliable when an event other than shot or impact rides.
     bool reliable() const { return reliable_; }
@@ -36,17 +38,19 @@ public:
     // (headers, point history, clubs) and a number that changes whenever they do.
     std::size_t constant_prefix() const { return prefix_size_; }
     std::uint64_t prefix_version() const { return prefix_version_; }
-    const std::string& bytes() const { return buf_; }
+    // The last message written; it stays valid until the next write.
+    std::string_view bytes() const { return std::string_view(buf_.data(), size_); }
 
 private:
     void write_once(const Simulation& sim, std::int64_t seq, int team, const std::array<bool, 2>& ready,
                     const std::array<bool, 2>& next_ready, std::size_t first_ball);
     void refresh_caches(const Simulation& sim);
-    void player(const SimPlayer& p, bool turn, bool opponent);
-    void ball(const Ball& b, bool turn);
-    void event(const SimEvent& e, bool turn);
+    void player(CborWriter& w, const SimPlayer& p, bool turn, bool opponent);
+    void ball(CborWriter& w, const Ball& b, bool turn);
+    void event(CborWriter& w, const SimEvent& e, bool turn);
 
-    std::string buf_;
+    std::string buf_; // storage: the message is its first size_ bytes
+    std::size_t size_ = 0;
     bool reliable_ = false;
     std::size_t left_out_ = 0;
     std::size_t prefix_size_ = 0;

@@ -347,7 +347,7 @@ void RoomServer::send_frames() {
     for (int team = 0; team < 2 && active; ++team) {
         const auto t = static_cast<std::size_t>(team);
         const int id = seats[t];
-        const std::string& raw = writer_.write(s, ++frame_seq, team, ready, next_ready);
+        const std::string_view raw = writer_.write(s, ++frame_seq, team, ready, next_ready);
         balls_left_out += static_cast<std::int64_t>(writer_.balls_left_out());
         frame_bytes_max = std::max<std::int64_t>(frame_bytes_max, static_cast<std::int64_t>(raw.size()));
         if (!peer->has_peer(id)) continue;

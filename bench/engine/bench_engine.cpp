@@ -137,6 +137,8 @@ void BM_WholeMatch(benchmark::State& state) {
     state.counters["allocs/step"] = steps ? static_cast<double>(allocs) / steps : 0.0;
 }
 BENCHMARK(BM_WholeMatch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+// The same seeds on a fixed count, so that instruction counts of two runs compare exactly.
+BENCHMARK(BM_WholeMatch)->Name("BM_WholeMatchFixed")->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The full sample: 200 seeded matches for each official layout and computer level, all of them
 // checked (points end, the race-to score is reached, nobody inside an obstacle, balls inside the

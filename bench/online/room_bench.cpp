@@ -127,6 +127,8 @@ void BM_RoomSimulatedSecond(benchmark::State& state) {
     state.counters["largest_frame"] = static_cast<double>(room.server.frame_bytes_max);
 }
 BENCHMARK(BM_RoomSimulatedSecond)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+// The same with a fixed count, so that instruction counts of two runs compare exactly.
+BENCHMARK(BM_RoomSimulatedSecond)->Name("BM_RoomSimulatedSecondFixed")->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // One frame of a busy live point for one coach: written, deflated at a level (the point history and
 // clubs deflated once, as the room does), cut and handed over.
@@ -145,7 +147,7 @@ void BM_RoomFrame(benchmark::State& state) {
     std::int64_t seq = 0;
     for (auto _ : state) {
         ++seq;
-        const std::string& raw =
+        const std::string_view raw =
             writer.write(s, seq, static_cast<int>(seq % 2), {false, false}, {false, false});
         packer.send(sink, 1, seq, raw, false, &prefixes[seq % 2], writer.constant_prefix(),
                     writer.prefix_version());
@@ -173,6 +175,7 @@ void BM_FrameWrite(benchmark::State& state) {
     state.counters["raw_bytes"] = static_cast<double>(writer.bytes().size());
 }
 BENCHMARK(BM_FrameWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWrite)->Name("BM_FrameWriteFixed")->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
 // The simulation step alone, in live play.
 void BM_SimulationStep(benchmark::State& state) {
@@ -255,8 +258,8 @@ const std::vector<std::string>& live_frame_tails() {
                 if (i % 30 == 0) room.keep_playing();
                 if (i % 6 == 0 && room.server.sim->phase == "live") {
                     for (int team = 0; team < 2; ++team) {
-                        const std::string& raw = writer.write(*room.server.sim, ++seq, team, {}, {});
-                        out.push_back(raw.substr(writer.constant_prefix()));
+                        const std::string_view raw = writer.write(*room.server.sim, ++seq, team, {}, {});
+                        out.emplace_back(raw.substr(writer.constant_prefix()));
                     }
                 }
             }

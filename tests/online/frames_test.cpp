@@ -1,4 +1,6 @@
 // State frames: what the room writes for each coach, and how a coach's game checks and applies it.
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -97,7 +99,7 @@ struct Fixture {
     }
 };
 
-json decoded(const std::string& bytes) {
+json decoded(std::string_view bytes) {
     return NetCodec::decode(bytes);
 }
 
@@ -424,13 +426,70 @@ TEST(FrameWriter, LeavesOutTheOldestBallsPastTheCap) {
         f.sim.bullets.push_back(b);
     }
     FrameWriter writer;
-    const std::string& bytes = writer.write(f.sim, 1, 1, {}, {});
+    const std::string_view bytes = writer.write(f.sim, 1, 1, {}, {});
     EXPECT_LE(bytes.size(), FrameWriter::MAX_MESSAGE);
     ASSERT_GT(writer.balls_left_out(), 0u);
     const json balls = decoded(bytes)["state"]["bullets"];
     EXPECT_EQ(balls.size() + writer.balls_left_out(), 1500u);
     EXPECT_EQ(balls.back()["speed"], 1499.0);
     EXPECT_EQ(balls.front()["speed"], static_cast<double>(writer.balls_left_out()));
+}
+
+// The exact bytes of every frame of a seeded match, both teams, with the facts the room reads
+// beside them (constant prefix, delivery, paintballs left out), and of a frame past the cap:
+// receivers and stored matches must see the same bytes whatever the writer's inner workings.
+TEST(FrameWriter, SeededMatchBytesUnchanged) {
+    struct Digest {
+        std::uint64_t h = 1469598103934665603ull;
+        void bytes(std::string_view s) {
+            for (unsigned char c : s) {
+                h ^= c;
+                h *= 1099511628211ull;
+            }
+        }
+        void num(std::uint64_t v) { bytes(std::string_view(reinterpret_cast<const char*>(&v), sizeof v)); }
+    } d;
+    Fixture f;
+    f.sim.match_id = "5e1f0c2a9b7d4e3f8a6b1c0d2e4f6a7b"; // drawn at random by setup
+    FrameWriter writer;
+    std::int64_t seq = 0;
+    std::size_t frames = 0, bytes = 0;
+    auto write = [&](int team, const std::array<bool, 2>& ready, const std::array<bool, 2>& next) {
+        const std::string_view b = writer.write(f.sim, ++seq, team, ready, next);
+        d.bytes(b);
+        d.num(writer.constant_prefix());
+        d.num(writer.reliable() ? 1 : 0);
+        d.num(writer.balls_left_out());
+        ++frames;
+        bytes += b.size();
+    };
+    for (int i = 0; i < 60 * 300 && f.sim.phase != "match_end"; ++i) {
+        if (f.sim.phase == "prep") f.sim.phase_time = -1.0;
+        f.sim.step(1.0 / 60.0);
+        if (f.sim.phase == "point_end") {
+            f.sim.next_point();
+            install_headless_plans(f.sim);
+            f.sim.start_countdown();
+        }
+        if (i % 3 != 0) continue;
+        for (int team = 0; team < 2; ++team)
+            write(team, {i % 7 == 0, team == 1}, {false, i % 11 == 0});
+        f.sim.events.clear();
+    }
+    for (int i = 0; i < 1500; ++i) {
+        Ball b;
+        b.pos = {1.0 + (i % 30), 2.0 + 0.1 * (i % 7)};
+        b.firing_pos = {1.0, 1.0};
+        b.speed = i;
+        f.sim.bullets.push_back(b);
+    }
+    write(0, {}, {});
+    write(1, {}, {});
+    EXPECT_GT(writer.balls_left_out(), 0u);
+    if (std::getenv("VELKORA_PRINT_DIGEST"))
+        std::printf("frames %zu bytes %zu digest %016llx\n", frames, bytes, static_cast<unsigned long long>(d.h));
+    EXPECT_GT(frames, 2000u);
+    EXPECT_EQ(d.h, 0xa6b7d72cb763e063ull);
 }
 
 // A message whose first bytes were deflated once still inflates to the whole message, frame
@@ -446,7 +505,7 @@ TEST(FramePacker, ReusedPrefixGivesTheWholeMessage) {
     for (int i = 0; i < 6; ++i) {
         if (i == 3) f.sim.team_names[1] = "Autres"; // the clubs change: a new prefix
         f.sim.step(1.0 / 60.0);
-        const std::string raw = writer.write(f.sim, i + 1, i % 2, {}, {});
+        const std::string raw(writer.write(f.sim, i + 1, i % 2, {}, {}));
         ASSERT_GT(writer.constant_prefix(), 1000u);
         sink.sent.clear();
         ASSERT_TRUE(packer.send(sink, 1, i + 1, raw, true, &prefixes[i % 2], writer.constant_prefix(),
