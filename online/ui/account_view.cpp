@@ -10,6 +10,7 @@
 #include "platform/files/save_file.h"
 #include "platform/qt/canvas.h"
 #include "platform/qt/logical.h"
+#include "shell/action_tag.h"
 #include "shell/kit_panel.h"
 #include "shell/main.h"
 #include "shell/menu_button.h"
@@ -28,14 +29,11 @@ void OnlineUi::account_screen() {
     Main* g = &game_;
     MenuButton* photo = action(QStringLiteral("MA PHOTO DE CAPITAINE"), [g] { g->open("captain_image"); });
     photo->setEnabled(game_.has_opener("captain_image"));
-    // The settings belong to the club screen: shown disabled until it is installed.
-    MenuButton* settings = action(QStringLiteral("PARAMÈTRES · SON ET AFFICHAGE"), [g] {
-        if (g->has_opener("show_settings"))
-            g->open("show_settings");
-        else
-            g->show_settings();
-    });
-    settings->setEnabled(game_.has_opener("show_settings"));
+    // The settings belong to the club screen, which registers the "show_settings" action: shown
+    // disabled until it is installed.
+    MenuButton* settings =
+        action(QStringLiteral("PARAMÈTRES · SON ET AFFICHAGE"), [g] { g->show_settings(); });
+    settings->setEnabled(ActionTag::has(&game_, QStringLiteral("show_settings")));
     action(QStringLiteral("ÉQUIPES TEAM"), [g] { g->show_team_catalog("account"); }, true);
     // 3.
     if (!signed_in()) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 #include "page_fixture.h"
+#include "shell/action_tag.h"
 #include "shell/picture_view.h"
 
 namespace velkora::test {
@@ -72,8 +73,14 @@ TEST_F(OnlinePage, SigningInFromTheAccountViewSyncsAndComesBackToIt) {
     EXPECT_GE(requests("/account/save"), 1);
     // The password is nowhere but in the login request.
     EXPECT_EQ(read_all(folder / "online-session.json").find("mot-de-passe-a"), std::string::npos);
-    // Settings belong to the club screen: disabled until it is installed.
+    // Settings belong to the club screen: disabled until it registers its action, then they open.
     EXPECT_FALSE(button(QStringLiteral("PARAMÈTRES · SON ET AFFICHAGE"))->isEnabled());
+    int opened = 0;
+    ActionTag::set(game.get(), QStringLiteral("show_settings"), [&opened] { ++opened; });
+    open("account");
+    ASSERT_TRUE(button(QStringLiteral("PARAMÈTRES · SON ET AFFICHAGE"))->isEnabled());
+    ASSERT_TRUE(press(QStringLiteral("PARAMÈTRES · SON ET AFFICHAGE")));
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(OnlinePage, TheConsentStepShowsOnlyWhenTheServerAsksForIt) {
