@@ -40,4 +40,15 @@ inline RunResult run(const std::string& command) {
     return r;
 }
 
+inline bool xvfb_present() {
+    return run("command -v xvfb-run >/dev/null").exit_code == 0;
+}
+
+// The program under Xvfb on the test data folder `user`, with `args`.
+inline std::string display_command(const std::string& user, const std::string& args) {
+    return "VELKORA_TEST_DATA='" + user +
+           "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+           std::string(VELKORA_EXE) + "' " + args;
+}
+
 } // namespace velkora::test

@@ -12,10 +12,6 @@ namespace {
 
 using json = nlohmann::json;
 
-bool have_xvfb() {
-    return run("command -v xvfb-run >/dev/null").exit_code == 0;
-}
-
 RunResult run_menu(const std::filesystem::path& user, const std::string& origin, const std::filesystem::path& png) {
     return run("VELKORA_TEST_DATA='" + user.string() +
                "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" VELKORA_EXE
@@ -45,7 +41,7 @@ void expect_token_only_in_login_file(const std::filesystem::path& dir, const std
 }
 
 TEST(ProgramApi, StoredLoginStartsTheLoginStepsAndTakesThePublicName) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     ApiProcess server;
     ASSERT_TRUE(server.start());
     server.seed({{"handle", "lou"}, {"password", "mot-de-passe"}, {"displayName", "Lou des Dunes"}});
@@ -81,7 +77,7 @@ TEST(ProgramApi, StoredLoginStartsTheLoginStepsAndTakesThePublicName) {
 }
 
 TEST(ProgramApi, LoginTheServerNoLongerKnowsSignsOut) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     ApiProcess server;
     ASSERT_TRUE(server.start());
     const std::string token = "ffffeeeeddddccccbbbbaaaa99998888ffffeeeeddddccccbbbbaaaa99998888";
@@ -111,7 +107,7 @@ TEST(ProgramApi, LoginTheServerNoLongerKnowsSignsOut) {
 }
 
 TEST(ProgramApi, RefusedOriginKeepsTheBuildsOrigin) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     ApiProcess server;
     ASSERT_TRUE(server.start());
     const auto user = fresh_dir("api-refused");

@@ -13,10 +13,6 @@
 namespace velkora::test {
 namespace {
 
-bool have_xvfb() {
-    return run("command -v xvfb-run >/dev/null").exit_code == 0;
-}
-
 struct Shot {
     RunResult run;
     QImage image;
@@ -26,9 +22,7 @@ Shot capture(const std::string& mode) {
     const auto dir = fresh_dir(mode);
     const auto png = dir / (mode + ".png");
     Shot s;
-    s.run = run("VELKORA_TEST_DATA='" + dir.string() +
-                "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                std::string(VELKORA_EXE) + "' --qa=" + mode + " --capture='" + png.string() + "'");
+    s.run = run(display_command(dir.string(), "--qa=" + mode + " --capture='" + png.string() + "'"));
     s.image = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
     std::filesystem::remove_all(dir);
     return s;
@@ -59,7 +53,7 @@ bool turf(const QColor& c) {
 }
 
 TEST(ProgramArtLab, FieldAndCloseViewsDrawTheirWorldAndListTheClips) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     std::ifstream in(std::string(VELKORA_SOURCE_DIR) + "/tools/athlete_contract.json");
     const nlohmann::json contract = nlohmann::json::parse(in, nullptr, false);
     ASSERT_TRUE(contract.contains("clips"));

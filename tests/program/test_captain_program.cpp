@@ -12,10 +12,6 @@
 namespace velkora::test {
 namespace {
 
-bool xvfb_present() {
-    return run("command -v xvfb-run >/dev/null").exit_code == 0;
-}
-
 bool close_to(QRgb pixel, QColor expected, int tolerance = 16) {
     const QColor c(pixel);
     return std::abs(c.red() - expected.red()) <= tolerance &&
@@ -31,9 +27,7 @@ struct Shot {
 Shot capture(const std::filesystem::path& user, const std::string& mode) {
     const auto png = user / (mode + ".png");
     Shot s;
-    s.run = run("VELKORA_TEST_DATA='" + user.string() +
-                "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                std::string(VELKORA_EXE) + "' --qa=" + mode + " --capture='" + png.string() + "'");
+    s.run = run(display_command(user.string(), "--qa=" + mode + " --capture='" + png.string() + "'"));
     s.image = QImage(QString::fromStdString(png.string()));
     return s;
 }

@@ -19,10 +19,6 @@ namespace {
 using json = nlohmann::json;
 namespace fs = std::filesystem;
 
-bool have_xvfb() {
-    return run("command -v xvfb-run >/dev/null").exit_code == 0;
-}
-
 std::string program(const fs::path& user, const std::string& origin, const std::string& args) {
     return "VELKORA_TEST_DATA='" + user.string() + "' XDG_DATA_HOME='" + (user / "xdg").string() +
            "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" VELKORA_EXE
@@ -36,7 +32,7 @@ void keep_capture(const fs::path& png, const std::string& name) {
 }
 
 TEST(ProgramCloud, TheAccountsClubComesHomeAndAGrantIsPaidOnce) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     ApiProcess server;
     ASSERT_TRUE(server.start());
     server.seed({{"handle", "sam"}, {"password", "mot-de-passe"}, {"consent", true}});
@@ -99,7 +95,7 @@ TEST(ProgramCloud, TheAccountsClubComesHomeAndAGrantIsPaidOnce) {
 }
 
 TEST(ProgramCloud, StartUpDownloadsAreCachedForAnOfflineStart) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     ApiProcess server;
     ASSERT_TRUE(server.start());
     const auto user = fresh_dir("downloads-program");

@@ -14,10 +14,6 @@ namespace {
 
 using json = nlohmann::json;
 
-bool have_xvfb() {
-    return run("command -v xvfb-run >/dev/null").exit_code == 0;
-}
-
 RunResult run_game(const std::filesystem::path& user, const std::string& origin, const std::string& mode,
                    const std::filesystem::path& png) {
     return run("VELKORA_TEST_DATA='" + user.string() +
@@ -40,7 +36,7 @@ bool near(QRgb pixel, QColor expected, int tolerance = 10) {
 }
 
 TEST(ProgramOnline, HomeEntriesOpenTheOnlinePage) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     ApiProcess server;
     ASSERT_TRUE(server.start());
     const auto dir = fresh_dir("online-home");
@@ -63,7 +59,7 @@ TEST(ProgramOnline, HomeEntriesOpenTheOnlinePage) {
 }
 
 TEST(ProgramOnline, TwoFriendsPlayALivePointFromTheMenus) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     const auto dir = fresh_dir("online-match");
     ApiProcess server;
     ASSERT_TRUE(server.start({}, {"--room-program", VELKORA_EXE, "--room-data", (dir / "rooms").string(),

@@ -15,16 +15,6 @@
 namespace velkora::test {
 namespace {
 
-bool xvfb_present() {
-    return run("command -v xvfb-run >/dev/null").exit_code == 0;
-}
-
-std::string display_command(const std::string& user, const std::string& args) {
-    return "VELKORA_TEST_DATA='" + user +
-           "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-           std::string(VELKORA_EXE) + "' " + args;
-}
-
 bool near(QRgb pixel, QColor expected, int tolerance = 12) {
     const QColor c(pixel);
     return std::abs(c.red() - expected.red()) <= tolerance &&

@@ -8,10 +8,6 @@
 namespace velkora::test {
 namespace {
 
-bool have_xvfb() {
-    return run("command -v xvfb-run >/dev/null").exit_code == 0;
-}
-
 std::string under_display(const std::string& user, const std::string& args,
                           const std::string& exe = VELKORA_EXE) {
     return "VELKORA_TEST_DATA='" + user +
@@ -31,7 +27,7 @@ std::pair<int, int> png_size(const std::filesystem::path& p) {
 }
 
 TEST(ProgramShell, StartsToTheHomePageAndCapturesIt) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     const auto dir = fresh_dir("shell");
     const auto png = dir / "menu.png";
     const RunResult r = run(under_display(dir.string(), "--qa=menu --capture='" + png.string() + "'"));
@@ -46,7 +42,7 @@ TEST(ProgramShell, StartsToTheHomePageAndCapturesIt) {
 }
 
 TEST(ProgramShell, DamagedPreferencesNeverStopTheStart) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     for (const char* text :
          {"{\"volume\": ", "[1, 2, 3]", "{\"volume\": 7, \"level\": \"x\", \"profile\": []}",
           "{\"layout\": 1e308, \"profile\": {\"wins\": -3}}"}) {
@@ -62,7 +58,7 @@ TEST(ProgramShell, DamagedPreferencesNeverStopTheStart) {
 }
 
 TEST(ProgramShell, BrokenInstallCapturesTheErrorPageAndFails) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     const auto dir = fresh_dir("broken");
     const auto user = fresh_dir("broken-user");
     const auto exe = install_copy(dir);

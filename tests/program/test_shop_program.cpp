@@ -21,9 +21,7 @@ Shot capture(const std::string& mode) {
     const auto dir = fresh_dir("shop-" + mode);
     const auto png = dir / (mode + ".png");
     Shot s;
-    s.run = run("VELKORA_TEST_DATA='" + dir.string() +
-                "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                std::string(VELKORA_EXE) + "' --qa=" + mode + " --capture='" + png.string() + "'");
+    s.run = run(display_command(dir.string(), "--qa=" + mode + " --capture='" + png.string() + "'"));
     s.image = QImage(QString::fromStdString(png.string()));
     std::filesystem::remove_all(dir);
     return s;

@@ -6,12 +6,8 @@
 namespace velkora::test {
 namespace {
 
-bool have_xvfb() {
-    return run("command -v xvfb-run >/dev/null").exit_code == 0;
-}
-
 TEST(ProgramTutorial, BothModesCaptureTheirStep) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     const struct {
         const char* mode;
         const char* phase;

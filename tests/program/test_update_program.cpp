@@ -16,10 +16,6 @@ namespace {
 
 using json = nlohmann::json;
 
-bool have_xvfb() {
-    return run("command -v xvfb-run >/dev/null").exit_code == 0;
-}
-
 std::string sign(const std::string& message) {
     std::string seed_text = read_all(std::filesystem::path(VELKORA_SOURCE_DIR) / "tests/release_keys/test-release.seed");
     const std::string seed = crypto::base64_decode(seed_text, crypto_sign_SEEDBYTES);
@@ -32,7 +28,7 @@ std::string sign(const std::string& message) {
 class UpdateProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
         site = fresh_dir("update-site");
         std::filesystem::create_directories(site / "downloads");
         std::mt19937 g(3);

@@ -10,10 +10,6 @@
 namespace velkora::test {
 namespace {
 
-bool have_xvfb() {
-    return run("command -v xvfb-run >/dev/null").exit_code == 0;
-}
-
 struct Shot {
     RunResult run;
     QImage image;
@@ -24,9 +20,7 @@ Shot capture(const std::string& mode) {
     const auto dir = fresh_dir("workshop-" + name);
     const auto png = dir / (name + ".png");
     Shot s;
-    s.run = run("VELKORA_TEST_DATA='" + dir.string() +
-                "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                std::string(VELKORA_EXE) + "' --qa=" + mode + " --capture='" + png.string() + "'");
+    s.run = run(display_command(dir.string(), "--qa=" + mode + " --capture='" + png.string() + "'"));
     s.image = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
     std::filesystem::remove_all(dir);
     return s;
@@ -48,7 +42,7 @@ double share(const QImage& image, QRect r, QColor colour, int tolerance = 30) {
 }
 
 TEST(ProgramWorkshop, TestModesDrawThePageThePreviewAndTheQuestion) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     const QColor turf(0x21, 0x4f, 0x42), band(0x28, 0x5a, 0x48);
     for (const char* mode : {"workshop", "workshop-3d", "workshop-leave"}) {
         SCOPED_TRACE(mode);
@@ -79,7 +73,7 @@ TEST(ProgramWorkshop, TestModesDrawThePageThePreviewAndTheQuestion) {
 }
 
 TEST(ProgramWorkshop, ImportAndFramingModesReadTheDrawnPlans) {
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string plans = std::string(VELKORA_SOURCE_DIR) + "/tests/workshop/plans/";
     const QColor turf(0x21, 0x4f, 0x42), band(0x28, 0x5a, 0x48);
     {
