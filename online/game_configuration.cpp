@@ -39,6 +39,7 @@ bool GameConfiguration::apply(const json& configuration) {
     Ravu& club = *host_.club;
     // 1. The merged catalogue.
     club.catalogue = RemoteCatalogue::catalogue_defaults(configuration["catalogue"], seed_);
+    club.catalogue_in_force = club.catalogue;
     // 2. Free cosmetics up to the club's XP (in memory; the next save keeps them).
     const json& xp_value = club.state.contains("xp") ? club.state["xp"] : json();
     const double xp = xp_value.is_number() ? xp_value.get<double>() : 0;

@@ -222,6 +222,11 @@ void Online::upload_save(Result done) {
 }
 
 json Online::ravu_packet(Ravu& club, MatchData& data, int level) {
+    if (host.guard_poll) host.guard_poll();
+    return club_packet(club, data, level);
+}
+
+json Online::club_packet(Ravu& club, MatchData& data, int level) {
     if (!club.apply(data, level)) return json::object();
     json ids = json::array();
     json names = json::object();

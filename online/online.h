@@ -68,6 +68,7 @@ public:
         // the sign-out answer.
         std::function<void()> guard_reset;
         std::function<void(const json& answer)> guard_answer;
+        std::function<void()> guard_poll; // the guard polls the club catalogue at its next frame
         std::function<bool()> terms_accepted; // the terms file holds the current version
         std::function<void(const std::string&)> toast;
         std::function<void()> club_changed; // rebuild the club screen when it is open
@@ -110,10 +111,12 @@ public:
     // Milliseconds of the monotonic clock.
     static std::int64_t now_ms();
 
-    // The club sent with "/rooms/invite" and "/rooms/accept" (AccountRavuPacket): the club fills
-    // `data` for a match at `level` first. An empty object when it cannot (the club's `error` says
-    // why).
-    static json ravu_packet(Ravu& club, MatchData& data, int level);
+    // The club sent with "/rooms/invite" and "/rooms/accept" (AccountRavuPacket): the guard is made
+    // to poll, then the club fills `data` for a match at `level`. An empty object when it cannot
+    // (the club's `error` says why).
+    json ravu_packet(Ravu& club, MatchData& data, int level);
+    // The packet alone, without the guard's poll.
+    static json club_packet(Ravu& club, MatchData& data, int level);
 
     // Calls and login steps under way (a test capture waits for them).
     int busy() const;

@@ -122,6 +122,7 @@ void Ravu::setup(const std::string& file_path) {
     catalogue_errors.clear();
 
     catalogue = Catalogue::read_packed(&catalogue_errors);
+    catalogue_in_force = nullptr;
     if (!path.empty()) {
         std::string text;
         const fs::path cache = fs::path(path).parent_path() / RemoteCatalogue::CACHE;
@@ -130,7 +131,10 @@ void Ravu::setup(const std::string& file_path) {
             if (!remote.is_discarded() && RemoteCatalogue::valid(remote)) {
                 // The merged catalogue must hold what the packed one holds for the club.
                 json merged = RemoteCatalogue::catalogue_defaults(remote["catalogue"], catalogue);
-                if (Catalogue::check(merged).empty()) catalogue = std::move(merged);
+                if (Catalogue::check(merged).empty()) {
+                    catalogue = std::move(merged);
+                    catalogue_in_force = catalogue;
+                }
             }
         }
     }

@@ -38,6 +38,9 @@ public:
     static const std::array<const char*, 35> TEAM_FIELDS;
 
     json catalogue = json::object();          // players, starter, cosmetics
+    // The remote configuration's merged catalogue as it was put in force (null: the packed one).
+    // A room's fingerprint covers it.
+    json catalogue_in_force;
     json players = json::object();            // player id -> EffectivePlayer
     json state = json::object();              // RavuState
     std::string path;                         // "ravu.json"; empty for a club that never touches a file

@@ -26,6 +26,9 @@ void Main::bind_online_services() {
         h.guard_answer = [this](const json& answer) {
             if (online->guard) online->guard->apply_catalog(answer);
         };
+        h.guard_poll = [this] {
+            if (online->guard) online->guard->elapsed = 60;
+        };
         h.terms_accepted = [] { return GameTerms::accepted(); };
         h.toast = [this](const std::string& text) { toast(text); };
         h.club_changed = [this] {

@@ -32,6 +32,8 @@ public:
         return false;
     }
 
+    // The player and cosmetic catalogue in force for the next join's fingerprint (null: the packed one).
+    virtual void set_catalogue_in_force(const nlohmann::json& /*catalogue*/) {}
     // Joins a room as its guest; false with `failure()` set when the join failed at once.
     virtual bool join(const MatchData& /*data*/, const std::string& /*address*/, const std::string& /*ticket*/,
                       int /*port*/) {

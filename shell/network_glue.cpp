@@ -70,7 +70,8 @@ void Main::join_online_room(const json& room) {
     net = net_factory ? net_factory() : std::make_unique<NetworkPort>();
     const json id = room.value("room", json(""));
     network_room_id = id.is_string() ? id.get<std::string>() : id.dump();
-    // 5.
+    // 5. The room compares fingerprints that cover a downloaded catalogue.
+    net->set_catalogue_in_force(ravu.catalogue_in_force);
     if (!net->join(data, room["address"].get<std::string>(), room["ticket"].get<std::string>(), port)) {
         network_error(net->failure().empty() ? std::string(Network::TEXT_BAD_INVITATION) : net->failure());
         return;

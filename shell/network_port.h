@@ -21,6 +21,7 @@ public:
     bool command(const std::string& kind, int slot, const nlohmann::json& value) override {
         return net_->command(kind, slot, value);
     }
+    void set_catalogue_in_force(const nlohmann::json& catalogue) override { net_->catalogue_in_force = catalogue; }
     bool join(const MatchData& data, const std::string& address, const std::string& ticket, int port) override {
         return net_->join(data, address, ticket, port) == Network::JOIN_OK;
     }

@@ -27,7 +27,8 @@ void OnlineUi::invite(const json& friend_id) {
         set_status(QString::fromUtf8(BAD_LAYOUT));
         return;
     }
-    const json packet = Online::ravu_packet(game_.ravu, game_.data, game_.level);
+    const json packet = client_ ? client_->ravu_packet(game_.ravu, game_.data, game_.level)
+                                : Online::club_packet(game_.ravu, game_.data, game_.level);
     if (!packet.is_object() || packet.empty()) {
         set_status(QString::fromStdString(game_.ravu.error.empty() ? LINEUP : game_.ravu.error));
         return;
@@ -54,7 +55,8 @@ void OnlineUi::accept_room(const std::string& room) {
         set_status(QString::fromUtf8(LINEUP));
         return;
     }
-    const json packet = Online::ravu_packet(game_.ravu, game_.data, game_.level);
+    const json packet = client_ ? client_->ravu_packet(game_.ravu, game_.data, game_.level)
+                                : Online::club_packet(game_.ravu, game_.data, game_.level);
     if (!packet.is_object() || packet.empty()) {
         set_status(QString::fromStdString(game_.ravu.error.empty() ? LINEUP : game_.ravu.error));
         return;

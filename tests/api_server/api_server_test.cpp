@@ -317,8 +317,20 @@ TEST_F(ApiServerTest, AcceptedRoomRunsARoomServerUntilItIsClosed) {
                         jo)
                   .status,
               404); // only the guest accepts
-    ASSERT_EQ(rooms.api("POST", "/rooms/accept", {{"room", room}, {"transports", {"enet", "wss"}}, {"ravu", club(2, "Les Rouges")}},
-                        kim)
+    // A club with a player the room's catalogue does not hold opens no room.
+    json stranger = club(2, "Les Rouges");
+    stranger["ids"][3] = "j_inconnu";
+    EXPECT_EQ(rooms.api("POST", "/rooms/accept", {{"room", room}, {"transports", {"enet", "wss"}}, {"ravu", stranger}}, kim)
+                  .status,
+              400);
+    // The players' records come from the catalogue by id, whatever the packet carries.
+    json forged = club(2, "Les Rouges");
+    forged["players"] = json::array();
+    for (const json& id : forged["ids"])
+        forged["players"].push_back({{"id", id}, {"nom", "Faux"}, {"poste", "Fond"}, {"vitesse", 100}, {"precision", 100}});
+    forged["names"] = {{forged["ids"][0].get<std::string>(), {{"nom", "Faux"}, {"poste", "Fond"}}}};
+    forged["training"] = {{forged["ids"][0].get<std::string>(), {{"vitesse", 40}}}};
+    ASSERT_EQ(rooms.api("POST", "/rooms/accept", {{"room", room}, {"transports", {"enet", "wss"}}, {"ravu", forged}}, kim)
                   .status,
               200);
 
@@ -338,6 +350,23 @@ TEST_F(ApiServerTest, AcceptedRoomRunsARoomServerUntilItIsClosed) {
         EXPECT_EQ(record["players"][static_cast<std::size_t>(team)]["ticket_hash"], hash);
     }
     EXPECT_NE(tickets[0], tickets[1]);
+    const json served =
+        json::parse(read_all(std::filesystem::path(VELKORA_SOURCE_DIR) / "tests/api_server/fixtures/configuration.json"));
+    for (int team = 0; team < 2; ++team) {
+        SCOPED_TRACE(team);
+        const json& seat = record["players"][static_cast<std::size_t>(team)]["ravu"];
+        EXPECT_EQ(seat["ids"], club(2 * team, "").at("ids"));
+        EXPECT_EQ(seat["name"], team == 0 ? "Les Bleus" : "Les Rouges");
+        ASSERT_EQ(seat["players"].size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            json expected;
+            for (const json& p : served["catalogue"]["players"])
+                if (p["id"] == seat["ids"][i]) expected = p;
+            EXPECT_EQ(seat["players"][i], expected) << i;
+        }
+        EXPECT_FALSE(seat.contains("names"));
+        EXPECT_FALSE(seat.contains("training"));
+    }
     EXPECT_EQ(record["transport"], "wss");
     EXPECT_EQ(record["race_to"], 2);
     // The catalogue of the configuration the server hands out, which the room starts with.

@@ -31,11 +31,30 @@ int free_port(bool tcp) {
     return s.localPort();
 }
 
-// The seat's club as the room file takes it.
-json seat_club(const json& ravu) {
+// Player id -> record of a catalogue's `players`.
+json players_by_id(const json& catalogue) {
+    json out = json::object();
+    if (!catalogue.is_object() || !catalogue.contains("players") || !catalogue["players"].is_array()) return out;
+    for (const json& p : catalogue["players"])
+        if (p.is_object() && p.contains("id") && p["id"].is_string()) out[p["id"].get<std::string>()] = p;
+    return out;
+}
+
+// The seat's club as the room file takes it: the packet's ids, name and outfit, and the five
+// player records of the room's catalogue for those ids. Nothing of the packet's players, names or
+// training is taken over. Null when an id is not in the catalogue.
+json seat_club(const json& ravu, const json& players) {
+    if (!ravu.is_object() || !ravu.contains("ids") || !ravu["ids"].is_array() || ravu["ids"].size() != 5)
+        return nullptr;
     json out = json::object();
     for (const char* k : {"ids", "name", "outfit"})
-        if (ravu.is_object() && ravu.contains(k)) out[k] = ravu[k];
+        if (ravu.contains(k)) out[k] = ravu[k];
+    json records = json::array();
+    for (const json& id : ravu["ids"]) {
+        if (!id.is_string() || !players.contains(id.get<std::string>())) return nullptr;
+        records.push_back(players[id.get<std::string>()]);
+    }
+    out["players"] = records;
     return out;
 }
 
@@ -60,14 +79,27 @@ Reply ApiServer::open_room(const QString& room, const json& row, const json& gue
     RoomRun run;
     run.websocket = row.value("transport", "") == "wss";
     run.port = free_port(run.websocket);
+    // The room resolves clubs against the catalogue of the configuration this server hands out, or
+    // the packed one.
+    const json configuration = read_fixture(QStringLiteral("configuration.json"));
+    const bool served = !options_.room_packed_catalogue && configuration.is_object() &&
+                        configuration.contains("catalogue") && configuration["catalogue"].is_object();
+    json packed;
+    if (!served) {
+        QFile f(QDir(options_.game_data_dir).filePath(QStringLiteral("catalogue.json")));
+        if (f.open(QIODevice::ReadOnly)) packed = json::parse(f.readAll().toStdString(), nullptr, false);
+    }
+    const json players = players_by_id(served ? configuration["catalogue"] : packed);
     json seats = json::array();
     const json clubs[2] = {json::parse(row.value("host_ravu", "{}"), nullptr, false), guest_ravu};
     for (int team = 0; team < 2; ++team) {
+        const json club = seat_club(clubs[team], players);
+        if (club.is_null()) return error_reply(400, "Club invalide : joueur inconnu du catalogue.");
         run.tickets[team] = ApiStore::random_hex(16); // 128 bits
         // The room file holds only the tickets' digests.
         seats.push_back({{"team", team},
                          {"ticket_hash", ApiStore::digest(run.tickets[team]).toStdString()},
-                         {"ravu", seat_club(clubs[team])}});
+                         {"ravu", club}});
     }
     json file = {{"layout", json::parse(row.value("layout", "{}"), nullptr, false)},
                  {"players", seats},
@@ -75,10 +107,7 @@ Reply ApiServer::open_room(const QString& room, const json& row, const json& gue
                  {"billes_comptees", row.value("counted", 0) != 0},
                  {"transport", run.websocket ? "wss" : "enet"},
                  {"port", run.port}};
-    // The room resolves clubs against the catalogue of the configuration this server hands out.
-    const json configuration = read_fixture(QStringLiteral("configuration.json"));
-    if (!options_.room_packed_catalogue && configuration.is_object() && configuration.contains("catalogue"))
-        file["catalogue"] = configuration["catalogue"];
+    if (served) file["catalogue"] = configuration["catalogue"];
     const QString dir = QDir(options_.data_dir).filePath(QStringLiteral("rooms"));
     QDir().mkpath(dir);
     run.file = QDir(dir).filePath(room + QStringLiteral(".json"));

@@ -22,9 +22,14 @@ TEST(RavuPacket, CarriesTheFilledSquadAndTheClubsOwnRecords) {
     club.state["career"]["league"] = 2;
     club.state["name"] = "LES LIÉS";
 
+    // Building the packet makes the linked-club guard poll, first.
+    Online client;
+    int polls = 0;
+    client.host.guard_poll = [&] { ++polls; };
     MatchData data;
-    const json p = Online::ravu_packet(club, data, 1);
+    const json p = client.ravu_packet(club, data, 1);
     ASSERT_FALSE(p.empty()) << club.error;
+    EXPECT_EQ(polls, 1);
     EXPECT_EQ(p["ids"], json(std::vector<std::string>(lineup.begin(), lineup.begin() + 5)));
     EXPECT_EQ(p["name"], "LES LIÉS");
     EXPECT_EQ(p["outfit"], data.outfit);
@@ -42,9 +47,10 @@ TEST(RavuPacket, CarriesTheFilledSquadAndTheClubsOwnRecords) {
     EXPECT_EQ(p["training"][lineup[0]], json::object());
     EXPECT_FALSE(p["training"].contains("pas-dans-la-ligne"));
 
-    // A club whose lineup is not ready gives no packet.
+    // A club whose lineup is not ready gives no packet; the guard polls all the same.
     club.state["squad"] = json::array();
-    EXPECT_TRUE(Online::ravu_packet(club, data, 1).empty());
+    EXPECT_TRUE(client.ravu_packet(club, data, 1).empty());
+    EXPECT_EQ(polls, 2);
     set_packed_dir({});
 }
 

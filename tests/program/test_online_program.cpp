@@ -63,7 +63,7 @@ TEST(ProgramOnline, TwoFriendsPlayALivePointFromTheMenus) {
     const auto dir = fresh_dir("online-match");
     ApiProcess server;
     ASSERT_TRUE(server.start({}, {"--room-program", VELKORA_EXE, "--room-data", (dir / "rooms").string(),
-                                  "--room-transport", "enet", "--room-packed-catalogue"}));
+                                  "--room-transport", "enet"}));
     std::filesystem::create_directories(dir / "rooms");
     const json made = server.control(
         "seed", {{"accounts",
@@ -76,6 +76,12 @@ TEST(ProgramOnline, TwoFriendsPlayALivePointFromTheMenus) {
     std::filesystem::create_directories(b);
     sign_in(server, a, "alice", "mot-de-passe-a", made["accounts"][0]["id"]);
     sign_in(server, b, "bob", "mot-de-passe-b", made["accounts"][1]["id"]);
+    // Both games downloaded the server's configuration at an earlier start: its catalogue is in
+    // force, as it is in the room.
+    const std::string configuration = server.api("GET", "/configuration").body;
+    ASSERT_NE(configuration.find("\"catalogue\""), std::string::npos);
+    for (const auto& user : {a, b})
+        std::ofstream(user / "game-configuration.json", std::ios::binary) << configuration;
     const std::string a_live = (dir / "a-live.png").string(), b_live = (dir / "b-live.png").string();
 
     // A invites from MES AMIS, then waits for the room; B accepts from JOUER → DÉFIER UN AMI. Both
