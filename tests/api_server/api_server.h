@@ -42,7 +42,6 @@ struct Options {
     QString room_program;
     QString room_data_dir; // VELKORA_TEST_DATA of the rooms (loopback sockets)
     QString room_transport; // "enet": every room uses ENet, whatever the invitation asked
-    bool room_packed_catalogue = false; // room files carry no catalogue: the rooms use the packed one
     bool control = false;
     QString release_dir; // "release.json", "release.json.sig" and "downloads/" of the game site
 };

@@ -80,10 +80,10 @@ Reply ApiServer::open_room(const QString& room, const json& row, const json& gue
     run.websocket = row.value("transport", "") == "wss";
     run.port = free_port(run.websocket);
     // The room resolves clubs against the catalogue of the configuration this server hands out, or
-    // the packed one.
+    // the packed one when it hands out none.
     const json configuration = read_fixture(QStringLiteral("configuration.json"));
-    const bool served = !options_.room_packed_catalogue && configuration.is_object() &&
-                        configuration.contains("catalogue") && configuration["catalogue"].is_object();
+    const bool served = configuration.is_object() && configuration.contains("catalogue") &&
+                        configuration["catalogue"].is_object();
     json packed;
     if (!served) {
         QFile f(QDir(options_.game_data_dir).filePath(QStringLiteral("catalogue.json")));
