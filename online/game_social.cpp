@@ -68,12 +68,21 @@ std::filesystem::path GameSocial::pending_path() const {
     return std::filesystem::path(client_->file).parent_path() / PENDING_FILE;
 }
 
-void GameSocial::setup(Online* client, const std::string& friend_link) {
+void GameSocial::setup(Online* client, const std::vector<std::string>& friend_links) {
     client_ = client;
     const auto path = pending_path();
     std::string text;
     if (!path.empty() && files::read_text(path, text, 4096)) pending = link_code(text);
-    if (!friend_link.empty()) receive(friend_link);
+    for (const std::string& link : friend_links)
+        receive(link);
+}
+
+bool GameSocial::hand_over(const std::filesystem::path& folder, const std::vector<std::string>& links) {
+    std::string code;
+    for (const std::string& link : links)
+        if (std::string c = link_code(link); !c.empty()) code = std::move(c);
+    // Through a temporary file and a rename: the running game reads it twice a second.
+    return !code.empty() && files::replace_file(folder / PENDING_FILE, code);
 }
 
 void GameSocial::receive(const std::string& value) {
@@ -97,6 +106,7 @@ void GameSocial::persist() {
 
 bool GameSocial::share(const std::string& url) {
     if (link_code(url).empty()) return false;
+    if (bridge) return bridge->share(url) == "shared";
     if (clipboard) clipboard(url);
     return false;
 }
@@ -119,6 +129,52 @@ void GameSocial::accept_pending(std::function<void(const json&)> done) {
         }
         if (done) done(r);
     }, this);
+}
+
+bool GameSocial::signed_in() const {
+    return client_ && !client_->token.empty();
+}
+
+void GameSocial::intake() {
+    if (bridge) {
+        const std::string link = bridge->take_link();
+        if (!link.empty()) receive(link);
+        return;
+    }
+#if !defined(__ANDROID__)
+    // A second start hands its link over through the pending file.
+    const auto path = pending_path();
+    std::string text;
+    if (path.empty() || !files::read_text(path, text, 4096)) return;
+    const std::string code = link_code(text);
+    if (!code.empty() && code != pending) receive(code);
+#endif
+}
+
+void GameSocial::tick(double dt) {
+    // 1.
+    native_elapsed += dt;
+    if (native_elapsed >= INTAKE_S) {
+        native_elapsed = 0;
+        intake();
+    }
+    // 2. Signed out, the time keeps adding up: the first ping follows the sign-in at once.
+    elapsed += dt;
+    if (elapsed >= PRESENCE_S && signed_in()) {
+        elapsed = 0;
+        client_->request("/presence", json::object(), [](const json&) {}, this);
+    }
+    // 3.
+    if (pending.empty() || notified) return;
+    if ((host.match_exists && host.match_exists()) || (host.modal_open && host.modal_open())) return;
+    if (host.page_open && host.page_open()) {
+        if (!signed_in() || !host.page_free || !host.page_free()) return;
+        notified = true;
+        if (host.page_refresh) host.page_refresh();
+    } else {
+        notified = true;
+        if (host.show_online) host.show_online();
+    }
 }
 
 } // namespace velkora

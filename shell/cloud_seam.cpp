@@ -42,6 +42,11 @@ void Main::bind_online_services() {
     d.counted = [this] { return match_counted; };
     d.current = [this](const Simulation* s) { return sim && s && sim->simulation() == s; };
     d.toast = [this](const std::string& text) { toast(text); };
+    GameSocial::Host& f = online->social_host;
+    f.match_exists = [this] { return sim != nullptr; };
+    f.modal_open = [this] { return modal != nullptr; };
+    f.page_open = [this] { return online_ui != nullptr; };
+    f.show_online = [this] { show_online(); };
     online->portraits = [this] { refresh_portraits(); };
     GameConfiguration::Host& c = online->configuration_host;
     c.club = &ravu;

@@ -9,6 +9,7 @@ struct CommandLine {
     std::string qa_mode;      // "--qa="
     std::string capture_path; // "--capture="
     std::string friend_link;  // "--friend="
+    std::vector<std::string> friend_links; // every "--friend=" value, in order
     std::string room_path;    // "--room="
     std::string api_origin;   // "--api-origin="
     bool api_origin_given = false;

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLockFile>
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
@@ -118,6 +119,10 @@ void Main::apply_theme() {
 bool Main::start() {
     if (started_) return !data_failed_;
     started_ = true;
+    if (hand_over_to_running_game()) {
+        quit(0);
+        return false;
+    }
     // 1. Diagnostic marker.
     // The graphics adapter's name is asked only where the marker is printed.
     if (Diagnostics::enabled())
@@ -190,7 +195,7 @@ bool Main::start() {
     if (online->guard) online->guard->setup(online->client, &ravu, [this] { refresh_portraits(); });
     bind_online_services();
     online->setup_playtime(folder, qa_mode.empty() && !test_data);
-    online->setup_social(CommandLine::parse(options_.args).friend_link);
+    online->setup_social(CommandLine::parse(options_.args).friend_links);
     online->setup_liveops(folder, qa_mode.empty() && !test_data);
     // 16.
     reload_layouts();
@@ -211,6 +216,22 @@ bool Main::start() {
     }
     // 21.
     if (!qa_mode.empty()) run_test_mode();
+    return true;
+}
+
+bool Main::hand_over_to_running_game() {
+    const auto folder = Storage::folder();
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString((folder / LOCK_FILE).string()));
+    // Stale only when its process is gone: a game may run for days.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        instance_lock_ = std::move(lock);
+        return false;
+    }
+    // A second start without a link, or a folder where no lock can be made, runs as before.
+    const CommandLine cl = CommandLine::parse(options_.args);
+    if (cl.friend_links.empty() || lock->error() != QLockFile::LockFailedError) return false;
+    GameSocial::hand_over(folder, cl.friend_links);
     return true;
 }
 
@@ -279,6 +300,7 @@ void Main::on_frame(double dt) {
     if (online && online->client && !data_failed_) online->client->tick(dt);
     if (online && online->playtime && !data_failed_) online->playtime->tick(dt);
     if (online && online->liveops && !data_failed_) online->liveops->tick(dt);
+    if (online && online->social && !data_failed_) online->social->tick(dt);
     if (data_failed_) {
         if ((!qa_mode.empty() || !capture_path.empty()) && !captured && ++qa_frames >= 3) {
             captured = true;

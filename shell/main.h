@@ -37,6 +37,7 @@
 
 class QLabel;
 class QKeyEvent;
+class QLockFile;
 class QWidget;
 
 namespace velkora {
@@ -82,7 +83,12 @@ public:
     explicit Main(Options options);
     ~Main() override;
 
-    // The start-up sequence; false when the data files failed (the error page is shown).
+    // The lock file of the data folder, held while the game runs on it.
+    static constexpr const char* LOCK_FILE = "velkora-ravu.lock";
+
+    // The start-up sequence; false when the data files failed (the error page is shown), or when
+    // the game already runs on this data folder and a friend link was handed over to it (the
+    // program then exits with 0).
     bool start();
     bool data_failed() const { return data_failed_; }
 
@@ -366,6 +372,8 @@ private:
     void apply_theme();
     void show_startup_error();
     void read_switches();
+    // True when another game holds the data folder and a --friend= start gave its link to it.
+    bool hand_over_to_running_game();
     void run_test_mode();
     void count_capture_frame();
     // True when the capture was started because the run timed out.
@@ -384,6 +392,7 @@ private:
     bool quit_requested_ = false;
     int exit_code_ = 0;
     Callback setup_done_;
+    std::unique_ptr<QLockFile> instance_lock_;
 };
 
 } // namespace velkora

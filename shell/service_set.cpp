@@ -43,12 +43,16 @@ void ServiceSet::setup_playtime(const std::filesystem::path& folder, bool measur
     started.push_back("playtime");
 }
 
-void ServiceSet::setup_social(const std::string& friend_link) {
+void ServiceSet::setup_social(const std::vector<std::string>& friend_links) {
     if (!social) social = new GameSocial(owner);
+    social->host = social_host;
+#if defined(__ANDROID__)
+    if (!social->bridge) social->bridge = make_game_social_bridge();
+#endif
     social->clipboard = [](const std::string& text) {
         if (auto* clip = QGuiApplication::clipboard()) clip->setText(QString::fromStdString(text));
     };
-    social->setup(client, friend_link);
+    social->setup(client, friend_links);
     started.push_back("social");
 }
 

@@ -29,7 +29,8 @@ public:
     virtual ~ServiceSet() = default;
     virtual void setup_online(const std::filesystem::path& folder);
     virtual void setup_playtime(const std::filesystem::path& folder, bool measure);
-    virtual void setup_social(const std::string& friend_link);
+    // The friend links service with every --friend= value, bound to `social_host`.
+    virtual void setup_social(const std::vector<std::string>& friend_links);
     // The live-ops controller with its queue in `folder`, bound to `liveops_host`.
     virtual void setup_liveops(const std::filesystem::path& folder, bool enabled);
     virtual void setup_configuration();
@@ -55,8 +56,9 @@ public:
     // The play-time counter (`playtime` of the design), made by setup_playtime as a child of
     // `owner`; it follows the application's state (focus, pause and resume).
     QPointer<Playtime> playtime;
-    // The friend links service, made by setup_social.
+    // The friend links service, made by setup_social as a child of `owner`.
     QPointer<GameSocial> social;
+    GameSocial::Host social_host;
     // The linked-club guard, a child of the API client.
     QPointer<GameCatalogGuard> guard;
     // The market photo service, made by setup_configuration as a child of the configuration.

@@ -10,6 +10,7 @@
 #include "ravu/json_rules.h"
 #include "online/ui/daily_rewards_ui.h"
 #include "online/ui/liveops_blocker.h"
+#include "online/ui/online_ui.h"
 #include "online/ui/reward_feedback.h"
 #include "shell/action_tag.h"
 #include "shell/main.h"
@@ -98,6 +99,16 @@ void OnlineServicesUi::install(Main& game) {
     if (!game.online) game.online = std::make_unique<ServiceSet>();
     Main* g = &game;
     game.online->terms_overlay = [g] { GameTerms::show(*g); };
+
+    // The friend links service waits for the online page to be free, then runs its hub.
+    GameSocial::Host& s = game.online->social_host;
+    s.page_free = [g] {
+        auto* page = qobject_cast<OnlineUi*>(g->online_ui.data());
+        return page && !page->busy && !page->connecting;
+    };
+    s.page_refresh = [g] {
+        if (auto* page = qobject_cast<OnlineUi*>(g->online_ui.data())) page->refresh();
+    };
 
     LiveopsController::Host& h = game.online->liveops_host;
     h.blocker = [g](bool on) { LiveopsBlocker::set(*g, on); };

@@ -120,8 +120,11 @@ bool HttpClient::send(const HttpRequest& request, Done done, QObject* context) {
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, t, take, fail] {
         if (t->settled) return;
-        if (transport_error(reply->error())) return fail();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // Qt files a 400 answer under a protocol error; the server did answer it.
+        const bool bad_request =
+            reply->error() == QNetworkReply::ProtocolInvalidOperationError && status.isValid() && status.toInt() == 400;
+        if (transport_error(reply->error()) && !bad_request) return fail();
         if (!status.isValid()) return fail();
         if (!take()) return fail();
         HttpResponse r;

@@ -28,6 +28,8 @@ TEST_F(ApiClientTest, EveryKindOfAnswerGivesItsResult) {
     const std::string token = client->token;
     const ResultRow rows[] = {
         {"error with 428", "", {}, "/account/save", CONSENT.c_str(), 428},
+        {"error with 400", "answer", {{"status", 400}, {"body", R"({"error":"Requête refusée."})"}, {"type", "application/json"}},
+         "/profile/public", "Requête refusée.", 400},
         {"error with 200", "error200", {}, "/profile/public", "Refusé par le serveur.", 200, "detail"},
         {"500 without error", "status500", {}, "/profile/public", Online::INVALID, 500, "detail"},
         {"a list", "list", {}, "/profile/public", Online::INVALID, -1},
