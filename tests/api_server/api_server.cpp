@@ -94,6 +94,7 @@ void ApiServer::handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchan
     const QString path = full.mid(static_cast<int>(qstrlen(PREFIX)));
     int status = 0;
     if (apply_fault(in, path, exchange, status)) return log(in, path, status);
+    const int slow_ms = std::exchange(slow_ms_, 0);
 
     Call call{in, nullptr, 0, {}};
     for (const auto& [k, v] : QUrlQuery(QString::fromUtf8(in.query)).queryItems(QUrl::FullyDecoded))
@@ -125,7 +126,16 @@ void ApiServer::handle(const HttpIn& in, const std::shared_ptr<Exchange>& exchan
         }
     }
     log(in, path, r.status);
-    exchange->reply(r.status, r.raw.isEmpty() ? QByteArray::fromStdString(r.body.dump()) : r.raw, r.type);
+    const QByteArray body = r.raw.isEmpty() ? QByteArray::fromStdString(r.body.dump()) : r.raw;
+    if (slow_ms > 0) {
+        ++open_answers_;
+        QTimer::singleShot(slow_ms, this, [this, exchange, r, body] {
+            --open_answers_;
+            exchange->reply(r.status, body, r.type);
+        });
+        return;
+    }
+    exchange->reply(r.status, body, r.type);
 }
 
 // The release files of the game site, from the release folder; faults are keyed by the full path.
@@ -228,6 +238,10 @@ bool ApiServer::apply_fault(const HttpIn& in, const QString& path, const std::sh
                 held->reply(code, body, type, extra);
             });
         }
+    } else if (k == "slow") {
+        // The path's own answer, held back for `delay_ms`.
+        slow_ms_ = f.args.value("delay_ms", 0);
+        return false;
     } else if (k == "gone") {
         status = 410;
         exchange.reply(410, R"({"error":"Cette offre n’est plus disponible."})");

@@ -106,6 +106,7 @@ private:
     std::map<std::string, Fault> faults_; // by path
     json log_ = json::array();
     int open_answers_ = 0; // scripted answers still waiting for their delay
+    int slow_ms_ = 0;      // the "slow" fault: the delay of the answer being made
     std::map<QString, RoomRun> runs_;
 };
 
