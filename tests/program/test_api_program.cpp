@@ -1,5 +1,6 @@
 // The whole program against the local test game API: a stored login at start-up, a login the
 // server no longer knows, and an origin the program refuses.
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -32,6 +33,14 @@ std::vector<std::string> seen(ApiProcess& server) {
     return out;
 }
 
+// Takes the presence pings out of `calls` and counts them: a signed-in start sends its first in
+// its first frame, beside the login steps.
+int take_presence(std::vector<std::string>& calls, const std::string& ping) {
+    const auto n = std::count(calls.begin(), calls.end(), ping);
+    calls.erase(std::remove(calls.begin(), calls.end(), ping), calls.end());
+    return static_cast<int>(n);
+}
+
 // No file of `dir` but the login file holds `token`.
 void expect_token_only_in_login_file(const std::filesystem::path& dir, const std::string& token) {
     for (const auto& f : std::filesystem::recursive_directory_iterator(dir)) {
@@ -58,8 +67,10 @@ TEST(ProgramApi, StoredLoginStartsTheLoginStepsAndTakesThePublicName) {
     const RunResult r = run_menu(user, server.origin(), png);
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_NE(r.out.find("CAPTURE " + png.string() + " 0\n"), std::string::npos) << r.out;
-    // The login's sync (the account has not consented yet), then its public name.
-    EXPECT_EQ(seen(server), (std::vector<std::string>{"GET /account/save 428 +auth", "GET /profile/public 200 +auth"}));
+    // The login's sync (the account has not consented yet), then its public name; and the presence.
+    std::vector<std::string> calls = seen(server);
+    EXPECT_EQ(take_presence(calls, "POST /presence 200 +auth"), 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"GET /account/save 428 +auth", "GET /profile/public 200 +auth"}));
 
     const json file = json::parse(read_all(user / "online-session.json"), nullptr, false);
     EXPECT_EQ(file.value("token", ""), token);
@@ -90,8 +101,11 @@ TEST(ProgramApi, LoginTheServerNoLongerKnowsSignsOut) {
     const auto png = user / "menu.png";
     const RunResult r = run_menu(user, server.origin(), png);
     EXPECT_EQ(r.exit_code, 0) << r.out;
-    // The login's first call, its sync, signs out; nothing follows.
-    EXPECT_EQ(seen(server), std::vector<std::string>{"GET /account/save 401 +auth"});
+    // The login's first call, its sync, signs out; nothing follows. The first frame's presence
+    // ping left with the stored token before that answer.
+    std::vector<std::string> calls = seen(server);
+    EXPECT_LE(take_presence(calls, "POST /presence 401 +auth"), 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"GET /account/save 401 +auth"});
     const json file = json::parse(read_all(user / "online-session.json"), nullptr, false);
     EXPECT_EQ(file.value("token", "?"), "");
     EXPECT_TRUE(file["user"].empty());
