@@ -221,7 +221,7 @@ bool Main::start() {
 
 bool Main::hand_over_to_running_game() {
     const auto folder = Storage::folder();
-    auto lock = std::make_unique<QLockFile>(QString::fromStdString((folder / LOCK_FILE).string()));
+    auto lock = std::make_unique<QLockFile>(QString::fromStdU16String((folder / LOCK_FILE).u16string()));
     // Stale only when its process is gone: a game may run for days.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
