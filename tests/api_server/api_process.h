@@ -75,6 +75,19 @@ inline int free_tcp_port() {
     return ntohs(a.sin_port);
 }
 
+// A loopback UDP port that nothing is bound to right now (for ENet rooms).
+inline int free_udp_port() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
 inline std::filesystem::path scratch_dir(const std::string& tag) {
     std::random_device rd;
     auto dir = std::filesystem::temp_directory_path() / ("velkora-" + tag + "-" + std::to_string(rd()));

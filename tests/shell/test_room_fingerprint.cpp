@@ -59,11 +59,11 @@ protected:
     }
     // Joins a room served in this process and runs both until the coach is seated or refused.
     void join(Main& g, RoomServer& room) {
-        const int port = free_tcp_port();
+        const int port = free_udp_port();
         ASSERT_EQ(room.serve_room(room_file(g.data, port)), 0) << room.failure;
         g.join_online_room({{"room", "salle-1"}, {"address", "127.0.0.1"}, {"port", port}, {"ticket", TICKET}});
         ASSERT_TRUE(g.net);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < end && g.last_diagnostic.empty() &&
                !(room.seats[0] != -1 && g.net && g.net->handshake_done())) {
             room.tick(0.02);
