@@ -78,7 +78,12 @@ bool Network::allowed_socket_address(const std::string& address) {
     const std::string base = NetSettings::socket_origin() + "/game-socket/";
     for (int port = 27850; port <= 27853; ++port)
         if (address == base + std::to_string(port)) return true;
-    return Storage::test_data_active() && starts_with(address, "ws://127.0.0.1:");
+    // A plain loopback socket only for local play: the test folder in use and a loopback game API.
+    if (!Storage::test_data_active() || !starts_with(address, "ws://127.0.0.1:")) return false;
+    const std::string api = NetSettings::game_api_origin();
+    for (const char* local : {"http://127.0.0.1:", "https://127.0.0.1:", "http://[::1]:", "https://[::1]:"})
+        if (starts_with(api, local)) return true;
+    return false;
 }
 
 bool Network::valid_ipv4(const std::string& address) {

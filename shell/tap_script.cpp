@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "engine/simulation.h"
 #include "shell/action_tag.h"
 #include "shell/main.h"
 
@@ -65,7 +66,13 @@ void TapScript::run(Main& g) {
         if (step[0] == '@') {
             // A picture of the window now, and the phase it shows; the run goes on.
             const bool saved = g.window()->grab().save(QString::fromStdString(step.substr(1)), "PNG");
-            std::printf("TAP_CAPTURE %s %s\n", step.substr(1).c_str(), g.sim ? g.sim->phase().c_str() : "menu");
+            if (const Simulation* s = g.sim ? g.sim->simulation() : nullptr)
+                std::printf("TAP_CAPTURE %s %s %d-%d\n", step.substr(1).c_str(), s->phase.c_str(), s->score[0],
+                            s->score[1]);
+            else if (g.sim)
+                std::printf("TAP_CAPTURE %s %s\n", step.substr(1).c_str(), g.sim->phase().c_str());
+            else
+                std::printf("TAP_CAPTURE %s menu\n", step.substr(1).c_str());
             std::fflush(stdout);
             g.ui_check("Capture " + step.substr(1), saved);
             continue;
@@ -73,6 +80,14 @@ void TapScript::run(Main& g) {
         if (step[0] == '~') {
             const double seconds = std::atof(step.c_str() + 1);
             g.test_wait([] { return false; }, seconds);
+            continue;
+        }
+        if (step[0] == '?') {
+            const std::string phase = step.substr(1);
+            const bool reached =
+                g.test_wait([&] { return g.sim && g.sim->phase() == phase; }, STEP_LIMIT_S);
+            g.ui_check("Phase atteinte : " + phase, reached);
+            if (!reached) break;
             continue;
         }
         const auto star = step.find('*');

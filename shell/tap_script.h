@@ -2,7 +2,8 @@
 // The "taps=" test mode: presses buttons by caption as real input, one after the other, then
 // captures. Steps are separated by "|": "CAPTION" waits for the button and presses it;
 // "AGAIN*CAPTION" presses AGAIN every 2 s until CAPTION shows, then CAPTION; "~S" lets S seconds
-// of frames run; "@FILE" saves a picture of the window and prints the phase it shows.
+// of frames run; "?PHASE" waits until the match shows PHASE; "@FILE" saves a picture of the
+// window and prints the phase and the score (own side first) it shows.
 #include <string>
 #include <vector>
 

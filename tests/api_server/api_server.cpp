@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QUrlQuery>
 
 namespace velkora::testapi {
@@ -263,6 +264,15 @@ Reply ApiServer::control(const QString& path, const json& body) {
     Reply r;
     if (path == "/control/log") {
         r.body = json{{"log", log_}};
+    } else if (path == "/control/rooms") {
+        // The running room processes, so that a test can end one by its id.
+        json rooms = json::array();
+        for (const auto& [id, run] : runs_)
+            rooms.push_back({{"room", id.toStdString()},
+                             {"pid", run.process ? static_cast<long long>(run.process->processId()) : 0},
+                             {"transport", run.websocket ? "wss" : "enet"},
+                             {"ready", run.ready}});
+        r.body = json{{"rooms", rooms}};
     } else if (path == "/control/log/clear") {
         log_ = json::array();
     } else if (path == "/control/fault" && body.is_object()) {

@@ -13,6 +13,7 @@
 #include "online/net_codec.h"
 #include "online/net_fingerprint.h"
 #include "online/net_mirror.h"
+#include "online/net_settings.h"
 #include "online/network.h"
 #include "test_room.h"
 
@@ -35,6 +36,8 @@ protected:
 
     void SetUp() override {
         setenv("VELKORA_TEST_DATA", folder.path().toUtf8().constData(), 1);
+        // A local room, as the local game API hands out.
+        NetSettings::set_game_api_origin("http://127.0.0.1:9");
         data = test_data();
         setup_match(room_sim, data, 0, 77);
         ASSERT_TRUE(room.ok());
@@ -42,7 +45,10 @@ protected:
         ASSERT_TRUE(pump(net, room, [&] { return !room.of_type("hello").empty(); })) << net.failure;
         coach = room.peers.front();
     }
-    void TearDown() override { unsetenv("VELKORA_TEST_DATA"); }
+    void TearDown() override {
+        unsetenv("VELKORA_TEST_DATA");
+        NetSettings::set_game_api_origin("");
+    }
 
     json init(int team = 0) {
         return {{"type", "init"},

@@ -115,11 +115,28 @@ TEST(JoinAddress, RulesOfTheAddressAndCode) {
     NetSettings::set_game_api_origin("");
 }
 
-TEST(JoinAddress, PlainSocketOnlyWithTheTestFolder) {
+TEST(JoinAddress, PlainSocketOnlyWithTheTestFolderAndALoopbackApi) {
+    {
+        TestFolder folder;
+        // A remote game API never sends a coach to a plain socket, even a loopback one.
+        for (const char* origin : {"https://vorizovizur.com", "https://127.0.0.1.example:443", "http://localhost:80"}) {
+            NetSettings::set_game_api_origin(origin);
+            Network net;
+            EXPECT_EQ(net.join(coach_data(), "ws://127.0.0.1:4567", TICKET), Network::JOIN_INVALID_ADDRESS) << origin;
+            EXPECT_EQ(net.failure, Network::TEXT_BAD_SOCKET_ADDRESS) << origin;
+        }
+        for (const char* origin : {"http://127.0.0.1:8080", "https://[::1]:8443"}) {
+            NetSettings::set_game_api_origin(origin);
+            Network net;
+            EXPECT_EQ(net.join(coach_data(), "ws://127.0.0.1:4567", TICKET), Network::JOIN_OK) << origin;
+        }
+    }
+    NetSettings::set_game_api_origin("http://127.0.0.1:8080");
     unsetenv("VELKORA_TEST_DATA");
     Network net;
     EXPECT_EQ(net.join(coach_data(), "ws://127.0.0.1:4567", TICKET), Network::JOIN_INVALID_ADDRESS);
     EXPECT_EQ(net.failure, Network::TEXT_BAD_SOCKET_ADDRESS);
+    NetSettings::set_game_api_origin("");
 }
 
 TEST(JoinAddress, CertificatesAreChecked) {
@@ -158,10 +175,13 @@ protected:
     Network net;
 
     void SetUp() override {
+        // A local room, as the local game API hands out.
+        NetSettings::set_game_api_origin("http://127.0.0.1:9");
         ASSERT_TRUE(room.ok());
         ASSERT_EQ(net.join(data, room.address(), TICKET, room.port()), Network::JOIN_OK) << net.failure;
         ASSERT_TRUE(pump(net, room, [&] { return !room.of_type("hello").empty(); })) << net.failure;
     }
+    void TearDown() override { NetSettings::set_game_api_origin(""); }
 };
 
 TEST_P(Connection, SaysHelloOnceConnected) {

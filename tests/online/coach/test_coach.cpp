@@ -21,6 +21,7 @@
 #include "engine/data.h"
 #include "engine/simulation.h"
 #include "light_coach.h"
+#include "online/net_settings.h"
 #include "online/network.h"
 
 using namespace velkora;
@@ -58,6 +59,8 @@ int run_script(int argc, char** argv) {
     const double seconds = std::stod(arg(argc, argv, "seconds", "120"));
     const double forfeit_after = std::stod(arg(argc, argv, "forfeit-after", "1.5"));
 
+    // Its rooms are local ones, beside the local game API.
+    NetSettings::set_game_api_origin("http://127.0.0.1:9");
     Network net;
     const MatchData data = coach_data();
     if (net.join(data, address, ticket, port) != 0) {
