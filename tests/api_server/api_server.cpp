@@ -35,6 +35,14 @@ ApiServer::~ApiServer() {
 
 bool ApiServer::start(quint16 port, const QString& cert, const QString& key, QString& error) {
     if (!store_.open(options_.data_dir, error)) return false;
+    // A new database starts with the fixtures' accounts.
+    if (options_.seed_fixtures && !store_.row("SELECT 1 FROM accounts LIMIT 1")) {
+        const json accounts = read_fixture(QStringLiteral("accounts.json"));
+        if (!accounts.is_object() || seed(accounts).status != 200) {
+            error = QStringLiteral("comptes de démonstration illisibles (accounts.json)");
+            return false;
+        }
+    }
     listener_ = new HttpListener(
         [this](const HttpIn& in, std::shared_ptr<Exchange> ex) { handle(in, ex); }, this);
     if (!cert.isEmpty() && !listener_->use_tls(cert, key)) {
@@ -260,6 +268,38 @@ bool ApiServer::apply_fault(const HttpIn& in, const QString& path, const std::sh
     return true;
 }
 
+// Accounts with their grants, and friend links or requests between handles.
+Reply ApiServer::seed(const json& body) {
+    json made = json::array();
+    for (const json& a : body.value("accounts", json::array())) {
+        const QString handle = QString::fromStdString(a.value("handle", ""));
+        const qint64 id = store_.create_account(
+            handle, QString::fromStdString(a.value("email", "")), QString::fromStdString(a.value("password", "")),
+            QString::fromStdString(a.value("displayName", a.value("handle", ""))), a.value("confirmed", true));
+        if (!id) return error_reply(409, "Ce pseudo est déjà pris.");
+        store_.exec("UPDATE accounts SET consent = ?, edit_layouts = ?, xp = ? WHERE id = ?",
+                    {a.value("consent", false) ? 1 : 0, a.value("can_edit_layouts", false) ? 1 : 0,
+                     a.value("xp", 0), id});
+        for (const json& g : a.value("grants", json::array()))
+            store_.exec("INSERT INTO grants (account, id, amount, revision) VALUES (?, ?, ?, ?)",
+                        {id, QString::fromStdString(g.value("id", "")), g.value("amount", 0),
+                         g.value("revision", 1)});
+        made.push_back({{"handle", handle.toStdString()}, {"id", std::to_string(id)}});
+    }
+    for (const json& f : body.value("friends", json::array())) {
+        auto a = store_.row("SELECT id FROM accounts WHERE handle = ?", {QString::fromStdString(f.value("a", ""))});
+        auto b = store_.row("SELECT id FROM accounts WHERE handle = ?", {QString::fromStdString(f.value("b", ""))});
+        if (!a || !b) return error_reply(404, "Compte inconnu.");
+        const qint64 x = a->value("id").toLongLong(), y = b->value("id").toLongLong();
+        const QString status = QString::fromStdString(f.value("status", "accepted"));
+        store_.exec("INSERT OR REPLACE INTO friends (a, b, status, sender) VALUES (?, ?, ?, ?)",
+                    {std::min(x, y), std::max(x, y), status, x});
+    }
+    Reply r;
+    r.body = json{{"accounts", made}};
+    return r;
+}
+
 Reply ApiServer::control(const QString& path, const json& body) {
     Reply r;
     if (path == "/control/log") {
@@ -278,32 +318,7 @@ Reply ApiServer::control(const QString& path, const json& body) {
     } else if (path == "/control/fault" && body.is_object()) {
         faults_[body.value("path", "")] = Fault{body.value("kind", ""), body, body.value("times", 1)};
     } else if (path == "/control/seed" && body.is_object()) {
-        json made = json::array();
-        for (const json& a : body.value("accounts", json::array())) {
-            const QString handle = QString::fromStdString(a.value("handle", ""));
-            const qint64 id = store_.create_account(
-                handle, QString::fromStdString(a.value("email", "")), QString::fromStdString(a.value("password", "")),
-                QString::fromStdString(a.value("displayName", a.value("handle", ""))), a.value("confirmed", true));
-            if (!id) return error_reply(409, "Ce pseudo est déjà pris.");
-            store_.exec("UPDATE accounts SET consent = ?, edit_layouts = ?, xp = ? WHERE id = ?",
-                        {a.value("consent", false) ? 1 : 0, a.value("can_edit_layouts", false) ? 1 : 0,
-                         a.value("xp", 0), id});
-            for (const json& g : a.value("grants", json::array()))
-                store_.exec("INSERT INTO grants (account, id, amount, revision) VALUES (?, ?, ?, ?)",
-                            {id, QString::fromStdString(g.value("id", "")), g.value("amount", 0),
-                             g.value("revision", 1)});
-            made.push_back({{"handle", handle.toStdString()}, {"id", std::to_string(id)}});
-        }
-        for (const json& f : body.value("friends", json::array())) {
-            auto a = store_.row("SELECT id FROM accounts WHERE handle = ?", {QString::fromStdString(f.value("a", ""))});
-            auto b = store_.row("SELECT id FROM accounts WHERE handle = ?", {QString::fromStdString(f.value("b", ""))});
-            if (!a || !b) return error_reply(404, "Compte inconnu.");
-            const qint64 x = a->value("id").toLongLong(), y = b->value("id").toLongLong();
-            const QString status = QString::fromStdString(f.value("status", "accepted"));
-            store_.exec("INSERT OR REPLACE INTO friends (a, b, status, sender) VALUES (?, ?, ?, ?)",
-                        {std::min(x, y), std::max(x, y), status, x});
-        }
-        r.body = json{{"accounts", made}};
+        return seed(body);
     } else if (path == "/control/grant" && body.is_object()) {
         auto a = store_.row("SELECT id FROM accounts WHERE handle = ?", {QString::fromStdString(body.value("handle", ""))});
         if (!a) return error_reply(404, "Compte inconnu.");

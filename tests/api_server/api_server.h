@@ -43,6 +43,7 @@ struct Options {
     QString room_data_dir; // VELKORA_TEST_DATA of the rooms (loopback sockets)
     QString room_transport; // "enet": every room uses ENet, whatever the invitation asked
     bool control = false;
+    bool seed_fixtures = false; // a new database starts with the accounts of "accounts.json"
     QString release_dir; // "release.json", "release.json.sig" and "downloads/" of the game site
 };
 
@@ -81,6 +82,7 @@ private:
     void serve_game_site(const HttpIn& in, const QString& path, const std::shared_ptr<Exchange>& exchange);
     void log(const HttpIn& in, const QString& path, int status);
     Reply control(const QString& path, const json& body);
+    Reply seed(const json& body);
 
     void add_account_routes();
     void add_social_routes();

@@ -223,6 +223,10 @@ TEST_F(ApiServerTest, ContentPaths) {
     const HttpAnswer photo = server.api("GET", "/ravu/photo/ilia-voss.png", nullptr, token_of("gil"));
     EXPECT_EQ(photo.status, 200);
     EXPECT_EQ(photo.body.substr(1, 3), "PNG");
+    // The team's photos come as PNG and as JPEG files.
+    const HttpAnswer jpeg = server.api("GET", "/ravu/photo/sena-drau.jpg", nullptr, token_of("gil"));
+    EXPECT_EQ(jpeg.status, 200);
+    EXPECT_EQ(jpeg.body.substr(0, 2), "\xff\xd8");
     // Every photo path of the catalogue is served.
     const json catalog = server.api("GET", "/ravu/catalog", nullptr, token_of("gil")).json();
     for (const json& team : catalog["teams"])
@@ -252,6 +256,33 @@ TEST_F(ApiServerTest, StateSurvivesARestart) {
     const std::string db = read_all(data / "api.sqlite");
     EXPECT_EQ(db.find("mot-de-passe"), std::string::npos);
     EXPECT_EQ(db.find(t), std::string::npos);
+}
+
+TEST(ApiServerFixtures, ANewDatabaseStartsWithAliceBobAndARequest) {
+    ApiProcess server;
+    ASSERT_TRUE(server.start({}, {"--seed-fixtures"}));
+    const auto friends_of = [&](const std::string& handle, const std::string& password) {
+        std::map<std::string, std::string> out; // handle -> status, "sent" or "received" for requests
+        const json login = server.api("POST", "/login", {{"handle", handle}, {"password", password}}).json();
+        const std::string me = login["user"].value("id", "");
+        const json list = server.api("GET", "/friends", nullptr, login.value("token", "")).json();
+        for (const json& f : list.value("friends", json::array())) {
+            const std::string status = f.value("status", "");
+            out[f.value("handle", "")] = status == "accepted" ? "friend" : f.value("sender", "") == me ? "sent" : "received";
+        }
+        return out;
+    };
+    EXPECT_EQ(friends_of("alice", "mot-de-passe-a"),
+              (std::map<std::string, std::string>{{"bob", "friend"}, {"chloe", "received"}}));
+    EXPECT_EQ(friends_of("bob", "mot-de-passe-b"), (std::map<std::string, std::string>{{"alice", "friend"}}));
+    EXPECT_EQ(friends_of("chloe", "mot-de-passe-c"), (std::map<std::string, std::string>{{"alice", "sent"}}));
+    // A database that already has accounts is left as it is after a restart.
+    const std::filesystem::path data = server.data();
+    server.stop();
+    ASSERT_TRUE(server.start(data, {"--seed-fixtures"}));
+    EXPECT_EQ(friends_of("alice", "mot-de-passe-a").size(), 2u);
+    const auto out = server.output();
+    EXPECT_EQ(out.find("illisibles"), std::string::npos) << out;
 }
 
 TEST_F(ApiServerTest, ControlLogNeverCarriesTheAuthorizationValue) {

@@ -17,10 +17,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption room(QStringLiteral("room-program"), "The game program that serves rooms (--room=FILE).", "FILE");
     const QCommandLineOption room_data(QStringLiteral("room-data"), "VELKORA_TEST_DATA of the room processes.", "DIR");
     const QCommandLineOption room_transport(QStringLiteral("room-transport"), "enet: every room over ENet.", "KIND");
+    const QCommandLineOption seed(QStringLiteral("seed-fixtures"), "A new database starts with the fixtures' accounts.");
     const QCommandLineOption fixtures(QStringLiteral("fixtures"), "Folder of the fixtures.", "DIR", VELKORA_API_FIXTURES);
     const QCommandLineOption game_data(QStringLiteral("game-data"), "Folder of the game's data files.", "DIR", VELKORA_GAME_DATA);
     const QCommandLineOption release(QStringLiteral("release"), "Folder of the game site's release files.", "DIR");
-    p.addOptions({port, data, cert, key, control, room, room_data, room_transport, fixtures, game_data,
+    p.addOptions({port, data, cert, key, control, room, room_data, room_transport, seed, fixtures, game_data,
                   release});
     p.process(app);
     if (!p.isSet(data)) {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     o.room_data_dir = p.value(room_data);
     o.room_transport = p.value(room_transport);
     o.control = p.isSet(control);
+    o.seed_fixtures = p.isSet(seed);
     o.release_dir = p.value(release);
     velkora::testapi::ApiServer server(o);
     QString error;

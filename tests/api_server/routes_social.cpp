@@ -198,13 +198,13 @@ void ApiServer::add_content_routes() {
         return r;
     });
     route("GET", "/ravu/photo/", [this](Call& c) {
-        static const QRegularExpression name(QStringLiteral("^/game-api/ravu/photo/([a-z0-9-]{1,40}\\.png)$"));
+        static const QRegularExpression name(QStringLiteral("^/game-api/ravu/photo/([a-z0-9-]{1,40}\\.(png|jpg))$"));
         const auto m = name.match(QString::fromUtf8(c.in.path));
         QFile f(QDir(options_.fixtures_dir).filePath(QStringLiteral("photos/") + (m.hasMatch() ? m.captured(1) : "")));
         if (!m.hasMatch() || !f.open(QIODevice::ReadOnly)) return error_reply(404, "Photo introuvable.");
         Reply r;
         r.raw = f.readAll();
-        r.type = "image/png";
+        r.type = m.captured(2) == QLatin1String("jpg") ? "image/jpeg" : "image/png";
         return r;
     });
 }

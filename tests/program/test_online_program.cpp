@@ -27,11 +27,14 @@ RunResult run_game(const std::filesystem::path& user, const std::string& origin,
                origin + "' \"--qa=" + mode + "\" --capture='" + png.string() + "' 2>&1");
 }
 
-void sign_in(ApiProcess& server, const std::filesystem::path& user, const std::string& handle,
-             const std::string& password, const std::string& id) {
-    const std::string token = server.login(handle, password);
+// Writes the login of `handle` into the data folder `user`, as the game keeps it.
+bool sign_in(ApiProcess& server, const std::filesystem::path& user, const std::string& handle,
+             const std::string& password) {
+    const json login = server.api("POST", "/login", {{"handle", handle}, {"password", password}}).json();
+    if (!login.contains("token") || !login.contains("user")) return false;
     std::ofstream(user / "online-session.json")
-        << json{{"token", token}, {"user", {{"id", id}, {"handle", handle}}}, {"origin", server.origin()}}.dump();
+        << json{{"token", login["token"]}, {"user", login["user"]}, {"origin", server.origin()}}.dump();
+    return true;
 }
 
 bool near(QRgb pixel, QColor expected, int tolerance = 10) {
@@ -63,7 +66,8 @@ TEST(ProgramOnline, HomeEntriesOpenTheOnlinePage) {
     std::filesystem::remove_all(dir);
 }
 
-// Alice and Bob, friends on the test game API, each signed in on a data folder of their own.
+// Alice and Bob, friends among the test game API's fixture accounts, each signed in on a data
+// folder of their own.
 struct Friends {
     std::filesystem::path dir, a, b;
     ApiProcess server;
@@ -75,17 +79,17 @@ struct Friends {
         for (const auto& d : {dir / "rooms", a, b})
             std::filesystem::create_directories(d);
         std::vector<std::string> args = {"--room-program", VELKORA_EXE, "--room-data", (dir / "rooms").string(),
-                                         "--room-packed-catalogue"};
+                                         "--seed-fixtures"};
         args.insert(args.end(), room_args.begin(), room_args.end());
-        if (!server.start({}, args)) return false;
-        const json made = server.control(
-            "seed", {{"accounts",
-                      {{{"handle", "alice"}, {"password", "mot-de-passe-a"}, {"displayName", "Alice"}},
-                       {{"handle", "bob"}, {"password", "mot-de-passe-b"}, {"displayName", "Bob"}}}},
-                     {"friends", {{{"a", "alice"}, {"b", "bob"}, {"status", "accepted"}}}}});
-        if (made["accounts"].size() != 2u) return false;
-        sign_in(server, a, "alice", "mot-de-passe-a", made["accounts"][0]["id"]);
-        sign_in(server, b, "bob", "mot-de-passe-b", made["accounts"][1]["id"]);
+        if (!server.start({}, args) || !sign_in(server, a, "alice", "mot-de-passe-a") ||
+            !sign_in(server, b, "bob", "mot-de-passe-b"))
+            return false;
+        // Both games downloaded the server's configuration at an earlier start: its catalogue is in
+        // force, as it is in the room.
+        const std::string configuration = server.api("GET", "/configuration").body;
+        if (configuration.find("\"catalogue\"") == std::string::npos) return false;
+        for (const auto& user : {a, b})
+            std::ofstream(user / "game-configuration.json", std::ios::binary) << configuration;
         return true;
     }
 

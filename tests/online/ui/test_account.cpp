@@ -143,7 +143,7 @@ TEST_F(OnlinePage, AWithdrawnAuthorisationReopensTheChoice) {
 TEST_F(OnlinePage, PhotosLoadTwoAtATimeAndALeftChoiceDropsTheRest) {
     signed_in();
     open("teams");
-    for (const char* name : {"ilia-voss.png", "maro-kell.png", "sena-drau.png"})
+    for (const char* name : {"ilia-voss.png", "maro-kell.png", "sena-drau.jpg"})
         server.fault(std::string("/ravu/photo/") + name, "answer",
                      {{"status", 200}, {"hex", ""}, {"delay_ms", 500}});
     ASSERT_TRUE(press(QStringLiteral("VOIR CETTE ÉQUIPE")));
@@ -156,8 +156,8 @@ TEST_F(OnlinePage, PhotosLoadTwoAtATimeAndALeftChoiceDropsTheRest) {
     pump_ms(1500);
     EXPECT_EQ(page()->photo_requests, 2);
     EXPECT_EQ(page()->photo_running, 0);
-    server.api("GET", "/ravu/photo/sena-drau.png", nullptr, token); // uses up the unasked photo's fault
-    // Without faults every photo arrives and is shown at 128 x 128.
+    server.api("GET", "/ravu/photo/sena-drau.jpg", nullptr, token); // uses up the unasked photo's fault
+    // Without faults every photo, PNG or JPEG, arrives and is shown at 128 x 128.
     game.reset();
     signed_in();
     open("teams");
