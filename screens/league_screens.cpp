@@ -168,6 +168,8 @@ void ExperienceUi::league(Main& game) {
         later(*g, [g] {
             g->close_modal();
             g->show_online("friends", "league");
+            // Shown as soon as the page's first view is in.
+            if (const auto rankings = ActionTag::get(g->online_ui, QStringLiteral("rankings"))) rankings();
         });
     });
     C::available(friends, g->has_opener("online"));

@@ -84,6 +84,8 @@ OnlineUi* OnlineUi::show(Main& game, const std::string& section, const std::stri
     const std::string back = return_page;
     ActionTag::set(game.scene_ui, QStringLiteral("back_action"), [g, back] { g->return_to_home_page(back); });
     page->setup(game.online ? game.online->client.data() : nullptr, section);
+    // The league's XP / AMIS asks for the leaderboard right after the set-up.
+    ActionTag::set(page, QStringLiteral("rankings"), [page] { page->rankings("global"); });
     return page;
 }
 

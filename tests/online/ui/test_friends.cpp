@@ -1,5 +1,6 @@
 // The friends hub, its cards and tabs, rooms, the search and the leaderboard against the test API.
 #include "page_fixture.h"
+#include "screens/experience_ui.h"
 
 namespace velkora::test {
 namespace {
@@ -190,6 +191,34 @@ TEST_F(OnlinePage, LeaderboardShowsRowsAndSwitchesScope) {
     EXPECT_TRUE(shows("CLASSEMENT XP · MES AMIS"));
     EXPECT_TRUE(shows("2 · @bob"));
     EXPECT_FALSE(shows("3 · @erin"));
+}
+
+TEST_F(OnlinePage, TheLeaguesFriendsButtonEndsOnTheLeaderboard) {
+    // Signed out: the login form. Signed in: the hub loads first, then the world leaderboard
+    // shows; RETOUR leads back to the league.
+    for (const std::string who : {"", "alice"}) {
+        SCOPED_TRACE(who);
+        signed_in(who, "mot-de-passe-a");
+        ExperienceUi::install(*game);
+        game->open("league");
+        frame(0);
+        ASSERT_TRUE(press(QStringLiteral("XP / AMIS")));
+        ASSERT_TRUE(settle());
+        ASSERT_NE(page(), nullptr);
+        if (who.empty()) {
+            EXPECT_TRUE(shows("RETROUVER MES AMIS"));
+            EXPECT_EQ(requests("/leaderboards"), 0);
+        } else {
+            EXPECT_TRUE(shows("CLASSEMENT XP · MONDE"));
+            EXPECT_TRUE(shows("1 · @alice"));
+            EXPECT_EQ(requests("/friends"), 1);
+            EXPECT_EQ(requests("/leaderboards"), 1);
+            ASSERT_TRUE(press(QStringLiteral("RETOUR")));
+            frame(0);
+            EXPECT_NE(button(QStringLiteral("XP / AMIS")), nullptr);
+        }
+        game.reset();
+    }
 }
 
 TEST_F(OnlinePage, ALateAnswerAfterAViewChangeChangesNothing) {
