@@ -19,10 +19,12 @@ namespace {
 
 using json = nlohmann::json;
 
+// `scale` 2 draws the window at twice its size (900 x 1800) on a screen tall enough for it.
 RunResult run_game(const std::filesystem::path& user, const std::string& origin, const std::string& mode,
-                   const std::filesystem::path& png) {
-    return run("VELKORA_TEST_DATA='" + user.string() +
-               "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" VELKORA_EXE
+                   const std::filesystem::path& png, int scale = 1) {
+    const std::string screen = scale == 2 ? "1280x2000x24" : "1280x1024x24";
+    return run("VELKORA_TEST_DATA='" + user.string() + "' QT_SCALE_FACTOR=" + std::to_string(scale) +
+               " QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 " + screen + "' '" VELKORA_EXE
                "' --api-origin='" +
                origin + "' \"--qa=" + mode + "\" --capture='" + png.string() + "' 2>&1");
 }
@@ -41,6 +43,19 @@ bool near(QRgb pixel, QColor expected, int tolerance = 10) {
     const QColor c(pixel);
     return std::abs(c.red() - expected.red()) <= tolerance && std::abs(c.green() - expected.green()) <= tolerance &&
            std::abs(c.blue() - expected.blue()) <= tolerance;
+}
+
+// The phase and the score ("own-other") printed for the capture `png`, "" when there is none.
+std::string captured(const RunResult& run, const std::string& png) {
+    const std::string mark = "TAP_CAPTURE " + png + " ";
+    const auto at = run.out.find(mark);
+    if (at == std::string::npos) return "";
+    return run.out.substr(at + mark.size(), run.out.find('\n', at) - at - mark.size());
+}
+
+std::string passed_line(const RunResult& run) {
+    const auto at = run.out.rfind("UI_RESULT ");
+    return at == std::string::npos ? "" : run.out.substr(at, run.out.find('\n', at) - at);
 }
 
 TEST(ProgramOnline, HomeEntriesOpenTheOnlinePage) {
@@ -63,6 +78,32 @@ TEST(ProgramOnline, HomeEntriesOpenTheOnlinePage) {
         EXPECT_EQ(run.exit_code, 0) << taps << "\n" << run.out;
         EXPECT_NE(run.out.find(" 0 failed"), std::string::npos) << taps << "\n" << run.out;
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ProgramOnline, OnlineModesAndTheLeaguesLeaderboardAtBothSizes) {
+    if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
+    ApiProcess server;
+    ASSERT_TRUE(server.start({}, {"--seed-fixtures"}));
+    const auto dir = fresh_dir("online-modes");
+    const auto alice = dir / "alice", nobody = dir / "nobody";
+    std::filesystem::create_directories(alice);
+    std::filesystem::create_directories(nobody);
+    ASSERT_TRUE(sign_in(server, alice, "alice", "mot-de-passe-a"));
+    for (const int scale : {1, 2}) {
+        for (const char* mode : {"online", "online-login", "account", "teams", "network-wait", "network-error"}) {
+            SCOPED_TRACE(std::string(mode) + " x" + std::to_string(scale));
+            const auto png = dir / (std::string(mode) + "-" + std::to_string(scale) + ".png");
+            const RunResult r = run_game(std::string(mode) == "online-login" ? nobody : alice, server.origin(), mode,
+                                         png, scale);
+            EXPECT_EQ(r.exit_code, 0) << r.out;
+            EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), QSize(450, 900) * scale) << r.out;
+        }
+    }
+    // From the home page through the league to the world leaderboard, and its friends scope.
+    const RunResult league = run_game(alice, server.origin(), "taps=JOUER|LIGUE|XP / AMIS|MES AMIS|MONDE",
+                                      dir / "league.png");
+    EXPECT_NE(passed_line(league).find("5 passed, 0 failed"), std::string::npos) << league.out;
     std::filesystem::remove_all(dir);
 }
 
@@ -119,19 +160,6 @@ struct Friends {
         return {ra, rb};
     }
 };
-
-// The phase and the score ("own-other") printed for the capture `png`, "" when there is none.
-std::string captured(const RunResult& run, const std::string& png) {
-    const std::string mark = "TAP_CAPTURE " + png + " ";
-    const auto at = run.out.find(mark);
-    if (at == std::string::npos) return "";
-    return run.out.substr(at + mark.size(), run.out.find('\n', at) - at - mark.size());
-}
-
-std::string passed_line(const RunResult& run) {
-    const auto at = run.out.rfind("UI_RESULT ");
-    return at == std::string::npos ? "" : run.out.substr(at, run.out.find('\n', at) - at);
-}
 
 TEST(ProgramOnline, TwoFriendsPlayAMatchFromTheMenusToItsEnd) {
     if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
