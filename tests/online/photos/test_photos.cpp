@@ -205,7 +205,8 @@ TEST_F(Guard, PhotosComeOnceAreCachedAndRevalidatedWithTheirTag) {
     EXPECT_TRUE(PhotoTable::team_allowed().count("/ravu/photo/maro-kell.png"));
     EXPECT_EQ(guard.photo_etags["/ravu/photo/ilia-voss.png"], "\"v1\"");
     const std::string account = Online::id_text(client->user["id"]);
-    EXPECT_FALSE(TeamPhotoCache::read(TeamPhotoCache::file(club_dir.string(), account, "/ravu/photo/sena-drau.png")).isNull());
+    // The fixture's JPEG photo is decoded and cached as well.
+    EXPECT_FALSE(TeamPhotoCache::read(TeamPhotoCache::file(club_dir.string(), account, "/ravu/photo/sena-drau.jpg")).isNull());
     for (const auto& e : server.log()) {
         if (e["path"].get<std::string>().rfind("/ravu/photo/", 0) == 0) {
             EXPECT_TRUE(e["authorization"]);
@@ -286,14 +287,14 @@ TEST_F(Guard, ABrokenPhotoIsRetriedAloneWithItsOwnDelay) {
     sign_in("gil");
     guard.reset_display();
     script("/ravu/photo/maro-kell.png", {{"body", "pas une image"}});
-    script("/ravu/photo/sena-drau.png", {{"status", 404}, {"body", "{}"}, {"type", "application/json"}});
+    script("/ravu/photo/sena-drau.jpg", {{"status", 404}, {"body", "{}"}, {"type", "application/json"}});
     frames(1, 0.016);
     ASSERT_TRUE(settle());
     auto& table = PhotoTable::photos();
     EXPECT_TRUE(table.count("/ravu/photo/ilia-voss.png"));
     EXPECT_FALSE(table.count("/ravu/photo/maro-kell.png"));
-    EXPECT_FALSE(table.count("/ravu/photo/sena-drau.png"));
-    EXPECT_FALSE(PhotoTable::team_allowed().count("/ravu/photo/sena-drau.png"));
+    EXPECT_FALSE(table.count("/ravu/photo/sena-drau.jpg"));
+    EXPECT_FALSE(PhotoTable::team_allowed().count("/ravu/photo/sena-drau.jpg"));
     // 2 s later the broken photo alone is asked again, then 4 s after that; no new catalogue.
     server.control("log/clear");
     frames(1, 2.01);
@@ -306,7 +307,7 @@ TEST_F(Guard, ABrokenPhotoIsRetriedAloneWithItsOwnDelay) {
     EXPECT_EQ(requests("/ravu/photo/maro-kell.png").size(), 2u);
     EXPECT_TRUE(requests("/ravu/photo/ilia-voss.png").empty());
     EXPECT_TRUE(requests("/ravu/catalog").empty());
-    EXPECT_TRUE(requests("/ravu/photo/sena-drau.png").empty());
+    EXPECT_TRUE(requests("/ravu/photo/sena-drau.jpg").empty());
 }
 
 } // namespace velkora::test
