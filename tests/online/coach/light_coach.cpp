@@ -168,6 +168,11 @@ int run_load(int argc, char** argv) {
     const double seconds = std::stod(arg(argc, argv, "seconds", "20"));
     const double warmup = std::stod(arg(argc, argv, "warmup", "5"));
     const std::string out_path = arg(argc, argv, "out");
+    // With a start file, the window opens when the file appears (every coach process of a run
+    // then measures the same seconds), and the coaches give up after `wait` seconds without it.
+    const std::string start_file = arg(argc, argv, "start-file");
+    const double wait = std::stod(arg(argc, argv, "wait", "300"));
+    const unsigned long poll_us = static_cast<unsigned long>(1000 * std::stod(arg(argc, argv, "poll-ms", "1")));
     if (!plan.is_array()) return 2;
     // Links are closed only after every coach of the process has stopped measuring.
     MatchData data;
@@ -183,13 +188,22 @@ int run_load(int argc, char** argv) {
     }
     QElapsedTimer clock;
     clock.start();
-    double last = 0;
+    double last = 0, opened = warmup, next_look = 0;
     bool measuring = false;
     while (true) {
         const double now = clock.nsecsElapsed() / 1e9;
         const double dt = now - last;
         last = now;
-        if (!measuring && now > warmup) {
+        bool open = false;
+        if (!measuring && start_file.empty()) {
+            open = now > warmup;
+        } else if (!measuring && now >= next_look) {
+            next_look = now + 0.1;
+            open = std::ifstream(start_file).good();
+            if (open) opened = now;
+            if (!open && now > wait) break;
+        }
+        if (open) {
             // The window starts once everyone had time to join.
             measuring = true;
             for (auto& c : coaches) {
@@ -202,8 +216,8 @@ int run_load(int argc, char** argv) {
         }
         for (auto& c : coaches)
             c.tick(now, dt);
-        if (now > warmup + seconds) break;
-        QThread::usleep(1000);
+        if (measuring && now > opened + seconds) break;
+        QThread::usleep(poll_us);
     }
     json out = json::array();
     for (auto& c : coaches) {
@@ -216,6 +230,8 @@ int run_load(int argc, char** argv) {
         out.push_back({{"joined", c.joined},
                        {"failed", c.failed},
                        {"failed_at", c.failed_at},
+                       {"failed_in_window", c.failed && (!measuring || c.failed_at < opened + seconds)},
+                       {"measured", measuring},
                        {"frames", c.frames},
                        {"late", c.late},
                        {"max_gap", c.max_gap},
