@@ -82,6 +82,7 @@ def main():
     ap.add_argument("--warmup", type=float, default=8, help="seconds between the last room's start and the window")
     ap.add_argument("--group", type=int, default=100, help="rooms per coach process")
     ap.add_argument("--coach-poll-ms", type=float, default=1, help="a coach process's pause between turns")
+    ap.add_argument("--coach-decode-every", type=int, default=20, help="a coach reads one frame in this many in full")
     ap.add_argument("--min-free-gb", type=float, default=2)
     ap.add_argument("--base-port", type=int, default=41000)
     ap.add_argument("--room-cpus", default="", help="taskset list for the rooms, e.g. 0-7")
@@ -116,6 +117,7 @@ def main():
             out = os.path.join(work, f"result{k}.json")
             c = subprocess.Popen(coach_pin + [coach, f"--load={pf}", f"--seconds={seconds}",
                                               f"--start-file={start_file}", f"--poll-ms={args.coach_poll_ms}",
+                                              f"--decode-every={args.coach_decode_every}",
                                               f"--wait={MAX_START_SECONDS + args.warmup + 60}", f"--out={out}"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             children.append(c)

@@ -53,6 +53,7 @@ struct LightCoach {
     std::string phase;
     int readied = -1;
     std::string nexted;
+    std::int64_t decode_every = 20; // frames read in full: one in this many
 
     void send(const json& m, bool reliable) {
         std::string raw, packed;
@@ -102,7 +103,7 @@ struct LightCoach {
             }
             last_frame = now;
         }
-        if (joined && frame && frames % 20 != 1) return;
+        if (joined && frame && frames % decode_every != 1) return;
         std::string compressed, raw;
         for (const auto& [i, c] : b.parts)
             compressed += c;
@@ -173,6 +174,7 @@ int run_load(int argc, char** argv) {
     const std::string start_file = arg(argc, argv, "start-file");
     const double wait = std::stod(arg(argc, argv, "wait", "300"));
     const unsigned long poll_us = static_cast<unsigned long>(1000 * std::stod(arg(argc, argv, "poll-ms", "1")));
+    const std::int64_t decode_every = std::max<std::int64_t>(2, std::stoll(arg(argc, argv, "decode-every", "20")));
     if (!plan.is_array()) return 2;
     // Links are closed only after every coach of the process has stopped measuring.
     MatchData data;
@@ -183,6 +185,7 @@ int run_load(int argc, char** argv) {
         coaches[i].link = std::make_unique<EnetClient>();
         coaches[i].ticket = plan[i]["ticket"].get<std::string>();
         coaches[i].fingerprint = fp;
+        coaches[i].decode_every = decode_every;
         if (!coaches[i].link->open("127.0.0.1", static_cast<std::uint16_t>(plan[i]["port"].get<int>())))
             coaches[i].failed = true;
     }
