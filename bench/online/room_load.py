@@ -84,7 +84,9 @@ def main():
     ap.add_argument("--coach-poll-ms", type=float, default=1, help="a coach process's pause between turns")
     ap.add_argument("--coach-decode-every", type=int, default=20, help="a coach reads one frame in this many in full")
     ap.add_argument("--min-free-gb", type=float, default=2)
-    ap.add_argument("--base-port", type=int, default=41000)
+    # Above the usual ephemeral range (32768-60999), where the coaches' own sockets could take a
+    # room's port between its check and its start.
+    ap.add_argument("--base-port", type=int, default=61000)
     ap.add_argument("--room-cpus", default="", help="taskset list for the rooms, e.g. 0-7")
     ap.add_argument("--coach-cpus", default="", help="taskset list for the coaches, e.g. 8-14")
     args = ap.parse_args()
