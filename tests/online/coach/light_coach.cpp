@@ -54,6 +54,7 @@ struct LightCoach {
     int readied = -1;
     std::string nexted;
     std::int64_t decode_every = 20; // frames read in full: one in this many
+    std::int64_t decode_offset = 0;
 
     void send(const json& m, bool reliable) {
         std::string raw, packed;
@@ -103,7 +104,9 @@ struct LightCoach {
             }
             last_frame = now;
         }
-        if (joined && frame && frames % decode_every != 1) return;
+        // Coaches of one process read their full frames at different turns, so that one turn
+        // never decodes for all of them at once.
+        if (joined && frame && (frames + decode_offset) % decode_every != 1) return;
         std::string compressed, raw;
         for (const auto& [i, c] : b.parts)
             compressed += c;
@@ -186,6 +189,7 @@ int run_load(int argc, char** argv) {
         coaches[i].ticket = plan[i]["ticket"].get<std::string>();
         coaches[i].fingerprint = fp;
         coaches[i].decode_every = decode_every;
+        coaches[i].decode_offset = static_cast<std::int64_t>(i) % decode_every;
         if (!coaches[i].link->open("127.0.0.1", static_cast<std::uint16_t>(plan[i]["port"].get<int>())))
             coaches[i].failed = true;
     }
