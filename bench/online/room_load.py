@@ -120,7 +120,7 @@ def main():
             c = subprocess.Popen(coach_pin + [coach, f"--load={pf}", f"--seconds={seconds}",
                                               f"--start-file={start_file}", f"--poll-ms={args.coach_poll_ms}",
                                               f"--decode-every={args.coach_decode_every}",
-                                              f"--wait={MAX_START_SECONDS + args.warmup + 60}", f"--out={out}"],
+                                              f"--wait={MAX_START_SECONDS + args.warmup + 60}", "--linger=15", f"--out={out}"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             children.append(c)
             coach_procs.append((c, plan, out))
@@ -184,7 +184,7 @@ def main():
         coach_cpu1 = [cpu_seconds(c.pid) for c, _, _ in coach_procs]
         load = os.getloadavg()
         for c, _, _ in coach_procs:
-            c.wait(timeout=seconds + 60)
+            c.wait(timeout=seconds + 90)
 
         # Per room: both coaches joined, at least 95 % of the expected frames, 99 % of the gaps
         # within two frame periods.

@@ -176,6 +176,7 @@ int run_load(int argc, char** argv) {
     // then measures the same seconds), and the coaches give up after `wait` seconds without it.
     const std::string start_file = arg(argc, argv, "start-file");
     const double wait = std::stod(arg(argc, argv, "wait", "300"));
+    const double linger = std::stod(arg(argc, argv, "linger", "0"));
     const unsigned long poll_us = static_cast<unsigned long>(1000 * std::stod(arg(argc, argv, "poll-ms", "1")));
     const std::int64_t decode_every = std::max<std::int64_t>(2, std::stoll(arg(argc, argv, "decode-every", "20")));
     if (!plan.is_array()) return 2;
@@ -248,8 +249,18 @@ int run_load(int argc, char** argv) {
                        {"seconds", seconds},
                        {"phase", c.phase},
                        {"point", c.point}});
-        c.link->close();
     }
+    // The links stay up a while after the window, so that a late reader of the rooms' figures
+    // still finds them playing.
+    const double linger_until = last + linger;
+    for (double now = last; now < linger_until; now = clock.nsecsElapsed() / 1e9) {
+        for (auto& c : coaches)
+            c.tick(now, now - last);
+        last = now;
+        QThread::usleep(poll_us);
+    }
+    for (auto& c : coaches)
+        c.link->close();
     if (!out_path.empty()) std::ofstream(out_path) << out.dump();
     return 0;
 }
