@@ -19,6 +19,7 @@ import hashlib
 import json
 import os
 import secrets
+import shutil
 import signal
 import socket
 import subprocess
@@ -252,6 +253,8 @@ def main():
                 p.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 pass
+        # Room files, plans and results go with the run.
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
