@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-websockets-dev qt6-pdf-dev qt6-svg-dev libqt6opengl6-dev qt6-image-formats-plugins
   libgl-dev libegl-dev libtinygltf-dev nlohmann-json3-dev
-  libopenal-dev libsndfile1-dev libenet-dev libbullet-dev zlib1g-dev libdeflate-dev libssl-dev
+  libopenal-dev libsndfile1-dev libenet-dev libbullet-dev zlib1g-dev libdeflate-dev libisal-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   libqt6sql6-sqlite openssl libsodium-dev xdotool

@@ -7,8 +7,9 @@ namespace velkora {
 
 class Dedicated {
 public:
-    // The main loop wakes this often to tick the room (milliseconds): two turns a frame.
-    static constexpr int TURN_MS = 25;
+    // The main loop wakes this often to tick the room (milliseconds): one turn a frame, so that
+    // each wake-up steps, reads and sends once.
+    static constexpr int TURN_MS = 50;
     static constexpr double MAX_DT = 0.1;
 
     // Exit code: 2 (no or bad room file), 3 (the room cannot start), 0 (the room ended).

@@ -42,7 +42,8 @@ std::uint16_t EnetServer::port() const {
 void EnetServer::poll() {
     if (!host_) return;
     ENetEvent ev;
-    while (host_ && enet_host_service(host_, &ev, 0) > 0) {
+    // One pass over the socket, then what it brought without asking the socket again.
+    for (int got = enet_host_service(host_, &ev, 0); got > 0 && host_; got = enet_host_check_events(host_, &ev)) {
         switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT: {
             const int id = next_id_++;

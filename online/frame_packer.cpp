@@ -1,6 +1,6 @@
 #include "online/frame_packer.h"
 
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,17 +10,17 @@
 
 namespace velkora {
 
-FramePacker::FramePacker(int level) : z_(std::make_unique<z_stream_s>()) {
+FramePacker::FramePacker()
+    : z_(std::make_unique<z_stream_s>()), fast_(std::make_unique<isal_zstream>()),
+      codes_(std::make_unique<isal_hufftables>()), histogram_(std::make_unique<isal_huff_histogram>()) {
     *z_ = z_stream_s{};
-    tail_ = libdeflate_alloc_compressor(level);
-    ready_ = tail_ && deflateInit2(z_.get(), level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+    ready_ = deflateInit2(z_.get(), Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
     compressed_.reserve(NetPiece::MAX_RAW + 4096);
     piece_.reserve(NetPiece::MAX_PACKET);
 }
 
 FramePacker::~FramePacker() {
     if (ready_) deflateEnd(z_.get());
-    if (tail_) libdeflate_free_compressor(tail_);
 }
 
 namespace {
@@ -61,15 +61,51 @@ bool FramePacker::deflate_prefix(std::string_view raw) {
     return true;
 }
 
+// Codes for the symbols of `raw` as ISA-L's fastest level finds them; symbols it lacks keep
+// longer codes.
+bool FramePacker::make_codes(std::string_view raw) {
+    *histogram_ = isal_huff_histogram{};
+    isal_update_histogram(reinterpret_cast<std::uint8_t*>(const_cast<char*>(raw.data())),
+                          static_cast<int>(raw.size()), histogram_.get());
+    return isal_create_hufftables(codes_.get(), histogram_.get()) == 0;
+}
+
 // Deflates `raw` as a whole stream of its own (no back reference before it, final block last) into
 // compressed_ from byte `at`; compressed_size_ ends after it.
 bool FramePacker::deflate_tail(std::string_view raw, std::size_t at) {
-    const std::size_t bound = at + libdeflate_deflate_compress_bound(tail_, raw.size());
+    if (raw.size() <= SMALL) return deflate_small(raw, at);
+    if (large_sent_ % RECODE_EVERY == 0 && !make_codes(raw)) return false;
+    ++large_sent_;
+    // Stored blocks bound what incompressible input takes.
+    const std::size_t bound = at + raw.size() + raw.size() / 1024 + 1024;
     if (compressed_.size() < bound) compressed_.resize(bound);
-    const std::size_t n =
-        libdeflate_deflate_compress(tail_, raw.data(), raw.size(), compressed_.data() + at, compressed_.size() - at);
-    if (n == 0) return false;
-    compressed_size_ = at + n;
+    isal_zstream& z = *fast_;
+    isal_deflate_stateless_init(&z);
+    z.level = 0;
+    z.hufftables = codes_.get();
+    z.gzip_flag = IGZIP_DEFLATE;
+    z.flush = NO_FLUSH;
+    z.end_of_stream = 1;
+    z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(raw.data()));
+    z.avail_in = static_cast<std::uint32_t>(raw.size());
+    z.next_out = reinterpret_cast<std::uint8_t*>(compressed_.data() + at);
+    z.avail_out = static_cast<std::uint32_t>(compressed_.size() - at);
+    if (isal_deflate_stateless(&z) != COMP_OK || z.avail_in != 0) return false;
+    compressed_size_ = at + z.total_out;
+    return true;
+}
+
+// The same with zlib, for short messages.
+bool FramePacker::deflate_small(std::string_view raw, std::size_t at) {
+    if (deflateReset(z_.get()) != Z_OK) return false;
+    const std::size_t bound = at + deflateBound(z_.get(), static_cast<uLong>(raw.size())) + 16;
+    if (compressed_.size() < bound) compressed_.resize(bound);
+    z_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    z_->avail_in = static_cast<uInt>(raw.size());
+    z_->next_out = reinterpret_cast<Bytef*>(compressed_.data() + at);
+    z_->avail_out = static_cast<uInt>(compressed_.size() - at);
+    if (deflate(z_.get(), Z_FINISH) != Z_STREAM_END) return false;
+    compressed_size_ = at + z_->total_out;
     return true;
 }
 

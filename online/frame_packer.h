@@ -1,5 +1,5 @@
 #pragma once
-// The room's sending path for encoded messages: DEFLATE with one reused compressor, then pieces of
+// The room's sending path for encoded messages: DEFLATE with reused compressors, then pieces of
 // 900 bytes written into one reused buffer and handed to the transport. Nothing is allocated
 // here once the buffers have grown.
 #include <cstdint>
@@ -10,13 +10,20 @@
 #include "online/net_transport.h"
 
 struct z_stream_s;
-struct libdeflate_compressor;
+struct isal_zstream;
+struct isal_hufftables;
+struct isal_huff_histogram;
 
 namespace velkora {
 
 class FramePacker {
 public:
-    explicit FramePacker(int level = 1);
+    // Messages up to this size go through zlib: a frame's Huffman header would outweigh them.
+    static constexpr std::size_t SMALL = 2048;
+    // The codes of large messages are made again from the message at hand this often.
+    static constexpr std::size_t RECODE_EVERY = 128;
+
+    FramePacker();
     ~FramePacker();
     FramePacker(const FramePacker&) = delete;
     FramePacker& operator=(const FramePacker&) = delete;
@@ -46,8 +53,15 @@ public:
                             std::size_t raw_size, std::string_view chunk);
 
 private:
-    std::unique_ptr<z_stream_s> z_; // the prefix's blocks, which end on a full flush
-    libdeflate_compressor* tail_ = nullptr;
+    // zlib at its best level for what is deflated rarely or is small: prefixes (their blocks end
+    // on a full flush) and short messages.
+    std::unique_ptr<z_stream_s> z_;
+    // ISA-L's fastest level for the rest, with Huffman codes made from our own messages: every
+    // symbol keeps a code, so any input can be encoded with them.
+    std::unique_ptr<isal_zstream> fast_;
+    std::unique_ptr<isal_hufftables> codes_;
+    std::unique_ptr<isal_huff_histogram> histogram_;
+    std::size_t large_sent_ = 0;
     bool ready_ = false;
     std::string compressed_;
     std::string piece_; // storage: each piece is written from its start
@@ -55,6 +69,8 @@ private:
 
     bool deflate_prefix(std::string_view raw);
     bool deflate_tail(std::string_view raw, std::size_t at);
+    bool deflate_small(std::string_view raw, std::size_t at);
+    bool make_codes(std::string_view raw);
 
     std::size_t pieces_ = 0;
     bool oversized_ = false;

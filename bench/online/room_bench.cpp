@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -109,29 +111,52 @@ struct LiveRoom {
 };
 
 void BM_RoomSimulatedSecond(benchmark::State& state) {
-    LiveRoom room;
-    for (int i = 0; i < 10; ++i)
-        room.second();
-    const std::int64_t frames = room.server.frames_sent, steps = room.server.steps_done;
-    const std::size_t bytes = room.link->sent_bytes;
+    // A room ends at an hour of age: a fresh one takes over before, outside the timing.
+    auto room = std::make_unique<LiveRoom>();
+    auto warm = [&] {
+        for (int i = 0; i < 10; ++i)
+            room->second();
+    };
+    warm();
+    std::int64_t frames = -room->server.frames_sent, steps = -room->server.steps_done;
+    double bytes = -static_cast<double>(room->link->sent_bytes), packets = -static_cast<double>(room->link->sent_packets);
     int live = 0;
     for (auto _ : state) {
-        room.second();
-        live += room.server.sim->phase == "live" ? 1 : 0;
+        if (room->server.room_age > RoomServer::MAX_AGE_S - 60.0) {
+            state.PauseTiming();
+            frames += room->server.frames_sent;
+            steps += room->server.steps_done;
+            bytes += static_cast<double>(room->link->sent_bytes);
+            packets += static_cast<double>(room->link->sent_packets);
+            room = std::make_unique<LiveRoom>();
+            warm();
+            frames -= room->server.frames_sent;
+            steps -= room->server.steps_done;
+            bytes -= static_cast<double>(room->link->sent_bytes);
+            packets -= static_cast<double>(room->link->sent_packets);
+            state.ResumeTiming();
+        }
+        room->second();
+        live += room->server.sim->phase == "live" ? 1 : 0;
     }
+    frames += room->server.frames_sent;
+    steps += room->server.steps_done;
+    bytes += static_cast<double>(room->link->sent_bytes);
+    packets += static_cast<double>(room->link->sent_packets);
     const double n = static_cast<double>(state.iterations());
-    state.counters["frames_per_s"] = static_cast<double>(room.server.frames_sent - frames) / n;
-    state.counters["steps_per_s"] = static_cast<double>(room.server.steps_done - steps) / n;
-    state.counters["bytes_out_per_s"] = static_cast<double>(room.link->sent_bytes - bytes) / n;
+    state.counters["frames_per_s"] = static_cast<double>(frames) / n;
+    state.counters["steps_per_s"] = static_cast<double>(steps) / n;
+    state.counters["bytes_out_per_s"] = bytes / n;
+    state.counters["packets_out_per_s"] = packets / n;
     state.counters["live_share"] = live / n;
-    state.counters["largest_frame"] = static_cast<double>(room.server.frame_bytes_max);
+    state.counters["largest_frame"] = static_cast<double>(room->server.frame_bytes_max);
 }
 BENCHMARK(BM_RoomSimulatedSecond)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 // The same with a fixed count, so that instruction counts of two runs compare exactly.
 BENCHMARK(BM_RoomSimulatedSecond)->Name("BM_RoomSimulatedSecondFixed")->Iterations(60)->Unit(benchmark::kMillisecond);
 
-// One frame of a busy live point for one coach: written, deflated at a level (the point history and
-// clubs deflated once, as the room does), cut and handed over.
+// One frame of a busy live point for one coach: written, deflated (the point history and clubs
+// deflated once, as the room does), cut and handed over.
 void BM_RoomFrame(benchmark::State& state) {
     LiveRoom room;
     for (int i = 0; i < 60 && !(room.server.sim->phase == "live" && room.server.sim->bullets.size() >= 12);
@@ -139,7 +164,7 @@ void BM_RoomFrame(benchmark::State& state) {
         room.second();
     Simulation& s = *room.server.sim;
     FrameWriter writer;
-    FramePacker packer(static_cast<int>(state.range(0)));
+    FramePacker packer;
     FramePacker::Prefix prefixes[2];
     FakeTransport sink;
     sink.keep_sent = false;
@@ -155,9 +180,10 @@ void BM_RoomFrame(benchmark::State& state) {
     state.counters["raw_bytes"] = static_cast<double>(writer.bytes().size());
     state.counters["compressed_bytes"] = static_cast<double>(packer.last_compressed());
     state.counters["pieces"] = static_cast<double>(packer.last_pieces());
+    state.counters["prefix_bytes"] = static_cast<double>(prefixes[0].compressed.size());
     state.counters["balls"] = static_cast<double>(s.bullets.size());
 }
-BENCHMARK(BM_RoomFrame)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoomFrame)->Unit(benchmark::kMicrosecond);
 
 // Writing alone, without deflate.
 void BM_FrameWrite(benchmark::State& state) {
@@ -322,6 +348,120 @@ void BM_CompressLibdeflate(benchmark::State& state) {
     compress_counters(state, raw, packed, frames.size());
 }
 BENCHMARK(BM_CompressLibdeflate)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(6)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// ISA-L's igzip at a level, one-shot (stateless) raw DEFLATE with its level buffer reused; the
+// last counter tells whether every frame inflated back to its bytes.
+void BM_CompressIsal(benchmark::State& state) {
+    const auto& frames = live_frame_tails();
+    const int level = static_cast<int>(state.range(0));
+    static const std::uint32_t sizes[] = {ISAL_DEF_LVL0_DEFAULT, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT,
+                                          ISAL_DEF_LVL3_DEFAULT};
+    std::vector<std::uint8_t> level_buf(sizes[level] + 1);
+    std::string out(1 << 20, '\0');
+    std::vector<std::string> packed_frames(frames.size());
+    isal_zstream z;
+    std::size_t raw = 0, packed = 0;
+    bool first = true;
+    for (auto _ : state) {
+        raw = packed = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const std::string& f = frames[i];
+            isal_deflate_stateless_init(&z);
+            z.level = static_cast<std::uint32_t>(level);
+            z.level_buf = level_buf.data();
+            z.level_buf_size = sizes[level];
+            z.end_of_stream = 1;
+            z.flush = NO_FLUSH;
+            z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(f.data()));
+            z.avail_in = static_cast<std::uint32_t>(f.size());
+            z.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+            z.avail_out = static_cast<std::uint32_t>(out.size());
+            isal_deflate_stateless(&z);
+            raw += f.size();
+            packed += z.total_out;
+            if (first) packed_frames[i].assign(out.data(), z.total_out);
+        }
+        first = false;
+        benchmark::DoNotOptimize(out.data());
+    }
+    compress_counters(state, raw, packed, frames.size());
+    std::size_t good = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        std::string back(frames[i].size(), '\0');
+        z_stream in{};
+        inflateInit2(&in, -15);
+        in.next_in = reinterpret_cast<Bytef*>(packed_frames[i].data());
+        in.avail_in = static_cast<uInt>(packed_frames[i].size());
+        in.next_out = reinterpret_cast<Bytef*>(back.data());
+        in.avail_out = static_cast<uInt>(back.size());
+        const int rc = inflate(&in, Z_FINISH);
+        good += rc == Z_STREAM_END && in.avail_out == 0 && back == frames[i] ? 1 : 0;
+        inflateEnd(&in);
+    }
+    state.counters["decoded_same"] = static_cast<double>(good) / static_cast<double>(frames.size());
+}
+BENCHMARK(BM_CompressIsal)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+// ISA-L level 0 with Huffman codes made from our own frames (every symbol keeps a code, so any
+// input stays encodable): 0 = made once from the first 16 frames, 1 = made from each frame
+// before it is deflated, 2 = made again from the frame at hand every 40 frames.
+void BM_CompressIsalTrained(benchmark::State& state) {
+    const auto& frames = live_frame_tails();
+    const int mode = static_cast<int>(state.range(0));
+    std::string out(1 << 20, '\0');
+    std::vector<std::string> packed_frames(frames.size());
+    auto tables = std::make_unique<isal_hufftables>();
+    auto hist = std::make_unique<isal_huff_histogram>();
+    auto train = [&](std::size_t from, std::size_t n) {
+        *hist = isal_huff_histogram{};
+        for (std::size_t i = from; i < from + n && i < frames.size(); ++i)
+            isal_update_histogram(reinterpret_cast<std::uint8_t*>(const_cast<char*>(frames[i].data())),
+                                  static_cast<int>(frames[i].size()), hist.get());
+        isal_create_hufftables(tables.get(), hist.get());
+    };
+    train(0, 16);
+    isal_zstream z;
+    std::size_t raw = 0, packed = 0;
+    bool first = true;
+    for (auto _ : state) {
+        raw = packed = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const std::string& f = frames[i];
+            if (mode == 1 || (mode == 2 && i % 40 == 0)) train(i, 1);
+            isal_deflate_stateless_init(&z);
+            z.level = 0;
+            z.hufftables = tables.get();
+            z.end_of_stream = 1;
+            z.flush = NO_FLUSH;
+            z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(f.data()));
+            z.avail_in = static_cast<std::uint32_t>(f.size());
+            z.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+            z.avail_out = static_cast<std::uint32_t>(out.size());
+            isal_deflate_stateless(&z);
+            raw += f.size();
+            packed += z.total_out;
+            if (first) packed_frames[i].assign(out.data(), z.total_out);
+        }
+        first = false;
+        benchmark::DoNotOptimize(out.data());
+    }
+    compress_counters(state, raw, packed, frames.size());
+    std::size_t good = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        std::string back(frames[i].size(), '\0');
+        z_stream in{};
+        inflateInit2(&in, -15);
+        in.next_in = reinterpret_cast<Bytef*>(packed_frames[i].data());
+        in.avail_in = static_cast<uInt>(packed_frames[i].size());
+        in.next_out = reinterpret_cast<Bytef*>(back.data());
+        in.avail_out = static_cast<uInt>(back.size());
+        const int rc = inflate(&in, Z_FINISH);
+        good += rc == Z_STREAM_END && in.avail_out == 0 && back == frames[i] ? 1 : 0;
+        inflateEnd(&in);
+    }
+    state.counters["decoded_same"] = static_cast<double>(good) / static_cast<double>(frames.size());
+}
+BENCHMARK(BM_CompressIsalTrained)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -526,6 +526,49 @@ TEST(FramePacker, ReusedPrefixGivesTheWholeMessage) {
 namespace velkora::test {
 namespace {
 
+// The packer's Huffman codes are made from one large message and then used on others: every
+// message, whatever its bytes, still inflates to itself through the receiver's checks.
+TEST(FramePacker, CodesMadeFromOneMessageEncodeAnyOther) {
+    Fixture f;
+    f.busy();
+    FrameWriter writer;
+    const std::string frame(writer.write(f.sim, 1, 0, {}, {}));
+    std::mt19937 rng(7);
+    std::string noise(30000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(rng() & 0xFF);
+    std::string runs;
+    for (int i = 0; i < 400; ++i)
+        runs += std::string(static_cast<std::size_t>(1 + i % 300), static_cast<char>(i % 7));
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"frame", frame},
+        {"noise", noise},
+        {"long runs", runs},
+        {"at the small limit", frame.substr(0, FramePacker::SMALL)},
+        {"just past it", frame.substr(0, FramePacker::SMALL + 1)},
+        {"heartbeat-sized", frame.substr(frame.size() - 20)},
+        {"frame again", frame},
+    };
+    FramePacker packer;
+    FakeTransport sink;
+    sink.connect(1);
+    std::int64_t seq = 0;
+    for (const auto& [name, raw] : cases) {
+        sink.sent.clear();
+        ASSERT_TRUE(packer.send(sink, 1, ++seq, raw, false)) << name;
+        std::string packed;
+        for (const auto& s : sink.sent) {
+            NetPiece piece;
+            ASSERT_TRUE(NetPiece::decode(s.data, piece)) << name;
+            EXPECT_EQ(piece.raw_size, static_cast<std::int64_t>(raw.size())) << name;
+            packed += piece.chunk;
+        }
+        std::string back;
+        ASSERT_TRUE(NetDeflate::inflate(packed, raw.size(), NetPiece::MAX_RAW, back)) << name;
+        EXPECT_TRUE(back == raw) << name;
+    }
+}
+
 // The room's packer sends no piece of a message that needs more than 128, and says why.
 TEST(FramePacker, RefusesMoreThanTheReceiversPieceCount) {
     std::mt19937 rng(5);

@@ -53,6 +53,8 @@ struct LightCoach {
     std::string phase;
     int readied = -1;
     std::string nexted;
+    std::int64_t decode_every = 20; // frames read in full: one in this many
+    std::int64_t decode_offset = 0;
 
     void send(const json& m, bool reliable) {
         std::string raw, packed;
@@ -102,7 +104,9 @@ struct LightCoach {
             }
             last_frame = now;
         }
-        if (joined && frame && frames % 20 != 1) return;
+        // Coaches of one process read their full frames at different turns, so that one turn
+        // never decodes for all of them at once.
+        if (joined && frame && (frames + decode_offset) % decode_every != 1) return;
         std::string compressed, raw;
         for (const auto& [i, c] : b.parts)
             compressed += c;
@@ -168,6 +172,13 @@ int run_load(int argc, char** argv) {
     const double seconds = std::stod(arg(argc, argv, "seconds", "20"));
     const double warmup = std::stod(arg(argc, argv, "warmup", "5"));
     const std::string out_path = arg(argc, argv, "out");
+    // With a start file, the window opens when the file appears (every coach process of a run
+    // then measures the same seconds), and the coaches give up after `wait` seconds without it.
+    const std::string start_file = arg(argc, argv, "start-file");
+    const double wait = std::stod(arg(argc, argv, "wait", "300"));
+    const double linger = std::stod(arg(argc, argv, "linger", "0"));
+    const unsigned long poll_us = static_cast<unsigned long>(1000 * std::stod(arg(argc, argv, "poll-ms", "1")));
+    const std::int64_t decode_every = std::max<std::int64_t>(2, std::stoll(arg(argc, argv, "decode-every", "20")));
     if (!plan.is_array()) return 2;
     // Links are closed only after every coach of the process has stopped measuring.
     MatchData data;
@@ -178,18 +189,29 @@ int run_load(int argc, char** argv) {
         coaches[i].link = std::make_unique<EnetClient>();
         coaches[i].ticket = plan[i]["ticket"].get<std::string>();
         coaches[i].fingerprint = fp;
+        coaches[i].decode_every = decode_every;
+        coaches[i].decode_offset = static_cast<std::int64_t>(i) % decode_every;
         if (!coaches[i].link->open("127.0.0.1", static_cast<std::uint16_t>(plan[i]["port"].get<int>())))
             coaches[i].failed = true;
     }
     QElapsedTimer clock;
     clock.start();
-    double last = 0;
+    double last = 0, opened = warmup, next_look = 0;
     bool measuring = false;
     while (true) {
         const double now = clock.nsecsElapsed() / 1e9;
         const double dt = now - last;
         last = now;
-        if (!measuring && now > warmup) {
+        bool open = false;
+        if (!measuring && start_file.empty()) {
+            open = now > warmup;
+        } else if (!measuring && now >= next_look) {
+            next_look = now + 0.1;
+            open = std::ifstream(start_file).good();
+            if (open) opened = now;
+            if (!open && now > wait) break;
+        }
+        if (open) {
             // The window starts once everyone had time to join.
             measuring = true;
             for (auto& c : coaches) {
@@ -202,8 +224,8 @@ int run_load(int argc, char** argv) {
         }
         for (auto& c : coaches)
             c.tick(now, dt);
-        if (now > warmup + seconds) break;
-        QThread::usleep(1000);
+        if (measuring && now > opened + seconds) break;
+        QThread::usleep(poll_us);
     }
     json out = json::array();
     for (auto& c : coaches) {
@@ -216,6 +238,8 @@ int run_load(int argc, char** argv) {
         out.push_back({{"joined", c.joined},
                        {"failed", c.failed},
                        {"failed_at", c.failed_at},
+                       {"failed_in_window", c.failed && (!measuring || c.failed_at < opened + seconds)},
+                       {"measured", measuring},
                        {"frames", c.frames},
                        {"late", c.late},
                        {"max_gap", c.max_gap},
@@ -225,8 +249,18 @@ int run_load(int argc, char** argv) {
                        {"seconds", seconds},
                        {"phase", c.phase},
                        {"point", c.point}});
-        c.link->close();
     }
+    // The links stay up a while after the window, so that a late reader of the rooms' figures
+    // still finds them playing.
+    const double linger_until = last + linger;
+    for (double now = last; now < linger_until; now = clock.nsecsElapsed() / 1e9) {
+        for (auto& c : coaches)
+            c.tick(now, now - last);
+        last = now;
+        QThread::usleep(poll_us);
+    }
+    for (auto& c : coaches)
+        c.link->close();
     if (!out_path.empty()) std::ofstream(out_path) << out.dump();
     return 0;
 }
