@@ -159,6 +159,10 @@ public:
     bool line_clear(Vec2 a, double ha, Vec2 b, double hb) const;
     // line_clear over the obstacles of a mask that covers the segment (LineGrid::along).
     bool line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb) const;
+    // The obstacles of `mask` that a line from within `reach` of a (height ha) to b (height hb)
+    // may touch: the others fail Geo::may_touch for every such line.
+    LineGrid::Mask lines_near(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb,
+                              double reach) const;
     bool near_line_clear(Vec2 o, double h, Vec2 t, double ht) const;
     int nearest_cover(Vec2 p) const;
     bool occupied_cover(Vec2 pos, int id, int team) const;
@@ -187,10 +191,8 @@ public:
     // --- Point start, movement and orders -------------------------------------------------
     void begin_point();
     double exposure(Vec2 pos, int team, double height = 0.5) const;
-    // exposure, stopping as soon as the count exceeds `limit` (then any value above it). With
-    // `masks` (by opponent id) the lines use those obstacle masks instead of their own.
-    double exposure_until(Vec2 pos, int team, double height, double limit,
-                          const std::array<LineGrid::Mask, 10>* masks = nullptr) const;
+    // exposure, stopping as soon as the count exceeds `limit` (then any value above it).
+    double exposure_until(Vec2 pos, int team, double height, double limit) const;
     double sheltered_height(const SimPlayer& p, int cover) const;
     Vec2 sheltered_arrival(const SimPlayer& p, Vec2 d) const;
     bool move(SimPlayer& p, Vec2 dest, bool manual = true);
@@ -309,6 +311,24 @@ private:
     mutable std::array<ShelterMemo, SHELTER_MEMO> shelter_memo_{};
     mutable std::size_t shelter_next_ = 0;
     Vec2 sheltered_arrival_uncached(const SimPlayer& p, Vec2 d) const;
+    // The lines of sight of the spots around one destination d: per opponent id, the obstacles
+    // any of them may touch, found on first use.
+    struct SpotLines {
+        Vec2 d;
+        double height = 0;
+        std::array<LineGrid::Mask, 10> masks{};
+        std::array<bool, 10> ready{};
+    };
+    // exposure_until for a spot within 1 m of lines.d, at lines.height.
+    double spot_exposure_until(Vec2 pos, int team, double limit, SpotLines& lines) const;
+    // How many of the three lines from pos to opponent q are clear (remembered).
+    int clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines) const;
+    struct SightMemo {
+        double ax = 0, ay = 0, ha = 0, bx = 0, by = 0, hb = 0, side = 0;
+        int clear = -1; // -1: empty
+    };
+    static constexpr std::size_t SIGHT_MEMO = 4096;
+    mutable std::vector<SightMemo> sight_memo_;
     bool remembered(std::size_t slot, std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb,
                     bool& clear) const;
     bool line_clear_uncached(Vec2 a, double ha, Vec2 b, double hb) const;

@@ -1,6 +1,7 @@
 // Point start, movement, the coach's orders and reloading.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/ammunition.h"
@@ -66,20 +67,73 @@ double Simulation::exposure(Vec2 pos, int team, double height) const {
     return exposure_until(pos, team, height, 1e300);
 }
 
-double Simulation::exposure_until(Vec2 pos, int team, double height, double limit,
-                                  const std::array<LineGrid::Mask, 10>* masks) const {
+double Simulation::exposure_until(Vec2 pos, int team, double height, double limit) const {
     double seen = 0;
     const double side = 0.8 * rules.rayon_m;
     for (const SimPlayer& q : players) {
         if (!q.alive || q.team == team) continue;
         const Vec2 dir = (q.pos - pos).normalized();
         const Vec2 n{dir.y, -dir.x};
-        const LineGrid::Mask mask = masks ? (*masks)[q.id] : line_grid.along(pos, q.pos);
+        const LineGrid::Mask mask = line_grid.along(pos, q.pos);
         for (double k : {0.0, -side, side})
             if (line_clear_in(mask, pos + n * k, height, q.pos, 0.88 * q.standing)) {
                 seen += 1.0 / 3.0;
                 if (seen > limit) return seen;
             }
+    }
+    return seen;
+}
+
+int Simulation::clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines) const {
+    const double side = 0.8 * rules.rayon_m;
+    const double hb = 0.88 * q.standing;
+    SightMemo* slot = nullptr;
+    if (!sight_memo_.empty()) {
+        const double v[6] = {pos.x, pos.y, lines.height, q.pos.x, q.pos.y, hb};
+        std::uint64_t bits[6];
+        std::memcpy(bits, v, sizeof bits);
+        std::uint64_t h = 3;
+        for (int i = 0; i < 6; ++i)
+            h = (h ^ bits[i]) * 0x9E3779B97F4A7C15ull + (h >> 31);
+        h ^= h >> 32;
+        slot = &sight_memo_[static_cast<std::size_t>(h) & (sight_memo_.size() - 1)];
+        if (slot->clear >= 0 && slot->ax == pos.x && slot->ay == pos.y && slot->ha == lines.height &&
+            slot->bx == q.pos.x && slot->by == q.pos.y && slot->hb == hb && slot->side == side)
+            return slot->clear;
+    }
+    // Every line from a spot within 1 m of d lies in the wide grid's mask of the line from d.
+    const double reach = 1.0 + side;
+    LineGrid::Mask own;
+    const LineGrid::Mask* mask = &own;
+    if (q.id >= 0 && q.id < static_cast<int>(lines.masks.size())) {
+        const auto id = static_cast<std::size_t>(q.id);
+        if (!lines.ready[id]) {
+            lines.masks[id] = lines_near(wide_grid.along(lines.d, q.pos), lines.d, lines.height, q.pos, hb, reach);
+            lines.ready[id] = true;
+        }
+        mask = &lines.masks[id];
+    } else {
+        own = lines_near(wide_grid.along(lines.d, q.pos), lines.d, lines.height, q.pos, hb, reach);
+    }
+    const Vec2 dir = (q.pos - pos).normalized();
+    const Vec2 n{dir.y, -dir.x};
+    int clear = 0;
+    for (double k : {0.0, -side, side})
+        if (line_clear_in(*mask, pos + n * k, lines.height, q.pos, hb)) ++clear;
+    if (slot) *slot = {pos.x, pos.y, lines.height, q.pos.x, q.pos.y, hb, side, clear};
+    return clear;
+}
+
+double Simulation::spot_exposure_until(Vec2 pos, int team, double limit, SpotLines& lines) const {
+    // The same count as exposure_until: each clear line adds a third, in the same order of sums.
+    double seen = 0;
+    for (const SimPlayer& q : players) {
+        if (!q.alive || q.team == team) continue;
+        const int clear = clear_sight_lines(pos, q, lines);
+        for (int i = 0; i < clear; ++i) {
+            seen += 1.0 / 3.0;
+            if (seen > limit) return seen;
+        }
     }
     return seen;
 }
@@ -134,12 +188,10 @@ Vec2 Simulation::sheltered_arrival_uncached(const SimPlayer& p, Vec2 d) const {
     const int c = nearest_cover(d);
     if (c < 0) return d;
     const double h = 0.95 * sheltered_height(p, c);
-    // Every line from d or from a candidate (within 1 m of d) lies in the wide grid's mask of the
-    // line from d to that opponent.
-    std::array<LineGrid::Mask, 10> masks{};
-    for (const SimPlayer& q : players)
-        if (q.alive && q.team != p.team && q.id >= 0 && q.id < 10) masks[q.id] = wide_grid.along(d, q.pos);
-    double best_value = 5.0 * exposure_until(d, p.team, h, 1e300, &masks);
+    SpotLines lines;
+    lines.d = d;
+    lines.height = h;
+    double best_value = 5.0 * spot_exposure_until(d, p.team, 1e300, lines);
     if (best_value == 0.0) return d;
     Vec2 best = d;
     const double grow = rules.rayon_m + 0.65;
@@ -152,7 +204,7 @@ Vec2 Simulation::sheltered_arrival_uncached(const SimPlayer& p, Vec2 d) const {
                 continue;
             // Exposure only grows line by line: stop once this spot cannot beat the best.
             const double value =
-                5.0 * exposure_until(cand, p.team, h, (best_value - radius) / 5.0, &masks) + radius;
+                5.0 * spot_exposure_until(cand, p.team, (best_value - radius) / 5.0, lines) + radius;
             if (value < best_value) {
                 best_value = value;
                 best = cand;

@@ -37,6 +37,7 @@ void Simulation::build_navigation() {
     for (int i = 0; i < static_cast<int>(modules.size()); ++i)
         if (crawl_rail(modules[i])) crawl_rails_.push_back(i);
     line_memo_.assign(LINE_MEMO, LineMemo{});
+    sight_memo_.assign(SIGHT_MEMO, SightMemo{});
     shelter_memo_.fill(ShelterMemo{});
     line_grid.build(modules, rules.largeur_m, rules.longueur_m, 0.3);
     point_grid.build(modules, rules.largeur_m, rules.longueur_m, 1.1);
@@ -218,6 +219,44 @@ bool Simulation::line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Ve
             }
         }
     return true;
+}
+
+LineGrid::Mask Simulation::lines_near(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb,
+                                      double reach) const {
+    // Every point of such a line lies within `reach` of the segment a-b, so a line can only touch
+    // a bounding box that a-b passes within `reach` of (kept with a margin for rounding).
+    const double g = reach + 0.05;
+    const int count = std::min<int>(static_cast<int>(modules.size()), LineGrid::MAX_OBSTACLES);
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    LineGrid::Mask out{0, 0};
+    for (int w = 0; w < 2; ++w)
+        for (std::uint64_t bits = mask[w]; bits; bits &= bits - 1) {
+            const int k = w * 64 + __builtin_ctzll(bits);
+            if (k >= count) break;
+            const Obstacle& m = modules[k];
+            if ((ha > m.h && hb > m.h) || (ha < 0.0 && hb < 0.0)) continue;
+            const double p[4] = {-dx, dx, -dy, dy};
+            const double q[4] = {a.x - (m.x - m.half_x - g), (m.x + m.half_x + g) - a.x,
+                                 a.y - (m.y - m.half_y - g), (m.y + m.half_y + g) - a.y};
+            double t0 = 0.0, t1 = 1.0;
+            bool touch = true;
+            for (int i = 0; i < 4 && touch; ++i) {
+                if (p[i] == 0.0) {
+                    touch = q[i] >= 0.0;
+                    continue;
+                }
+                const double t = q[i] / p[i];
+                if (p[i] < 0.0) {
+                    if (t > t1) touch = false;
+                    if (t > t0) t0 = t;
+                } else {
+                    if (t < t0) touch = false;
+                    if (t < t1) t1 = t;
+                }
+            }
+            if (touch) out[w] |= 1ull << (k & 63);
+        }
+    return out;
 }
 
 namespace {
