@@ -209,26 +209,12 @@ double min_hit(double a, double b) {
 }
 } // namespace
 
-double Geo::bunker_hit(Vec3 a, Vec3 b, const Obstacle& m) {
-    // Cheap reject on the turned bounding box before any local work.
-    if ((a.x > m.x + m.half_x && b.x > m.x + m.half_x) || (a.x < m.x - m.half_x && b.x < m.x - m.half_x) ||
-        (a.z > m.y + m.half_y && b.z > m.y + m.half_y) || (a.z < m.y - m.half_y && b.z < m.y - m.half_y) ||
-        (a.y > m.h && b.y > m.h) || (a.y < 0.0 && b.y < 0.0))
-        return -1.0;
-    Vec3 la = local_point(a, m), lb = local_point(b, m);
-    const double hw = m.w / 2, hd = m.d / 2;
-    if ((la.x > hw && lb.x > hw) || (la.x < -hw && lb.x < -hw) || (la.z > hd && lb.z > hd) ||
-        (la.z < -hd && lb.z < -hd))
-        return -1.0;
-    HalfSpace planes[MAX_PLANES];
+namespace {
+// The half-spaces of m's shape in its frame (none for boxes and crosses, clipped directly).
+int build_planes(const Obstacle& m, HalfSpace* planes) {
     const double w = m.w, d = m.d, h = m.h;
     switch (m.kind) {
-    case ShapeKind::Cross:
-        return min_hit(clip_box(la, lb, w, 0.38 * d, h), clip_box(la, lb, 0.38 * w, d, h));
     case ShapeKind::Snake: {
-        const double scale = h > 0.0 ? w / h : 1.0;
-        la.y *= scale;
-        lb.y *= scale;
         const double r = w / 2;
         const double shaft = std::max(0.0, d / 2 - r);
         planes[0] = {0, 0, 1, shaft};
@@ -236,10 +222,7 @@ double Geo::bunker_hit(Vec3 a, Vec3 b, const Obstacle& m) {
         const Dirs& ds = dirs();
         for (int k = 0; k < 16; ++k)
             planes[2 + k] = {ds.c16[k], ds.s16[k], 0, r - r * ds.s16[k]};
-        double best = clip(la, lb, planes, 18);
-        best = min_hit(best, sphere_hit(la, lb, {0, r, -shaft}, r));
-        best = min_hit(best, sphere_hit(la, lb, {0, r, shaft}, r));
-        return best;
+        return 18;
     }
     case ShapeKind::Cylindre:
     case ShapeKind::Cake: {
@@ -248,31 +231,96 @@ double Geo::bunker_hit(Vec3 a, Vec3 b, const Obstacle& m) {
         const Dirs& ds = dirs();
         for (int k = 0; k < 12; ++k)
             planes[2 + k] = {ds.c12[k] / (w / 2), 0, ds.s12[k] / (d / 2), 1};
-        return clip(la, lb, planes, 14);
+        return 14;
     }
     case ShapeKind::Dorito: {
-        int n = box_planes(w, d, h, planes);
+        int n = Geo::box_planes(w, d, h, planes);
         planes[n++] = {0, -d / 2, -h, d * h / 2};
         planes[n++] = {-d, -w * d / (4 * h), w / 2, w * d / 4};
         planes[n++] = {d, -w * d / (4 * h), w / 2, w * d / 4};
-        return clip(la, lb, planes, n);
+        return n;
     }
     case ShapeKind::Temple: {
-        int n = box_planes(w, d, h, planes);
+        int n = Geo::box_planes(w, d, h, planes);
         planes[n++] = {h, -0.175 * w, 0, h * w / 2};
         planes[n++] = {-h, -0.175 * w, 0, h * w / 2};
         planes[n++] = {0, -0.175 * d, h, h * d / 2};
         planes[n++] = {0, -0.175 * d, -h, h * d / 2};
-        return clip(la, lb, planes, n);
+        return n;
     }
     case ShapeKind::Wing: {
-        int n = box_planes(w, d, h, planes);
+        int n = Geo::box_planes(w, d, h, planes);
         planes[n++] = {-h, -w, 0, h * w / 2};
-        return clip(la, lb, planes, n);
+        return n;
     }
+    default:
+        return 0;
+    }
+}
+
+double hit_in_frame(Vec3 a, Vec3 b, const Obstacle& m, const HalfSpace* built) {
+    // Cheap reject on the turned bounding box before any local work.
+    if ((a.x > m.x + m.half_x && b.x > m.x + m.half_x) || (a.x < m.x - m.half_x && b.x < m.x - m.half_x) ||
+        (a.z > m.y + m.half_y && b.z > m.y + m.half_y) || (a.z < m.y - m.half_y && b.z < m.y - m.half_y) ||
+        (a.y > m.h && b.y > m.h) || (a.y < 0.0 && b.y < 0.0))
+        return -1.0;
+    Vec3 la = Geo::local_point(a, m), lb = Geo::local_point(b, m);
+    const double hw = m.w / 2, hd = m.d / 2;
+    if ((la.x > hw && lb.x > hw) || (la.x < -hw && lb.x < -hw) || (la.z > hd && lb.z > hd) ||
+        (la.z < -hd && lb.z < -hd))
+        return -1.0;
+    const double w = m.w, d = m.d, h = m.h;
+    if (m.kind == ShapeKind::Cross)
+        return min_hit(clip_box(la, lb, w, 0.38 * d, h), clip_box(la, lb, 0.38 * w, d, h));
+    HalfSpace own[Geo::MAX_PLANES];
+    const HalfSpace* planes = built;
+    if (!planes) {
+        build_planes(m, own);
+        planes = own;
+    }
+    switch (m.kind) {
+    case ShapeKind::Snake: {
+        const double scale = h > 0.0 ? w / h : 1.0;
+        la.y *= scale;
+        lb.y *= scale;
+        const double r = w / 2;
+        const double shaft = std::max(0.0, d / 2 - r);
+        double best = Geo::clip(la, lb, planes, 18);
+        best = min_hit(best, Geo::sphere_hit(la, lb, {0, r, -shaft}, r));
+        best = min_hit(best, Geo::sphere_hit(la, lb, {0, r, shaft}, r));
+        return best;
+    }
+    case ShapeKind::Cylindre:
+    case ShapeKind::Cake:
+        return Geo::clip(la, lb, planes, 14);
+    case ShapeKind::Dorito:
+        return Geo::clip(la, lb, planes, 9);
+    case ShapeKind::Temple:
+        return Geo::clip(la, lb, planes, 10);
+    case ShapeKind::Wing:
+        return Geo::clip(la, lb, planes, 7);
     default:
         return clip_box(la, lb, w, d, h);
     }
+}
+} // namespace
+
+Geo::Shape Geo::shape(const Obstacle& m) {
+    Shape s;
+    s.kind = m.kind;
+    s.w = m.w;
+    s.d = m.d;
+    s.h = m.h;
+    s.count = build_planes(m, s.planes.data());
+    return s;
+}
+
+double Geo::bunker_hit(Vec3 a, Vec3 b, const Obstacle& m) {
+    return hit_in_frame(a, b, m, nullptr);
+}
+
+double Geo::bunker_hit(Vec3 a, Vec3 b, const Obstacle& m, const Shape& s) {
+    return hit_in_frame(a, b, m, s.fits(m) ? s.planes.data() : nullptr);
 }
 
 bool Geo::ground_inside(Vec2 p, const Obstacle& m, double g) {

@@ -54,6 +54,16 @@ class Geo {
 public:
     static constexpr int MAX_PLANES = 20;
     using Planes = std::array<HalfSpace, MAX_PLANES>;
+    // The half-spaces bunker_hit clips against for one obstacle, built once; they serve while
+    // the obstacle keeps the kind and size they were built for.
+    struct Shape {
+        ShapeKind kind = ShapeKind::Unknown;
+        double w = 0, d = 0, h = 0;
+        int count = 0;
+        Planes planes{};
+        bool fits(const Obstacle& m) const { return kind == m.kind && w == m.w && d == m.d && h == m.h; }
+    };
+    static Shape shape(const Obstacle& m);
 
     static Vec3 local_point(Vec3 p, const Obstacle& m);
     // Fraction at which a->b enters the convex set; 0 when a is inside; -1 on a miss.
@@ -62,6 +72,8 @@ public:
     static double sphere_hit(Vec3 a, Vec3 b, Vec3 centre, double r);
     // The line-of-sight and ball test: fraction at which the 3D segment first enters m.
     static double bunker_hit(Vec3 a, Vec3 b, const Obstacle& m);
+    // The same answer, with m's half-spaces built beforehand (`s` from shape(m)).
+    static double bunker_hit(Vec3 a, Vec3 b, const Obstacle& m, const Shape& s);
     static bool ground_inside(Vec2 p, const Obstacle& m, double margin = 0.0);
     static double person_hit(Vec3 a, Vec3 b, Vec2 p, double radius, double height);
     // Ground distance from p to m's w x d rectangle in its frame, 0 inside.

@@ -287,6 +287,12 @@ private:
     std::vector<int> cells_scratch_;
     std::string reason_scratch_;
     std::vector<int> crawl_rails_; // indices of the crawl rails among the modules (set-up)
+    std::vector<Geo::Shape> shapes_; // each module's half-spaces, built with the navigation
+    double obstacle_hit(Vec3 a, Vec3 b, int k) const {
+        const Obstacle& m = modules[static_cast<std::size_t>(k)];
+        return static_cast<std::size_t>(k) < shapes_.size() ? Geo::bunker_hit(a, b, m, shapes_[static_cast<std::size_t>(k)])
+                                                            : Geo::bunker_hit(a, b, m);
+    }
     // Line tests are pure functions of the (fixed) obstacles: remember recent answers, since a
     // player holding cover repeats the same lines tick after tick.
     struct LineMemo {
@@ -321,12 +327,15 @@ private:
     };
     // exposure_until for a spot within 1 m of lines.d, at lines.height.
     double spot_exposure_until(Vec2 pos, int team, double limit, SpotLines& lines) const;
-    // How many of the three lines from pos to opponent q are clear (remembered).
-    int clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines) const;
+    // Remembered counts of clear lines from a spot to an opponent (the three lines of exposure).
     struct SightMemo {
         double ax = 0, ay = 0, ha = 0, bx = 0, by = 0, hb = 0, side = 0;
         int clear = -1; // -1: empty
     };
+    SightMemo* sight_slot(Vec2 pos, double height, const SimPlayer& q) const;
+    int remembered_sight(const SightMemo* slot, Vec2 pos, double height, const SimPlayer& q) const; // -1: not
+    // How many of the three lines from pos to opponent q are clear; kept in `slot`.
+    int clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines, SightMemo* slot) const;
     static constexpr std::size_t SIGHT_MEMO = 4096;
     mutable std::vector<SightMemo> sight_memo_;
     bool remembered(std::size_t slot, std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb,

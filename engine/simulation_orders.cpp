@@ -84,23 +84,30 @@ double Simulation::exposure_until(Vec2 pos, int team, double height, double limi
     return seen;
 }
 
-int Simulation::clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines) const {
+Simulation::SightMemo* Simulation::sight_slot(Vec2 pos, double height, const SimPlayer& q) const {
+    if (sight_memo_.empty()) return nullptr;
+    const double v[6] = {pos.x, pos.y, height, q.pos.x, q.pos.y, 0.88 * q.standing};
+    std::uint64_t bits[6];
+    std::memcpy(bits, v, sizeof bits);
+    std::uint64_t h = 3;
+    for (int i = 0; i < 6; ++i)
+        h = (h ^ bits[i]) * 0x9E3779B97F4A7C15ull + (h >> 31);
+    h ^= h >> 32;
+    return &sight_memo_[static_cast<std::size_t>(h) & (sight_memo_.size() - 1)];
+}
+
+int Simulation::remembered_sight(const SightMemo* slot, Vec2 pos, double height, const SimPlayer& q) const {
+    if (!slot || slot->clear < 0) return -1;
+    const double side = 0.8 * rules.rayon_m;
+    if (slot->ax == pos.x && slot->ay == pos.y && slot->ha == height && slot->bx == q.pos.x &&
+        slot->by == q.pos.y && slot->hb == 0.88 * q.standing && slot->side == side)
+        return slot->clear;
+    return -1;
+}
+
+int Simulation::clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines, SightMemo* slot) const {
     const double side = 0.8 * rules.rayon_m;
     const double hb = 0.88 * q.standing;
-    SightMemo* slot = nullptr;
-    if (!sight_memo_.empty()) {
-        const double v[6] = {pos.x, pos.y, lines.height, q.pos.x, q.pos.y, hb};
-        std::uint64_t bits[6];
-        std::memcpy(bits, v, sizeof bits);
-        std::uint64_t h = 3;
-        for (int i = 0; i < 6; ++i)
-            h = (h ^ bits[i]) * 0x9E3779B97F4A7C15ull + (h >> 31);
-        h ^= h >> 32;
-        slot = &sight_memo_[static_cast<std::size_t>(h) & (sight_memo_.size() - 1)];
-        if (slot->clear >= 0 && slot->ax == pos.x && slot->ay == pos.y && slot->ha == lines.height &&
-            slot->bx == q.pos.x && slot->by == q.pos.y && slot->hb == hb && slot->side == side)
-            return slot->clear;
-    }
     // Every line from a spot within 1 m of d lies in the wide grid's mask of the line from d.
     const double reach = 1.0 + side;
     LineGrid::Mask own;
@@ -125,11 +132,30 @@ int Simulation::clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines
 }
 
 double Simulation::spot_exposure_until(Vec2 pos, int team, double limit, SpotLines& lines) const {
-    // The same count as exposure_until: each clear line adds a third, in the same order of sums.
+    // The same count as exposure_until: each clear line adds a third, and the answer only depends
+    // on how many lines are clear (up to the first sum past the limit), not on their order. So the
+    // remembered opponents come first, and the others are only worked out while still needed.
     double seen = 0;
+    std::array<SightMemo*, 16> slots{};
+    std::array<const SimPlayer*, 16> pending{};
+    std::size_t waiting = 0;
     for (const SimPlayer& q : players) {
         if (!q.alive || q.team == team) continue;
-        const int clear = clear_sight_lines(pos, q, lines);
+        SightMemo* slot = sight_slot(pos, lines.height, q);
+        const int known = remembered_sight(slot, pos, lines.height, q);
+        if (known < 0 && waiting < pending.size()) {
+            slots[waiting] = slot;
+            pending[waiting++] = &q;
+            continue;
+        }
+        const int clear = known >= 0 ? known : clear_sight_lines(pos, q, lines, slot);
+        for (int i = 0; i < clear; ++i) {
+            seen += 1.0 / 3.0;
+            if (seen > limit) return seen;
+        }
+    }
+    for (std::size_t w = 0; w < waiting; ++w) {
+        const int clear = clear_sight_lines(pos, *pending[w], lines, slots[w]);
         for (int i = 0; i < clear; ++i) {
             seen += 1.0 / 3.0;
             if (seen > limit) return seen;

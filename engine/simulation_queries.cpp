@@ -34,6 +34,10 @@ bool Simulation::is_free(Vec2 p) const {
 
 void Simulation::build_navigation() {
     crawl_rails_.clear();
+    shapes_.clear();
+    shapes_.reserve(modules.size());
+    for (const Obstacle& m : modules)
+        shapes_.push_back(Geo::shape(m));
     for (int i = 0; i < static_cast<int>(modules.size()); ++i)
         if (crawl_rail(modules[i])) crawl_rails_.push_back(i);
     line_memo_.assign(LINE_MEMO, LineMemo{});
@@ -205,7 +209,7 @@ bool Simulation::line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Ve
     const int hint = line_hint_;
     if (hint >= 0 && hint < count && ((mask[hint >> 6] >> (hint & 63)) & 1ull)) {
         const Obstacle& m = modules[hint];
-        if (Geo::may_touch(p, q, m) && Geo::bunker_hit(p, q, m) >= 0.0) return false;
+        if (Geo::may_touch(p, q, m) && obstacle_hit(p, q, hint) >= 0.0) return false;
     }
     for (int w = 0; w < 2; ++w)
         for (std::uint64_t bits = mask[w]; bits; bits &= bits - 1) {
@@ -213,7 +217,7 @@ bool Simulation::line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Ve
             if (k >= count) return true;
             if (k == hint) continue;
             const Obstacle& m = modules[k];
-            if (Geo::may_touch(p, q, m) && Geo::bunker_hit(p, q, m) >= 0.0) {
+            if (Geo::may_touch(p, q, m) && obstacle_hit(p, q, k) >= 0.0) {
                 line_hint_ = k;
                 return false;
             }

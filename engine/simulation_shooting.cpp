@@ -189,7 +189,7 @@ void Simulation::update_bullets(double dt) {
         int struck = -1;
         const int n = obstacle_index.candidates(a, q, cand);
         for (int k = 0; k < n; ++k) {
-            const double t = Geo::bunker_hit(a, q, modules[cand[k]]);
+            const double t = obstacle_hit(a, q, cand[k]);
             if (t >= 0.0 && t < nearest) {
                 nearest = t;
                 hit_obstacle = cand[k];
