@@ -337,6 +337,18 @@ private:
     // How many of the three lines from pos to opponent q are clear; kept in `slot`.
     int clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines, SightMemo* slot) const;
     static constexpr std::size_t SIGHT_MEMO = 4096;
+    // What sheltered_arrival reads of the fixed field around a destination d: its nearest cover,
+    // and for the 32 spots around it, which were looked at (`known`) and are open to it.
+    struct SpotFilter {
+        bool used = false;
+        Vec2 d;
+        double radius = 0; // the player radius they were found with
+        int cover = -1;
+        std::uint32_t known = 0, open = 0;
+    };
+    static constexpr std::size_t SPOT_FILTERS = 1024;
+    mutable std::vector<SpotFilter> spot_filters_;
+    SpotFilter& spot_filter(Vec2 d, SpotFilter& spare) const; // spare: when nothing is built
     mutable std::vector<SightMemo> sight_memo_;
     bool remembered(std::size_t slot, std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb,
                     bool& clear) const;

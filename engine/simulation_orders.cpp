@@ -210,8 +210,34 @@ Vec2 Simulation::sheltered_arrival(const SimPlayer& p, Vec2 d) const {
     return answer;
 }
 
+Simulation::SpotFilter& Simulation::spot_filter(Vec2 d, SpotFilter& spare) const {
+    if (spot_filters_.empty()) {
+        spare = SpotFilter{true, d, rules.rayon_m, nearest_cover(d)};
+        return spare;
+    }
+    std::uint64_t bits[2];
+    std::memcpy(&bits[0], &d.x, sizeof bits[0]);
+    std::memcpy(&bits[1], &d.y, sizeof bits[1]);
+    std::uint64_t h = (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] + (bits[0] >> 29));
+    h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    SpotFilter& f = spot_filters_[static_cast<std::size_t>(h) & (SPOT_FILTERS - 1)];
+    if (!f.used || f.d.x != d.x || f.d.y != d.y || f.radius != rules.rayon_m) {
+        f = SpotFilter{};
+        f.used = true;
+        f.d = d;
+        f.radius = rules.rayon_m;
+        f.cover = nearest_cover(d);
+    }
+    return f;
+}
+
 Vec2 Simulation::sheltered_arrival_uncached(const SimPlayer& p, Vec2 d) const {
-    const int c = nearest_cover(d);
+    // What depends only on d (its cover, which spots around it are free, inside the cover's reach
+    // and walkable from d) is remembered per destination.
+    SpotFilter spare;
+    SpotFilter& filter = spot_filter(d, spare);
+    const int c = filter.cover;
     if (c < 0) return d;
     const double h = 0.95 * sheltered_height(p, c);
     SpotLines lines;
@@ -221,13 +247,18 @@ Vec2 Simulation::sheltered_arrival_uncached(const SimPlayer& p, Vec2 d) const {
     if (best_value == 0.0) return d;
     Vec2 best = d;
     const double grow = rules.rayon_m + 0.65;
+    int ring = 0;
     for (double radius : {0.25, 0.5, 0.75, 1.0}) {
         for (int k = 0; k < 8; ++k) {
             const Vec2 offset = EIGHT_WAYS[k] * radius;
             const Vec2 cand = d + offset;
-            if (!is_free(cand) || occupied_cover(cand, p.id, p.team) ||
-                !Geo::ground_inside(cand, modules[c], grow) || !walkable_segment(d, cand))
-                continue;
+            const std::uint32_t bit = 1u << (ring * 8 + k);
+            if (!(filter.known & bit)) {
+                filter.known |= bit;
+                if (is_free(cand) && Geo::ground_inside(cand, modules[c], grow) && walkable_segment(d, cand))
+                    filter.open |= bit;
+            }
+            if (!(filter.open & bit) || occupied_cover(cand, p.id, p.team)) continue;
             // Exposure only grows line by line: stop once this spot cannot beat the best.
             const double value =
                 5.0 * spot_exposure_until(cand, p.team, (best_value - radius) / 5.0, lines) + radius;
@@ -237,6 +268,7 @@ Vec2 Simulation::sheltered_arrival_uncached(const SimPlayer& p, Vec2 d) const {
             }
         }
         if (best_value <= radius + 0.001) return best;
+        ++ring;
     }
     return best;
 }

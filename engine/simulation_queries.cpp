@@ -42,6 +42,7 @@ void Simulation::build_navigation() {
         if (crawl_rail(modules[i])) crawl_rails_.push_back(i);
     line_memo_.assign(LINE_MEMO, LineMemo{});
     sight_memo_.assign(SIGHT_MEMO, SightMemo{});
+    spot_filters_.assign(SPOT_FILTERS, SpotFilter{});
     shelter_memo_.fill(ShelterMemo{});
     line_grid.build(modules, rules.largeur_m, rules.longueur_m, 0.3);
     point_grid.build(modules, rules.largeur_m, rules.longueur_m, 1.1);
