@@ -287,6 +287,7 @@ private:
     std::vector<int> cells_scratch_;
     std::string reason_scratch_;
     std::vector<int> crawl_rails_; // indices of the crawl rails among the modules (set-up)
+    LineGrid::Mask crawl_mask_{};  // the same as bits
     std::vector<Geo::Shape> shapes_; // each module's half-spaces, built with the navigation
     double obstacle_hit(Vec3 a, Vec3 b, int k) const {
         const Obstacle& m = modules[static_cast<std::size_t>(k)];

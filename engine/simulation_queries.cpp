@@ -40,6 +40,9 @@ void Simulation::build_navigation() {
         shapes_.push_back(Geo::shape(m));
     for (int i = 0; i < static_cast<int>(modules.size()); ++i)
         if (crawl_rail(modules[i])) crawl_rails_.push_back(i);
+    crawl_mask_ = {0, 0};
+    for (int i : crawl_rails_)
+        if (i < LineGrid::MAX_OBSTACLES) crawl_mask_[i >> 6] |= 1ull << (i & 63);
     line_memo_.assign(LINE_MEMO, LineMemo{});
     sight_memo_.assign(SIGHT_MEMO, SightMemo{});
     spot_filters_.assign(SPOT_FILTERS, SpotFilter{});
@@ -176,17 +179,20 @@ void Simulation::update_crawl_cover(SimPlayer& p) const {
     // Rails whose grown box cannot hold the player are skipped by the point grid's mask.
     static const LineGrid::Mask all{~0ull, ~0ull};
     const LineGrid::Mask& near = point_grid.built() && margin <= point_grid.pad ? point_grid.at(p.pos) : all;
-    for (int i : crawl_rails_) {
-        if (i >= static_cast<int>(modules.size()) || i >= LineGrid::MAX_OBSTACLES) continue;
-        if (!((near[i >> 6] >> (i & 63)) & 1ull)) continue;
-        const Obstacle& m = modules[i];
-        if (!crawl_rail(m) || !Geo::ground_inside(p.pos, m, margin)) continue;
-        const double g = CoverAim::gap(p.pos, m);
-        if (best < 0 || g < best_gap) {
-            best = i;
-            best_gap = g;
+    // The rails in increasing order, as listed in crawl_rails_.
+    const int count = static_cast<int>(modules.size());
+    for (int w = 0; w < 2; ++w)
+        for (std::uint64_t bits = near[w] & crawl_mask_[w]; bits; bits &= bits - 1) {
+            const int i = w * 64 + __builtin_ctzll(bits);
+            if (i >= count) break;
+            const Obstacle& m = modules[i];
+            if (!crawl_rail(m) || !Geo::ground_inside(p.pos, m, margin)) continue;
+            const double g = CoverAim::gap(p.pos, m);
+            if (best < 0 || g < best_gap) {
+                best = i;
+                best_gap = g;
+            }
         }
-    }
     p.crawl_cover = best;
 }
 
