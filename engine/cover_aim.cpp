@@ -1,5 +1,6 @@
 #include "engine/cover_aim.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -48,12 +49,17 @@ PeekSolution CoverAim::solve(Simulation& sim, SimPlayer& p, Vec2 target, double 
         const bool outside = outer && sign != 0 && f.to_frame(p.anchor).x * sign > f.width / 2;
         const double anchor_gap = gap(p.anchor, m);
         const double base_angle = m.angle * std::numbers::pi / 180.0;
+        // The 24 directions are the same on every ring.
+        std::array<Vec2, 24> ways;
+        for (int k = 0; k < 24; ++k) {
+            const double a = k * 15.0 * std::numbers::pi / 180.0 + base_angle;
+            ways[k] = {std::cos(a), std::sin(a)};
+        }
         for (int ring = 1; ring <= 10 && !s.clear; ++ring) {
             const double radius = 0.25 * ring;
             double best_cost = 0;
             for (int k = 0; k < 24; ++k) {
-                const double a = k * 15.0 * std::numbers::pi / 180.0 + base_angle;
-                const Vec2 offset{std::cos(a) * radius, std::sin(a) * radius};
+                const Vec2 offset{ways[k].x * radius, ways[k].y * radius};
                 const Vec2 spot = p.anchor + offset;
                 if (offset.dot(toward) > 0.7) continue;
                 if (outside && f.to_frame(spot).x * sign < f.width / 2 + sim.rules.rayon_m + 0.04) continue;

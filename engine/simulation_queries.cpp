@@ -1,5 +1,6 @@
 // Walking grid and field queries of the simulation.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -74,10 +75,18 @@ Vec2 Simulation::free_spot(Vec2 p) const {
         return nav.in_grid(i, j) && !nav.solid(i, j) && is_free(c);
     };
     if (usable(p)) return p;
-    for (int ring = 1; ring <= 12; ++ring)
+    // The directions 2 pi i / 24, computed once.
+    static const std::array<Vec2, 24> ways = [] {
+        std::array<Vec2, 24> w;
         for (int i = 0; i < 24; ++i) {
             const double a = 2.0 * std::numbers::pi * i / 24.0;
-            const Vec2 c{p.x + std::cos(a) * ring * s, p.y + std::sin(a) * ring * s};
+            w[i] = {std::cos(a), std::sin(a)};
+        }
+        return w;
+    }();
+    for (int ring = 1; ring <= 12; ++ring)
+        for (int i = 0; i < 24; ++i) {
+            const Vec2 c{p.x + ways[i].x * ring * s, p.y + ways[i].y * ring * s};
             if (usable(c)) return c;
         }
     return NO_POINT;
