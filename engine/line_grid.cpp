@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace velkora {
 
@@ -72,35 +73,43 @@ LineGrid::Mask LineGrid::along(Vec2 a, Vec2 b) const {
     double tmx = ddx != 0 ? ((step_i > 0 ? (i + 1 - sx) : (sx - i)) * tdx) : 1e30;
     double tmy = ddy != 0 ? ((step_j > 0 ? (j + 1 - sy) : (sy - j)) * tdy) : 1e30;
     // Walk the cells; at a corner both neighbours are taken so nothing is skipped.
+    const Mask* cells = cells_.data();
+    std::ptrdiff_t here = static_cast<std::ptrdiff_t>(j) * cols_ + i; // index of cell (i, j)
+    const std::ptrdiff_t row_step = step_j > 0 ? cols_ : -cols_;
+    std::uint64_t o0 = 0, o1 = 0;
     for (int guard = 0; guard < cols_ + rows_ + 4; ++guard) {
-        const Mask& c = cell(i, j);
-        out[0] |= c[0];
-        out[1] |= c[1];
+        o0 |= cells[here][0];
+        o1 |= cells[here][1];
         if (i == ie && j == je) break;
         if (std::fabs(tmx - tmy) < 1e-12) {
             if (i + step_i >= 0 && i + step_i < cols_) {
-                const Mask& side = cell(i + step_i, j);
-                out[0] |= side[0];
-                out[1] |= side[1];
+                const Mask& side = cells[here + step_i];
+                o0 |= side[0];
+                o1 |= side[1];
             }
             if (j + step_j >= 0 && j + step_j < rows_) {
-                const Mask& side = cell(i, j + step_j);
-                out[0] |= side[0];
-                out[1] |= side[1];
+                const Mask& side = cells[here + row_step];
+                o0 |= side[0];
+                o1 |= side[1];
             }
             i += step_i;
             j += step_j;
+            here += step_i + row_step;
             tmx += tdx;
             tmy += tdy;
         } else if (tmx < tmy) {
             i += step_i;
+            here += step_i;
             tmx += tdx;
         } else {
             j += step_j;
+            here += row_step;
             tmy += tdy;
         }
         if (i < 0 || j < 0 || i >= cols_ || j >= rows_) break;
     }
+    out[0] = o0;
+    out[1] = o1;
     return out;
 }
 

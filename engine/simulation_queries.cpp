@@ -368,7 +368,11 @@ int Simulation::alive_count(int team) const {
 }
 
 bool Simulation::manual_only(int team) const {
-    return coached(team) && alive_count(team) <= 1;
+    if (!coached(team)) return false;
+    int n = 0; // alive_count(team) <= 1, stopping at the second one alive
+    for (const SimPlayer& q : players)
+        if (q.alive && q.team == team && ++n > 1) return false;
+    return true;
 }
 
 } // namespace velkora
