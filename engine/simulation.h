@@ -301,7 +301,7 @@ private:
         std::uint32_t tag = 0; // 0: empty; 1: line_clear; 2: near_line_clear
         bool clear = false;
     };
-    static constexpr std::size_t LINE_MEMO = 2048;
+    static constexpr std::size_t LINE_MEMO = 8192;
     mutable std::vector<LineMemo> line_memo_;
     // The obstacle that blocked the last blocked line, tried first by the next one.
     mutable int line_hint_ = -1;
