@@ -63,50 +63,35 @@ LineGrid::Mask LineGrid::along(Vec2 a, Vec2 b) const {
         }
     }
     const double sx = ax + dx * t0, sy = ay + dy * t0, ex = ax + dx * t1, ey = ay + dy * t1;
-    int i = std::clamp(static_cast<int>(std::floor(sx)), 0, cols_ - 1);
-    int j = std::clamp(static_cast<int>(std::floor(sy)), 0, rows_ - 1);
-    const int ie = std::clamp(static_cast<int>(std::floor(ex)), 0, cols_ - 1);
-    const int je = std::clamp(static_cast<int>(std::floor(ey)), 0, rows_ - 1);
-    const int step_i = ex > sx ? 1 : -1, step_j = ey > sy ? 1 : -1;
-    const double ddx = ex - sx, ddy = ey - sy;
-    const double tdx = ddx != 0 ? std::fabs(1.0 / ddx) : 1e30, tdy = ddy != 0 ? std::fabs(1.0 / ddy) : 1e30;
-    double tmx = ddx != 0 ? ((step_i > 0 ? (i + 1 - sx) : (sx - i)) * tdx) : 1e30;
-    double tmy = ddy != 0 ? ((step_j > 0 ? (j + 1 - sy) : (sy - j)) * tdy) : 1e30;
-    // Walk the cells; at a corner both neighbours are taken so nothing is skipped.
+    // Along the longer axis, one row (or column) at a time: the cells the trace crosses in it
+    // lie between where it enters and where it leaves, taken a hair wider so that a trace through
+    // a corner also takes both neighbours.
+    const bool by_rows = std::fabs(ey - sy) >= std::fabs(ex - sx);
+    // u: the axis walked (rows: y), v: the other one.
+    double su = by_rows ? sy : sx, eu = by_rows ? ey : ex;
+    double sv = by_rows ? sx : sy, ev = by_rows ? ex : ey;
+    if (eu < su) {
+        std::swap(su, eu);
+        std::swap(sv, ev);
+    }
+    const int nu = by_rows ? rows_ : cols_, nv = by_rows ? cols_ : rows_;
+    const std::ptrdiff_t u_stride = by_rows ? cols_ : 1, v_stride = by_rows ? 1 : cols_;
+    const double slope = eu > su ? (ev - sv) / (eu - su) : 0.0;
+    constexpr double HAIR = 1e-6;
+    const int u0 = std::clamp(static_cast<int>(su), 0, nu - 1), u1 = std::clamp(static_cast<int>(eu), 0, nu - 1);
     const Mask* cells = cells_.data();
-    std::ptrdiff_t here = static_cast<std::ptrdiff_t>(j) * cols_ + i; // index of cell (i, j)
-    const std::ptrdiff_t row_step = step_j > 0 ? cols_ : -cols_;
     std::uint64_t o0 = 0, o1 = 0;
-    for (int guard = 0; guard < cols_ + rows_ + 4; ++guard) {
-        o0 |= cells[here][0];
-        o1 |= cells[here][1];
-        if (i == ie && j == je) break;
-        if (std::fabs(tmx - tmy) < 1e-12) {
-            if (i + step_i >= 0 && i + step_i < cols_) {
-                const Mask& side = cells[here + step_i];
-                o0 |= side[0];
-                o1 |= side[1];
-            }
-            if (j + step_j >= 0 && j + step_j < rows_) {
-                const Mask& side = cells[here + row_step];
-                o0 |= side[0];
-                o1 |= side[1];
-            }
-            i += step_i;
-            j += step_j;
-            here += step_i + row_step;
-            tmx += tdx;
-            tmy += tdy;
-        } else if (tmx < tmy) {
-            i += step_i;
-            here += step_i;
-            tmx += tdx;
-        } else {
-            j += step_j;
-            here += row_step;
-            tmy += tdy;
+    for (int u = u0; u <= u1; ++u) {
+        const double lo_u = std::max(su, static_cast<double>(u)), hi_u = std::min(eu, static_cast<double>(u + 1));
+        const double va = sv + (lo_u - su) * slope, vb = sv + (hi_u - su) * slope;
+        const double vmin = std::min(va, vb) - HAIR, vmax = std::max(va, vb) + HAIR;
+        const int v0 = vmin <= 0.0 ? 0 : std::min(static_cast<int>(vmin), nv - 1);
+        const int v1 = vmax <= 0.0 ? 0 : std::min(static_cast<int>(vmax), nv - 1);
+        const Mask* c = cells + u * u_stride + v0 * v_stride;
+        for (int v = v0; v <= v1; ++v, c += v_stride) {
+            o0 |= (*c)[0];
+            o1 |= (*c)[1];
         }
-        if (i < 0 || j < 0 || i >= cols_ || j >= rows_) break;
     }
     out[0] = o0;
     out[1] = o1;
