@@ -81,5 +81,62 @@ TEST(FieldQueries, FastQueriesAgreeWithThePlainDefinitionsOnEveryOfficialLayout)
     }
 }
 
+// Whether the ground segment a-b crosses m's bounding box grown by g.
+bool crosses_box(Vec2 a, Vec2 b, const Obstacle& m, double g) {
+    double t0 = 0.0, t1 = 1.0;
+    const double d[2] = {b.x - a.x, b.y - a.y};
+    const double lo[2] = {m.x - m.half_x - g, m.y - m.half_y - g}, hi[2] = {m.x + m.half_x + g, m.y + m.half_y + g};
+    const double from[2] = {a.x, a.y};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0.0) {
+            if (from[k] < lo[k] || from[k] > hi[k]) return false;
+            continue;
+        }
+        double ta = (lo[k] - from[k]) / d[k], tb = (hi[k] - from[k]) / d[k];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// A line's mask holds every obstacle whose box, grown by the grid's padding, the line crosses:
+// steep, flat, axis-aligned and diagonal lines, lines along cell edges and through cell corners
+// (the 2 m cells' corners lie on even field coordinates), and lines leaving the field.
+TEST(FieldQueries, LineMasksHoldEveryObstacleTheLineCanReach) {
+    ASSERT_GT(official_count(), 0);
+    for (int layout = 0; layout < official_count(); ++layout) {
+        Simulation sim;
+        ASSERT_TRUE(sim.setup(official_data(), layout, 1, 11)) << layout;
+        Rng rng(500 + layout);
+        const double w = sim.rules.largeur_m, l = sim.rules.longueur_m;
+        auto corner = [&] { return Vec2{2.0 * rng.below(static_cast<int>(w / 2) + 1), 2.0 * rng.below(static_cast<int>(l / 2) + 1)}; };
+        long long reached = 0;
+        for (int i = 0; i < 6000; ++i) {
+            Vec2 a = draw_point(rng, sim), b = draw_point(rng, sim);
+            switch (i % 6) {
+            case 1: b.x = a.x; break;                              // along y
+            case 2: b.y = a.y; break;                              // along x
+            case 3: a = corner(); b = a + Vec2{1, 1} * (2.0 * (1 + rng.below(8))); break; // corner to corner
+            case 4: a = corner(); b = corner(); break;
+            case 5: b = a; break;                                  // a point
+            default: break;
+            }
+            for (const LineGrid* grid : {&sim.line_grid, &sim.wide_grid}) {
+                const LineGrid::Mask mask = grid->along(a, b);
+                for (int k = 0; k < static_cast<int>(sim.modules.size()); ++k) {
+                    if (!crosses_box(a, b, sim.modules[k], grid->pad)) continue;
+                    ++reached;
+                    ASSERT_TRUE((mask[k >> 6] >> (k & 63)) & 1ull)
+                        << "layout " << layout << " pad " << grid->pad << " obstacle " << k << " line (" << a.x
+                        << ", " << a.y << ") - (" << b.x << ", " << b.y << ")";
+                }
+            }
+        }
+        EXPECT_GT(reached, 5000) << layout;
+    }
+}
+
 } // namespace
 } // namespace velkora::test
