@@ -277,7 +277,10 @@ public:
     void build_navigation();
 
 private:
-    SimPlayer make_player(int team, int slot);
+    // previous: this seat's stats from the last point, taken back when they are the same.
+    SimPlayer make_player(int team, int slot, nlohmann::json* previous = nullptr);
+    void refresh_roster();
+    static bool same_json(const nlohmann::json& a, const nlohmann::json& b);
     Vec2 mirror_plan_point(Vec2 p, int team) const {
         return team == 1 ? Vec2{p.x, rules.longueur_m - p.y} : p;
     }

@@ -98,9 +98,7 @@ bool Simulation::substitute(int slot, int bench, int team) {
     else
         p.role = "captain";
     point_tally[p.id] = PointReport::empty_player(p);
-    roster = json::array();
-    for (std::size_t i = 0; i < 5 && i < squads[0].size(); ++i)
-        roster.push_back(squads[0][i]);
+    refresh_roster();
     return true;
 }
 

@@ -1,8 +1,10 @@
 // Point preparation: players at their seats, plans, lanes, seat orders, emotes, the countdown
 // and the start-timing taps.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/ammunition.h"
@@ -47,13 +49,42 @@ void Simulation::power_memory() {
         }
 }
 
-SimPlayer Simulation::make_player(int team, int slot) {
+bool Simulation::same_json(const json& a, const json& b) {
+    // Same types and same bytes: a value kept this way writes and reads exactly like a copy.
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+    case json::value_t::object: {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (i.key() != j.key() || !same_json(*i, *j)) return false;
+        return true;
+    }
+    case json::value_t::array: {
+        if (a.size() != b.size()) return false;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (!same_json(a[k], b[k])) return false;
+        return true;
+    }
+    case json::value_t::number_float: {
+        const double x = a.get<double>(), y = b.get<double>();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default:
+        return a == b;
+    }
+}
+
+SimPlayer Simulation::make_player(int team, int slot, json* previous) {
     SimPlayer p;
     p.id = team * 5 + slot;
     p.team = team;
     p.slot = slot;
     const json& entry = squads[team][slot];
-    p.stats = entry.is_object() ? entry : json::object();
+    // The last point's copy of the same entry is taken back rather than copied again.
+    if (previous && entry.is_object() && same_json(*previous, entry))
+        p.stats = std::move(*previous);
+    else
+        p.stats = entry.is_object() ? entry : json::object();
     p.attr.read(p.stats);
     p.human_controlled = team == 0 || network_match;
     const std::string poste = lower(record_text(p.stats, "poste"));
@@ -95,9 +126,7 @@ void Simulation::prepare(int plan_index) {
     ai_tactics.reset();
     power_memory();
     rules.read(cfg);
-    roster = json::array();
-    for (std::size_t i = 0; i < 5 && i < squads[0].size(); ++i)
-        roster.push_back(squads[0][i]);
+    refresh_roster();
     phase = "prep";
     phase_time = -1;
     prep_elapsed = 0;
@@ -107,11 +136,14 @@ void Simulation::prepare(int plan_index) {
     bullets.clear();
     events.clear();
     push_event(EventType::VoiceReset);
+    std::array<json, 10> previous;
+    for (SimPlayer& p : players)
+        if (p.id >= 0 && p.id < 10) previous[static_cast<std::size_t>(p.id)] = std::move(p.stats);
     players.clear();
     if (!network_match) enemy_tactic = difficulty <= 0 ? 0 : (difficulty == 1 ? 2 : 1);
     for (int team = 0; team < 2; ++team)
         for (int slot = 0; slot < 5; ++slot)
-            players.push_back(make_player(team, slot));
+            players.push_back(make_player(team, slot, &previous[static_cast<std::size_t>(team * 5 + slot)]));
     if (network_match && enemy_plans.empty()) choose_tactic(0, 1);
     if (plan_index >= 0 || plans.empty()) choose_tactic(std::max(plan_index, 0), 0);
     apply_start_positions();
@@ -119,6 +151,18 @@ void Simulation::prepare(int plan_index) {
         point_tally[p.id] = PointReport::empty_player(p);
     winner = -1;
     reason.clear();
+}
+
+void Simulation::refresh_roster() {
+    // The first five of team 0's squad; kept as it is when they have not changed.
+    const std::size_t n = std::min<std::size_t>(5, squads[0].size());
+    bool same = roster.is_array() && roster.size() == n;
+    for (std::size_t i = 0; same && i < n; ++i)
+        same = same_json(roster[i], squads[0][i]);
+    if (same) return;
+    roster = json::array();
+    for (std::size_t i = 0; i < n; ++i)
+        roster.push_back(squads[0][i]);
 }
 
 void Simulation::choose_tactic(int index, int team) {
