@@ -13,10 +13,14 @@ using nlohmann::json;
 
 json headless_plan(const json& layout, int index) {
     json plan = StrategyPlan::blank();
-    const json plans = layout.value("plans", json::array());
-    if (!plans.is_array() || plans.empty()) return plan;
+    // Read in place: the layout's plans are not copied.
+    const auto found = layout.find("plans");
+    if (found == layout.end() || !found->is_array() || found->empty()) return plan;
+    const json& plans = *found;
     const json& chosen = plans[static_cast<std::size_t>(index) % plans.size()];
-    const json positions = chosen.value("positions", json::array());
+    static const json none = json::array();
+    const auto listed = chosen.find("positions");
+    const json& positions = listed != chosen.end() ? *listed : none;
     for (int i = 0; i < 5 && i < static_cast<int>(positions.size()); ++i) {
         const json& p = positions[i];
         if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) continue;
