@@ -210,48 +210,60 @@ double min_hit(double a, double b) {
 } // namespace
 
 namespace {
-// The half-spaces of m's shape in its frame (none for boxes and crosses, clipped directly).
+// Geo::box_planes with the top first.
+int box_planes_top_first(double w, double d, double h, HalfSpace* out) {
+    HalfSpace box[6];
+    Geo::box_planes(w, d, h, box);
+    out[0] = box[5];
+    for (int i = 0; i < 5; ++i)
+        out[1 + i] = box[i];
+    return 6;
+}
+
+// The half-spaces of m's shape in its frame (none for boxes and crosses, clipped directly). The
+// answer of clip does not depend on their order (the largest entry against the smallest exit):
+// the upper faces come first, as they turn away most of the lines that pass over the shape.
 int build_planes(const Obstacle& m, HalfSpace* planes) {
     const double w = m.w, d = m.d, h = m.h;
     switch (m.kind) {
     case ShapeKind::Snake: {
         const double r = w / 2;
         const double shaft = std::max(0.0, d / 2 - r);
-        planes[0] = {0, 0, 1, shaft};
-        planes[1] = {0, 0, -1, shaft};
         const Dirs& ds = dirs();
-        for (int k = 0; k < 16; ++k)
-            planes[2 + k] = {ds.c16[k], ds.s16[k], 0, r - r * ds.s16[k]};
+        static constexpr int ORDER[16] = {4, 3, 5, 2, 6, 1, 7, 0, 8, 9, 10, 11, 12, 13, 14, 15};
+        for (int i = 0; i < 16; ++i) {
+            const int k = ORDER[i];
+            planes[i] = {ds.c16[k], ds.s16[k], 0, r - r * ds.s16[k]};
+        }
+        planes[16] = {0, 0, 1, shaft};
+        planes[17] = {0, 0, -1, shaft};
         return 18;
     }
     case ShapeKind::Cylindre:
     case ShapeKind::Cake: {
-        planes[0] = {0, 1, 0, 0};
-        planes[1] = {0, -1, 0, h};
+        planes[0] = {0, -1, 0, h};
+        planes[1] = {0, 1, 0, 0};
         const Dirs& ds = dirs();
         for (int k = 0; k < 12; ++k)
             planes[2 + k] = {ds.c12[k] / (w / 2), 0, ds.s12[k] / (d / 2), 1};
         return 14;
     }
     case ShapeKind::Dorito: {
-        int n = Geo::box_planes(w, d, h, planes);
-        planes[n++] = {0, -d / 2, -h, d * h / 2};
-        planes[n++] = {-d, -w * d / (4 * h), w / 2, w * d / 4};
-        planes[n++] = {d, -w * d / (4 * h), w / 2, w * d / 4};
-        return n;
+        planes[0] = {0, -d / 2, -h, d * h / 2};
+        planes[1] = {-d, -w * d / (4 * h), w / 2, w * d / 4};
+        planes[2] = {d, -w * d / (4 * h), w / 2, w * d / 4};
+        return 3 + box_planes_top_first(w, d, h, planes + 3);
     }
     case ShapeKind::Temple: {
-        int n = Geo::box_planes(w, d, h, planes);
-        planes[n++] = {h, -0.175 * w, 0, h * w / 2};
-        planes[n++] = {-h, -0.175 * w, 0, h * w / 2};
-        planes[n++] = {0, -0.175 * d, h, h * d / 2};
-        planes[n++] = {0, -0.175 * d, -h, h * d / 2};
-        return n;
+        planes[0] = {h, -0.175 * w, 0, h * w / 2};
+        planes[1] = {-h, -0.175 * w, 0, h * w / 2};
+        planes[2] = {0, -0.175 * d, h, h * d / 2};
+        planes[3] = {0, -0.175 * d, -h, h * d / 2};
+        return 4 + box_planes_top_first(w, d, h, planes + 4);
     }
     case ShapeKind::Wing: {
-        int n = Geo::box_planes(w, d, h, planes);
-        planes[n++] = {-h, -w, 0, h * w / 2};
-        return n;
+        planes[0] = {-h, -w, 0, h * w / 2};
+        return 1 + box_planes_top_first(w, d, h, planes + 1);
     }
     default:
         return 0;
