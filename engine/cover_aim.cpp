@@ -15,6 +15,20 @@ void CoverAim::reset() {
         c.valid = false;
 }
 
+const std::array<Vec2, 24>& CoverAim::ways(int cover, const Obstacle& m) {
+    Ways& w = ways_[static_cast<std::size_t>(cover) % ways_.size()];
+    if (w.cover != cover || w.angle != m.angle) {
+        const double base_angle = m.angle * std::numbers::pi / 180.0;
+        for (int k = 0; k < 24; ++k) {
+            const double a = k * 15.0 * std::numbers::pi / 180.0 + base_angle;
+            w.dirs[k] = {std::cos(a), std::sin(a)};
+        }
+        w.cover = cover;
+        w.angle = m.angle;
+    }
+    return w.dirs;
+}
+
 double CoverAim::gap(Vec2 point, const Obstacle& m) {
     return Geo::rect_gap(point, m);
 }
@@ -48,18 +62,12 @@ PeekSolution CoverAim::solve(Simulation& sim, SimPlayer& p, Vec2 target, double 
         if (outer) f = VaultNavigation::frame(m);
         const bool outside = outer && sign != 0 && f.to_frame(p.anchor).x * sign > f.width / 2;
         const double anchor_gap = gap(p.anchor, m);
-        const double base_angle = m.angle * std::numbers::pi / 180.0;
-        // The 24 directions are the same on every ring.
-        std::array<Vec2, 24> ways;
-        for (int k = 0; k < 24; ++k) {
-            const double a = k * 15.0 * std::numbers::pi / 180.0 + base_angle;
-            ways[k] = {std::cos(a), std::sin(a)};
-        }
+        const std::array<Vec2, 24>& dirs = ways(p.cover, m);
         for (int ring = 1; ring <= 10 && !s.clear; ++ring) {
             const double radius = 0.25 * ring;
             double best_cost = 0;
             for (int k = 0; k < 24; ++k) {
-                const Vec2 offset{ways[k].x * radius, ways[k].y * radius};
+                const Vec2 offset{dirs[k].x * radius, dirs[k].y * radius};
                 const Vec2 spot = p.anchor + offset;
                 if (offset.dot(toward) > 0.7) continue;
                 if (outside && f.to_frame(spot).x * sign < f.width / 2 + sim.rules.rayon_m + 0.04) continue;

@@ -42,6 +42,14 @@ private:
         PeekSolution solution;
     };
     std::array<Cached, 10> cache_{};
+    // The 24 directions around a cover, turned with it, for the last covers solved around.
+    struct Ways {
+        int cover = -1;
+        double angle = 0;
+        std::array<Vec2, 24> dirs{};
+    };
+    std::array<Ways, 16> ways_{};
+    const std::array<Vec2, 24>& ways(int cover, const Obstacle& m);
 };
 
 } // namespace velkora
