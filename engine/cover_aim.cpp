@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/simulation.h"
@@ -13,6 +14,26 @@ namespace velkora {
 void CoverAim::reset() {
     for (Cached& c : cache_)
         c.valid = false;
+    for (Spots& k : spots_)
+        k.used = false;
+}
+
+CoverAim::Spots& CoverAim::spots(Vec2 anchor, int cover, double radius) {
+    std::uint64_t bits[2];
+    std::memcpy(&bits[0], &anchor.x, sizeof bits[0]);
+    std::memcpy(&bits[1], &anchor.y, sizeof bits[1]);
+    std::uint64_t h = (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] + (bits[0] >> 29)) ^ static_cast<std::uint64_t>(cover);
+    h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    Spots& k = spots_[static_cast<std::size_t>(h) % spots_.size()];
+    if (!k.used || k.anchor.x != anchor.x || k.anchor.y != anchor.y || k.cover != cover || k.radius != radius) {
+        k = Spots{};
+        k.used = true;
+        k.anchor = anchor;
+        k.cover = cover;
+        k.radius = radius;
+    }
+    return k;
 }
 
 const std::array<Vec2, 24>& CoverAim::ways(int cover, const Obstacle& m) {
@@ -63,6 +84,9 @@ PeekSolution CoverAim::solve(Simulation& sim, SimPlayer& p, Vec2 target, double 
         const bool outside = outer && sign != 0 && f.to_frame(p.anchor).x * sign > f.width / 2;
         const double anchor_gap = gap(p.anchor, m);
         const std::array<Vec2, 24>& dirs = ways(p.cover, m);
+        // What only depends on the anchor and its cover is remembered per anchor: which spots
+        // around it are on the right side, close enough to the cover and free.
+        Spots& known = spots(p.anchor, p.cover, sim.rules.rayon_m);
         for (int ring = 1; ring <= 10 && !s.clear; ++ring) {
             const double radius = 0.25 * ring;
             double best_cost = 0;
@@ -70,13 +94,23 @@ PeekSolution CoverAim::solve(Simulation& sim, SimPlayer& p, Vec2 target, double 
                 const Vec2 offset{dirs[k].x * radius, dirs[k].y * radius};
                 const Vec2 spot = p.anchor + offset;
                 if (offset.dot(toward) > 0.7) continue;
-                if (outside && f.to_frame(spot).x * sign < f.width / 2 + sim.rules.rayon_m + 0.04) continue;
-                if (gap(spot, m) > std::max(0.95, anchor_gap + 0.25)) continue;
+                const int bit = (ring - 1) * 24 + k;
+                const std::uint64_t flag = 1ull << (bit & 63);
+                std::uint64_t& seen = known.seen[static_cast<std::size_t>(bit >> 6)];
+                std::uint64_t& open = known.open[static_cast<std::size_t>(bit >> 6)];
+                if (!(seen & flag)) {
+                    seen |= flag;
+                    const bool side_ok =
+                        !(outside && f.to_frame(spot).x * sign < f.width / 2 + sim.rules.rayon_m + 0.04);
+                    if (side_ok && !(gap(spot, m) > std::max(0.95, anchor_gap + 0.25)) && sim.is_free(spot))
+                        open |= flag;
+                }
+                if (!(open & flag)) continue;
                 // A route is never shorter than the straight way out: a spot that cannot beat
                 // the ring's best even so needs none of the tests below.
                 const double least = p.anchor.distance_to(spot) + 0.12 * spot.distance_to(p.pos);
                 if (s.clear && least > best_cost + 1e-9) continue;
-                if (!sim.is_free(spot) || occupied(sim, p, spot)) continue;
+                if (occupied(sim, p, spot)) continue;
                 if (!sim.near_line_clear(spot, eye, target, target_h)) continue;
                 const FixedVec<Vec2, 2> route = local_route(sim, p.anchor, spot, m, toward);
                 if (route.empty()) continue;

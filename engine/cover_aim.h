@@ -2,6 +2,7 @@
 // The peeking solver: the spot beside a player's cover from which he sees his target, with a
 // short route of at most one bend, and the side-steps out and back.
 #include <array>
+#include <cstdint>
 
 #include "engine/fixed.h"
 #include "engine/geometry.h"
@@ -49,6 +50,17 @@ private:
         std::array<Vec2, 24> dirs{};
     };
     std::array<Ways, 16> ways_{};
+    // Spots around an anchor (240: 10 rings of 24) looked at and found usable whatever the target;
+    // the obstacles stay as they are through a point (reset).
+    struct Spots {
+        bool used = false;
+        Vec2 anchor;
+        int cover = -1;
+        double radius = 0; // the player radius they were found with
+        std::array<std::uint64_t, 4> seen{}, open{};
+    };
+    std::array<Spots, 32> spots_{};
+    Spots& spots(Vec2 anchor, int cover, double radius);
     const std::array<Vec2, 24>& ways(int cover, const Obstacle& m);
 };
 
