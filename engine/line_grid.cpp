@@ -81,10 +81,12 @@ LineGrid::Mask LineGrid::along(Vec2 a, Vec2 b) const {
     const int u0 = std::clamp(static_cast<int>(su), 0, nu - 1), u1 = std::clamp(static_cast<int>(eu), 0, nu - 1);
     const Mask* cells = cells_.data();
     std::uint64_t o0 = 0, o1 = 0;
+    // Where the trace crosses into row u (then out of it, into the next one).
+    double va = sv;
     for (int u = u0; u <= u1; ++u) {
-        const double lo_u = std::max(su, static_cast<double>(u)), hi_u = std::min(eu, static_cast<double>(u + 1));
-        const double va = sv + (lo_u - su) * slope, vb = sv + (hi_u - su) * slope;
+        const double vb = u < u1 ? sv + (static_cast<double>(u + 1) - su) * slope : sv + (eu - su) * slope;
         const double vmin = std::min(va, vb) - HAIR, vmax = std::max(va, vb) + HAIR;
+        va = vb;
         const int v0 = vmin <= 0.0 ? 0 : std::min(static_cast<int>(vmin), nv - 1);
         const int v1 = vmax <= 0.0 ? 0 : std::min(static_cast<int>(vmax), nv - 1);
         const Mask* c = cells + u * u_stride + v0 * v_stride;
