@@ -147,8 +147,13 @@ void Simulation::apply_ball_pressure(Ball& ball, Vec3 from, Vec3 to, int obstacl
     const Vec2 a{from.x, from.z}, b{to.x, to.z};
     const Vec2 seg = b - a;
     const double len2 = seg.length_squared();
+    // Nobody farther from the flight's box than both reaches below is pressed (kept wider by a hair).
+    const double reach = std::max(rules.rayon_suppression, 2.8) + 1e-6;
+    const double x0 = std::min(a.x, b.x) - reach, x1 = std::max(a.x, b.x) + reach;
+    const double y0 = std::min(a.y, b.y) - reach, y1 = std::max(a.y, b.y) + reach;
     for (SimPlayer& q : players) {
         if (!q.alive || q.team == ball.team || (ball.pressure_mask & (1 << q.id))) continue;
+        if (q.pos.x < x0 || q.pos.x > x1 || q.pos.y < y0 || q.pos.y > y1) continue;
         const double t = len2 > 0 ? std::clamp((q.pos - a).dot(seg) / len2, 0.0, 1.0) : 0.0;
         const Vec2 c = a + seg * t;
         const double ch = from.y + (to.y - from.y) * t;
