@@ -200,10 +200,18 @@ void Simulation::update_bullets(double dt) {
                 hit_obstacle = cand[k];
             }
         }
+        // The flight's ground box, for a cheap miss before each player's test.
+        const double fx0 = std::min(a.x, q.x), fx1 = std::max(a.x, q.x);
+        const double fz0 = std::min(a.z, q.z), fz1 = std::max(a.z, q.z);
         for (SimPlayer& v : players) {
             if (!v.alive || v.team == b.team) continue;
+            const double radius = player_hit_radius(v);
+            const double around = std::fabs(radius) + 1e-6;
+            if (v.pos.x + around < fx0 || v.pos.x - around > fx1 || v.pos.y + around < fz0 ||
+                v.pos.y - around > fz1)
+                continue; // farther than its radius from the whole flight: person_hit misses
             const Vec3 la{a.x, a.y - v.lift, a.z}, lq{q.x, q.y - v.lift, q.z};
-            const double t = Geo::person_hit(la, lq, v.pos, player_hit_radius(v), v.height);
+            const double t = Geo::person_hit(la, lq, v.pos, radius, v.height);
             if (t >= 0.0 && t < nearest) {
                 nearest = t;
                 struck = v.id;
