@@ -158,7 +158,9 @@ public:
     bool walkable_segment(Vec2 a, Vec2 b) const;
     bool line_clear(Vec2 a, double ha, Vec2 b, double hb) const;
     // line_clear over the obstacles of a mask that covers the segment (LineGrid::along).
-    bool line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb) const;
+    // hint_first: try the last blocker before the others (false: it was just tried).
+    bool line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb,
+                       bool hint_first = true) const;
     // The obstacles of `mask` that a line from within `reach` of a (height ha) to b (height hb)
     // may touch: the others fail Geo::may_touch for every such line.
     LineGrid::Mask lines_near(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb,

@@ -218,12 +218,13 @@ bool Simulation::walkable_segment(Vec2 a, Vec2 b) const {
     return true;
 }
 
-bool Simulation::line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb) const {
+bool Simulation::line_clear_in(const LineGrid::Mask& mask, Vec2 a, double ha, Vec2 b, double hb,
+                               bool hint_first) const {
     const Vec3 p = at_height(a, ha), q = at_height(b, hb);
     const int count = static_cast<int>(modules.size());
     // The answer does not depend on the order: the last blocker first, as it often blocks again.
     const int hint = line_hint_;
-    if (hint >= 0 && hint < count && ((mask[hint >> 6] >> (hint & 63)) & 1ull)) {
+    if (hint_first && hint >= 0 && hint < count && ((mask[hint >> 6] >> (hint & 63)) & 1ull)) {
         const Obstacle& m = modules[hint];
         if (Geo::may_touch(p, q, m) && obstacle_hit(p, q, hint) >= 0.0) return false;
     }
@@ -302,6 +303,14 @@ bool Simulation::remembered(std::size_t slot, std::uint32_t tag, Vec2 a, double 
 }
 
 bool Simulation::line_clear_uncached(Vec2 a, double ha, Vec2 b, double hb) const {
+    // The last blocker first, before the line's mask is worked out: an obstacle that blocks the
+    // line is in its mask anyway.
+    const int hint = line_hint_;
+    if (hint >= 0 && hint < static_cast<int>(modules.size()) && hint < LineGrid::MAX_OBSTACLES) {
+        const Vec3 p = at_height(a, ha), q = at_height(b, hb);
+        if (Geo::may_touch(p, q, modules[hint]) && obstacle_hit(p, q, hint) >= 0.0) return false;
+        return line_clear_in(line_grid.along(a, b), a, ha, b, hb, false);
+    }
     return line_clear_in(line_grid.along(a, b), a, ha, b, hb);
 }
 
