@@ -341,11 +341,20 @@ bool Simulation::near_line_clear_uncached(Vec2 o, double h, Vec2 t, double ht) c
     const Vec2 side{dir.y * 0.12, -dir.x * 0.12};
     const Vec2 end = o + (t - o) * f;
     const double he = h + (ht - h) * f;
+    // The last blocker first, before the mask is worked out (it is in the mask when it blocks).
+    const int hint = line_hint_;
+    const bool tried = hint >= 0 && hint < static_cast<int>(modules.size()) && hint < LineGrid::MAX_OBSTACLES;
+    if (tried)
+        for (int k = -1; k <= 1; ++k) {
+            const Vec2 off = side * static_cast<double>(k);
+            const Vec3 p = at_height(o + off, h), q = at_height(end + off, he);
+            if (Geo::may_touch(p, q, modules[hint]) && obstacle_hit(p, q, hint) >= 0.0) return false;
+        }
     // The side lines lie within the grid's padding of the middle one: one mask serves all three.
     const LineGrid::Mask mask = line_grid.along(o, end);
     for (int k = -1; k <= 1; ++k) {
         const Vec2 off = side * static_cast<double>(k);
-        if (!line_clear_in(mask, o + off, h, end + off, he)) return false;
+        if (!line_clear_in(mask, o + off, h, end + off, he, !tried)) return false;
     }
     return true;
 }
