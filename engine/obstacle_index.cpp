@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace velkora {
@@ -31,9 +32,11 @@ std::int64_t ObstacleIndex::hash(const std::vector<Obstacle>& modules) {
 bool ObstacleIndex::same_key(const std::vector<Obstacle>& modules) const {
     if (key_.size() != modules.size() * 7) return false;
     const double* k = key_.data();
+    // x, y, w, d, h and angle follow each other in Obstacle: compared as bits (a zero of the
+    // other sign only costs a rebuild of the same buckets).
+    static_assert(offsetof(Obstacle, angle) == offsetof(Obstacle, x) + 5 * sizeof(double));
     for (const Obstacle& m : modules) {
-        if (k[0] != static_cast<double>(static_cast<int>(m.kind)) || k[1] != m.x || k[2] != m.y ||
-            k[3] != m.w || k[4] != m.d || k[5] != m.h || k[6] != m.angle)
+        if (k[0] != static_cast<double>(static_cast<int>(m.kind)) || std::memcmp(k + 1, &m.x, 6 * sizeof(double)) != 0)
             return false;
         k += 7;
     }
