@@ -306,7 +306,7 @@ private:
         std::uint32_t tag = 0; // 0: empty; 1: line_clear; 2: near_line_clear
         bool clear = false;
     };
-    static constexpr std::size_t LINE_MEMO = 8192;
+    static constexpr std::size_t LINE_MEMO = 2048;
     mutable std::vector<LineMemo> line_memo_;
     // The obstacle that blocked the last blocked line, tried first by the next one.
     mutable int line_hint_ = -1;
@@ -342,7 +342,7 @@ private:
     int remembered_sight(const SightMemo* slot, Vec2 pos, double height, const SimPlayer& q) const; // -1: not
     // How many of the three lines from pos to opponent q are clear; kept in `slot`.
     int clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines, SightMemo* slot) const;
-    static constexpr std::size_t SIGHT_MEMO = 4096;
+    static constexpr std::size_t SIGHT_MEMO = 2048;
     // What sheltered_arrival reads of the fixed field around a destination d: its nearest cover,
     // and for the 32 spots around it, which were looked at (`known`) and are open to it.
     struct SpotFilter {
