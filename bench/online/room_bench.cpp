@@ -349,6 +349,24 @@ void BM_CompressLibdeflate(benchmark::State& state) {
 }
 BENCHMARK(BM_CompressLibdeflate)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(6)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
+// Share of the packed frames that inflate back to exactly their frame.
+double decoded_same(const std::vector<std::string>& frames, const std::vector<std::string>& packed_frames) {
+    std::size_t good = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        std::string back(frames[i].size(), '\0');
+        z_stream in{};
+        inflateInit2(&in, -15);
+        in.next_in = reinterpret_cast<Bytef*>(packed_frames[i].data());
+        in.avail_in = static_cast<uInt>(packed_frames[i].size());
+        in.next_out = reinterpret_cast<Bytef*>(back.data());
+        in.avail_out = static_cast<uInt>(back.size());
+        const int rc = inflate(&in, Z_FINISH);
+        good += rc == Z_STREAM_END && in.avail_out == 0 && back == frames[i] ? 1 : 0;
+        inflateEnd(&in);
+    }
+    return static_cast<double>(good) / static_cast<double>(frames.size());
+}
+
 // ISA-L's igzip at a level, one-shot (stateless) raw DEFLATE with its level buffer reused; the
 // last counter tells whether every frame inflated back to its bytes.
 void BM_CompressIsal(benchmark::State& state) {
@@ -385,20 +403,7 @@ void BM_CompressIsal(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     compress_counters(state, raw, packed, frames.size());
-    std::size_t good = 0;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        std::string back(frames[i].size(), '\0');
-        z_stream in{};
-        inflateInit2(&in, -15);
-        in.next_in = reinterpret_cast<Bytef*>(packed_frames[i].data());
-        in.avail_in = static_cast<uInt>(packed_frames[i].size());
-        in.next_out = reinterpret_cast<Bytef*>(back.data());
-        in.avail_out = static_cast<uInt>(back.size());
-        const int rc = inflate(&in, Z_FINISH);
-        good += rc == Z_STREAM_END && in.avail_out == 0 && back == frames[i] ? 1 : 0;
-        inflateEnd(&in);
-    }
-    state.counters["decoded_same"] = static_cast<double>(good) / static_cast<double>(frames.size());
+    state.counters["decoded_same"] = decoded_same(frames, packed_frames);
 }
 BENCHMARK(BM_CompressIsal)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
@@ -446,20 +451,7 @@ void BM_CompressIsalTrained(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     compress_counters(state, raw, packed, frames.size());
-    std::size_t good = 0;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        std::string back(frames[i].size(), '\0');
-        z_stream in{};
-        inflateInit2(&in, -15);
-        in.next_in = reinterpret_cast<Bytef*>(packed_frames[i].data());
-        in.avail_in = static_cast<uInt>(packed_frames[i].size());
-        in.next_out = reinterpret_cast<Bytef*>(back.data());
-        in.avail_out = static_cast<uInt>(back.size());
-        const int rc = inflate(&in, Z_FINISH);
-        good += rc == Z_STREAM_END && in.avail_out == 0 && back == frames[i] ? 1 : 0;
-        inflateEnd(&in);
-    }
-    state.counters["decoded_same"] = static_cast<double>(good) / static_cast<double>(frames.size());
+    state.counters["decoded_same"] = decoded_same(frames, packed_frames);
 }
 BENCHMARK(BM_CompressIsalTrained)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMicrosecond);
 

@@ -62,9 +62,9 @@ inline HttpAnswer http_call(int port, const std::string& method, const std::stri
     return a;
 }
 
-// A loopback TCP port that nothing listens on right now.
-inline int free_tcp_port() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+// A loopback port of the socket `type` that nothing is bound to right now.
+inline int free_port(int type) {
+    const int s = ::socket(AF_INET, type, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -75,18 +75,9 @@ inline int free_tcp_port() {
     return ntohs(a.sin_port);
 }
 
-// A loopback UDP port that nothing is bound to right now (for ENet rooms).
-inline int free_udp_port() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
+inline int free_tcp_port() { return free_port(SOCK_STREAM); }
+// For ENet rooms.
+inline int free_udp_port() { return free_port(SOCK_DGRAM); }
 
 inline std::filesystem::path scratch_dir(const std::string& tag) {
     std::random_device rd;

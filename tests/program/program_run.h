@@ -1,11 +1,14 @@
 #pragma once
 // Starts the built program in a folder of its own and collects what it printed.
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace velkora::test {
 
@@ -49,6 +52,19 @@ inline std::string display_command(const std::string& user, const std::string& a
     return "VELKORA_TEST_DATA='" + user +
            "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" +
            std::string(VELKORA_EXE) + "' " + args;
+}
+
+// Ends a program started in a process group of its own (`pid` leads it): SIGTERM to the group,
+// then SIGKILL when it is still there after 5 s.
+inline void stop_group(pid_t pid) {
+    ::kill(-pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
 }
 
 } // namespace velkora::test

@@ -124,14 +124,7 @@ TEST(ProgramCloud, StartUpDownloadsAreCachedForAnOfflineStart) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!(answered() && cached()) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ::kill(-pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(-pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
+    stop_group(pid);
     EXPECT_TRUE(answered());
     EXPECT_EQ(read_all(user / "game-configuration.json"), fixture("configuration.json"));
     EXPECT_EQ(read_all(user / "layouts-officiels.json"), fixture("layouts.json"));

@@ -83,16 +83,6 @@ protected:
                "' QT_QPA_PLATFORM=xcb ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 1280x1024x24' '" +
                std::string(VELKORA_EXE) + "' --api-origin='" + server.origin() + "' " + args;
     }
-    static void stop_game(pid_t pid) {
-        ::kill(-pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (::waitpid(pid, &status, WNOHANG) == 0) {
-            ::kill(-pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-    }
 
     ApiProcess server;
     std::string sol, code;
@@ -122,7 +112,7 @@ TEST_F(ProgramFriendLink, ASecondStartHandsItsLinkToTheRunningGameAndLeaves) {
     const pid_t first = start_game(xdg, "");
     struct Stop {
         pid_t pid;
-        ~Stop() { stop_game(pid); }
+        ~Stop() { stop_group(pid); }
     } stop{first};
     // Running and signed in: its lock is taken and its first presence ping went out.
     const bool running =

@@ -63,14 +63,7 @@ TEST(ProgramPlaytime, ASignedInRunKeepsItsFileAndReportsItsDevice) {
             written_after = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    ::kill(-pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(-pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
+    stop_group(pid);
     EXPECT_FALSE(device().empty());
     EXPECT_TRUE(reported());
     std::printf("playtime.json written %.1f s after the start\n", written_after);
