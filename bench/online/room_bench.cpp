@@ -356,7 +356,7 @@ double decoded_same(const std::vector<std::string>& frames, const std::vector<st
         std::string back(frames[i].size(), '\0');
         z_stream in{};
         inflateInit2(&in, -15);
-        in.next_in = reinterpret_cast<Bytef*>(packed_frames[i].data());
+        in.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed_frames[i].data()));
         in.avail_in = static_cast<uInt>(packed_frames[i].size());
         in.next_out = reinterpret_cast<Bytef*>(back.data());
         in.avail_out = static_cast<uInt>(back.size());
