@@ -122,6 +122,7 @@ private:
     void relayout();
     bool signed_in() const;
     bool lineup_ready();
+    json room_packet();
     // A GET (null body) or a POST of the page; the answer is dropped once the page is gone.
     void call(const std::string& path, const json& body, std::function<void(const json&)> done);
     void perform(const std::string& path, const json& payload);

@@ -15,6 +15,16 @@ const char* const CLOSED = "La partie a été fermée.";
 const char* const NOT_STARTED = "La partie n’a pas démarré. Réessaie depuis Mes amis.";
 } // namespace
 
+// The club packet a room invitation or acceptance carries; null, with the reason shown, when the
+// club cannot make one.
+json OnlineUi::room_packet() {
+    json packet = client_ ? client_->ravu_packet(game_.ravu, game_.data, game_.level)
+                          : Online::club_packet(game_.ravu, game_.data, game_.level);
+    if (packet.is_object() && !packet.empty()) return packet;
+    set_status(QString::fromStdString(game_.ravu.error.empty() ? LINEUP : game_.ravu.error));
+    return nullptr;
+}
+
 void OnlineUi::invite(const json& friend_id) {
     // 1.
     if (!lineup_ready()) {
@@ -27,12 +37,8 @@ void OnlineUi::invite(const json& friend_id) {
         set_status(QString::fromUtf8(BAD_LAYOUT));
         return;
     }
-    const json packet = client_ ? client_->ravu_packet(game_.ravu, game_.data, game_.level)
-                                : Online::club_packet(game_.ravu, game_.data, game_.level);
-    if (!packet.is_object() || packet.empty()) {
-        set_status(QString::fromStdString(game_.ravu.error.empty() ? LINEUP : game_.ravu.error));
-        return;
-    }
+    const json packet = room_packet();
+    if (packet.is_null()) return;
     // 2.
     busy = true;
     const json body = {{"friend", friend_id},
@@ -55,12 +61,8 @@ void OnlineUi::accept_room(const std::string& room) {
         set_status(QString::fromUtf8(LINEUP));
         return;
     }
-    const json packet = client_ ? client_->ravu_packet(game_.ravu, game_.data, game_.level)
-                                : Online::club_packet(game_.ravu, game_.data, game_.level);
-    if (!packet.is_object() || packet.empty()) {
-        set_status(QString::fromStdString(game_.ravu.error.empty() ? LINEUP : game_.ravu.error));
-        return;
-    }
+    const json packet = room_packet();
+    if (packet.is_null()) return;
     busy = true;
     call("/rooms/accept", {{"room", room}, {"transports", {"enet", "wss"}}, {"ravu", packet}},
          [this, room](const json& r) {
