@@ -84,14 +84,17 @@ struct Fixture {
     }
     // Steps into a live point with paintballs in flight.
     void busy() {
-        for (int i = 0; i < 60 * 40 && sim.bullets.size() < 12; ++i) {
-            if (sim.phase == "prep") sim.phase_time = -1.0;
-            sim.step(1.0 / 60.0);
-            if (sim.phase == "point_end") {
-                sim.next_point();
-                install_headless_plans(sim);
-                sim.start_countdown();
-            }
+        for (int i = 0; i < 60 * 40 && sim.bullets.size() < 12; ++i)
+            step();
+    }
+    // One step as the room makes it, the next point prepared once a point ends.
+    void step() {
+        if (sim.phase == "prep") sim.phase_time = -1.0;
+        sim.step(1.0 / 60.0);
+        if (sim.phase == "point_end") {
+            sim.next_point();
+            install_headless_plans(sim);
+            sim.start_countdown();
         }
     }
     json frame(int team, std::int64_t seq = 1) {
@@ -125,13 +128,7 @@ TEST(FrameWriter, WritesTheFrameOfEachTeam) {
     std::int64_t seq = 0;
     int checked = 0, with_balls = 0, with_events = 0;
     for (int i = 0; i < 60 * 120 && f.sim.phase != "match_end"; ++i) {
-        if (f.sim.phase == "prep") f.sim.phase_time = -1.0;
-        f.sim.step(1.0 / 60.0);
-        if (f.sim.phase == "point_end") {
-            f.sim.next_point();
-            install_headless_plans(f.sim);
-            f.sim.start_countdown();
-        }
+        f.step();
         if (i % 30 != 0) continue;
         for (int team = 0; team < 2; ++team) {
             const json expected_state = f.frame(team, ++seq);
@@ -464,13 +461,7 @@ TEST(FrameWriter, SeededMatchBytesUnchanged) {
         bytes += b.size();
     };
     for (int i = 0; i < 60 * 300 && f.sim.phase != "match_end"; ++i) {
-        if (f.sim.phase == "prep") f.sim.phase_time = -1.0;
-        f.sim.step(1.0 / 60.0);
-        if (f.sim.phase == "point_end") {
-            f.sim.next_point();
-            install_headless_plans(f.sim);
-            f.sim.start_countdown();
-        }
+        f.step();
         if (i % 3 != 0) continue;
         for (int team = 0; team < 2; ++team)
             write(team, {i % 7 == 0, team == 1}, {false, i % 11 == 0});
