@@ -8,25 +8,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "program_run.h"
+#include "program_capture.h"
 
 namespace velkora::test {
 namespace {
-
-struct Shot {
-    RunResult run;
-    QImage image;
-};
-
-Shot capture(const std::string& mode) {
-    const auto dir = fresh_dir(mode);
-    const auto png = dir / (mode + ".png");
-    Shot s;
-    s.run = run(display_command(dir.string(), "--qa=" + mode + " --capture='" + png.string() + "'"));
-    s.image = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
-    std::filesystem::remove_all(dir);
-    return s;
-}
 
 // Distinct colours of the 3D view's area (quantised to 4 bits a channel), and the share of its
 // pixels for which `test` holds.

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "program_run.h"
+#include "program_capture.h"
 
 namespace velkora::test {
 namespace {
@@ -19,23 +19,10 @@ bool close_to(QRgb pixel, QColor expected, int tolerance = 16) {
            std::abs(c.blue() - expected.blue()) <= tolerance;
 }
 
-struct Shot {
-    RunResult run;
-    QImage image;
-};
-
-Shot capture(const std::filesystem::path& user, const std::string& mode) {
-    const auto png = user / (mode + ".png");
-    Shot s;
-    s.run = run(display_command(user.string(), "--qa=" + mode + " --capture='" + png.string() + "'"));
-    s.image = QImage(QString::fromStdString(png.string()));
-    return s;
-}
-
 TEST(ProgramCaptain, ChooserTestMode) {
     if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";
     const auto dir = fresh_dir("captain-image");
-    const Shot s = capture(dir, "captain-image");
+    const Shot s = capture_in(dir, "captain-image");
     std::filesystem::remove_all(dir);
     EXPECT_EQ(s.run.exit_code, 0) << s.run.out;
     ASSERT_EQ(s.image.size(), QSize(450, 900));
@@ -63,7 +50,7 @@ TEST(ProgramCaptain, SavedPictureShowsInThePill) {
         out << R"({"captain_avatars": {"team-original": {"image": ")" << bytes.toBase64().toStdString()
             << R"("}}})";
     }
-    const Shot s = capture(dir, "menu");
+    const Shot s = capture_in(dir, "menu");
     std::filesystem::remove_all(dir);
     EXPECT_EQ(s.run.exit_code, 0) << s.run.out;
     ASSERT_EQ(s.image.size(), QSize(450, 900));

@@ -8,34 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "program_run.h"
+#include "program_capture.h"
 #include "ravu/cosmetic_store.h"
 #include "ravu/ravu.h"
 
 namespace velkora::test {
 namespace {
-
-bool near(QRgb pixel, QColor expected, int tolerance = 12) {
-    const QColor c(pixel);
-    return std::abs(c.red() - expected.red()) <= tolerance &&
-           std::abs(c.green() - expected.green()) <= tolerance &&
-           std::abs(c.blue() - expected.blue()) <= tolerance;
-}
-
-struct Shot {
-    RunResult run;
-    QImage image;
-};
-
-Shot capture(const std::string& mode) {
-    const auto dir = fresh_dir("screens-" + mode);
-    const auto png = dir / (mode + ".png");
-    Shot s;
-    s.run = run(display_command(dir.string(), "--qa=" + mode + " --capture='" + png.string() + "'"));
-    s.image = QImage(QString::fromStdString(png.string()));
-    std::filesystem::remove_all(dir);
-    return s;
-}
 
 TEST(ProgramScreens, HomeScreenCapture) {
     if (!xvfb_present()) GTEST_SKIP() << "xvfb-run is not installed";

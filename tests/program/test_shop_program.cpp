@@ -6,33 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "program_run.h"
+#include "program_capture.h"
 
 namespace velkora::test {
 namespace {
-
-struct Shot {
-    RunResult run;
-    QImage image;
-};
-
-Shot capture(const std::string& mode) {
-    if (run("command -v xvfb-run >/dev/null").exit_code != 0) return {};
-    const auto dir = fresh_dir("shop-" + mode);
-    const auto png = dir / (mode + ".png");
-    Shot s;
-    s.run = run(display_command(dir.string(), "--qa=" + mode + " --capture='" + png.string() + "'"));
-    s.image = QImage(QString::fromStdString(png.string()));
-    std::filesystem::remove_all(dir);
-    return s;
-}
-
-bool near(QRgb pixel, QColor expected, int tolerance) {
-    const QColor c(pixel);
-    return std::abs(c.red() - expected.red()) <= tolerance &&
-           std::abs(c.green() - expected.green()) <= tolerance &&
-           std::abs(c.blue() - expected.blue()) <= tolerance;
-}
 
 // Share of the rectangle's pixels near the colour.
 double share(const QImage& image, QRect r, QColor colour, int tolerance = 8) {

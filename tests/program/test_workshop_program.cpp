@@ -5,26 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "program_run.h"
+#include "program_capture.h"
 
 namespace velkora::test {
 namespace {
-
-struct Shot {
-    RunResult run;
-    QImage image;
-};
-
-Shot capture(const std::string& mode) {
-    const std::string name = mode.substr(0, mode.find('='));
-    const auto dir = fresh_dir("workshop-" + name);
-    const auto png = dir / (name + ".png");
-    Shot s;
-    s.run = run(display_command(dir.string(), "--qa=" + mode + " --capture='" + png.string() + "'"));
-    s.image = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
-    std::filesystem::remove_all(dir);
-    return s;
-}
 
 int distance(QRgb pixel, QColor expected) {
     const QColor c(pixel);
