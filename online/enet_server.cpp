@@ -84,7 +84,11 @@ void EnetServer::poll() {
 }
 
 void EnetServer::flush() {
-    if (host_) enet_host_flush(host_);
+    if (!host_) return;
+    // The datagrams of the turn go out together: each peer's pieces of one size in one send.
+    batch_.begin(host_->socket);
+    enet_host_flush(host_);
+    batch_.end();
 }
 
 bool EnetServer::has_peer(int target) const {

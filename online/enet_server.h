@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "online/enet_send.h"
 #include "online/net_transport.h"
 
 struct _ENetHost;
@@ -40,6 +41,8 @@ public:
     void close() override;
     void disconnect_peer(int peer) override;
     std::size_t peer_count() const { return peers_.size(); }
+    // What the flushes handed to the kernel.
+    const EnetSendBatch& sent() const { return batch_; }
 
 private:
     _ENetHost* host_ = nullptr;
@@ -49,6 +52,7 @@ private:
     std::vector<NetPacket> inbox_;
     std::size_t head_ = 0, queued_ = 0;
     std::map<int, std::size_t> queued_by_peer_;
+    EnetSendBatch batch_;
 };
 
 } // namespace velkora

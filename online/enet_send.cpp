@@ -1,0 +1,190 @@
+#include "online/enet_send.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <enet/enet.h>
+
+#if defined(__linux__)
+#include <netinet/in.h>
+#include <netinet/udp.h>
+#include <sys/socket.h>
+#endif
+
+#if defined(__linux__)
+
+namespace velkora {
+
+namespace {
+
+#ifndef UDP_SEGMENT
+constexpr int UDP_SEGMENT = 103;
+#endif
+
+thread_local EnetSendBatch* active = nullptr;
+
+sockaddr_in to_sockaddr(std::uint32_t host, std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = host; // ENet keeps the host in network order and the port in host order
+    a.sin_port = htons(port);
+    return a;
+}
+
+// As ENet's own: the bytes sent, 0 when the socket would block, -1 on any other failure.
+int send_now(int socket, const ENetAddress* address, const ENetBuffer* buffers, std::size_t count) {
+    iovec parts[ENET_BUFFER_MAXIMUM];
+    if (count > ENET_BUFFER_MAXIMUM) return -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        parts[i].iov_base = buffers[i].data;
+        parts[i].iov_len = buffers[i].dataLength;
+    }
+    msghdr m{};
+    sockaddr_in to{};
+    if (address) {
+        to = to_sockaddr(address->host, address->port);
+        m.msg_name = &to;
+        m.msg_namelen = sizeof to;
+    }
+    m.msg_iov = parts;
+    m.msg_iovlen = count;
+    const ssize_t sent = sendmsg(socket, &m, MSG_NOSIGNAL);
+    if (sent < 0) return errno == EWOULDBLOCK || errno == EAGAIN ? 0 : -1;
+    return static_cast<int>(sent);
+}
+
+} // namespace
+
+void EnetSendBatch::begin(int socket) {
+    socket_ = socket;
+    used_ = count_ = 0;
+    active = this;
+}
+
+void EnetSendBatch::end() {
+    if (active == this) active = nullptr;
+    send_kept();
+}
+
+bool EnetSendBatch::keep(std::uint32_t host, std::uint16_t port, const void* const* parts,
+                         const std::size_t* sizes, std::size_t count, std::size_t total) {
+    if (count_ == DATAGRAMS || used_ + total > BYTES) return false;
+    Datagram& d = datagrams_[count_++];
+    d = Datagram{host, port, static_cast<std::uint32_t>(used_), static_cast<std::uint32_t>(total)};
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(bytes_.data() + used_, parts[i], sizes[i]);
+        used_ += sizes[i];
+    }
+    return true;
+}
+
+// The kept datagrams in order, each run to one address whose datagrams have the size of its first
+// (the last may be shorter) in one send.
+void EnetSendBatch::send_kept() {
+    for (std::size_t i = 0; i < count_;) {
+        const Datagram& first = datagrams_[i];
+        std::size_t n = 1;
+        bool closed = false;
+        while (segmenting && !closed && i + n < count_ && n < MAX_SEGMENTS) {
+            const Datagram& d = datagrams_[i + n];
+            if (d.host != first.host || d.port != first.port || d.size > first.size) break;
+            closed = d.size < first.size;
+            ++n;
+        }
+        send_run(i, n);
+        i += n;
+    }
+    used_ = count_ = 0;
+}
+
+void EnetSendBatch::send_run(std::size_t first, std::size_t n) {
+    const Datagram& d = datagrams_[first];
+    const Datagram& last = datagrams_[first + n - 1];
+    if (n > 1 && send_one(d, d.size, last.at + last.size - d.at)) {
+        datagrams += n;
+        return;
+    }
+    // One by one: a single datagram, or a run the kernel refused to cut (and none is sent again
+    // as a run from then on).
+    if (n > 1) segmenting = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Datagram& one = datagrams_[first + k];
+        send_one(one, 0, one.size);
+        ++datagrams;
+    }
+}
+
+bool EnetSendBatch::send_one(const Datagram& d, std::size_t segment, std::size_t bytes) {
+    sockaddr_in to = to_sockaddr(d.host, d.port);
+    iovec part{bytes_.data() + d.at, bytes};
+    msghdr m{};
+    m.msg_name = &to;
+    m.msg_namelen = sizeof to;
+    m.msg_iov = &part;
+    m.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(std::uint16_t))];
+    if (segment > 0) {
+        std::memset(control, 0, sizeof control);
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&m);
+        c->cmsg_level = SOL_UDP;
+        c->cmsg_type = UDP_SEGMENT;
+        c->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
+        const auto size = static_cast<std::uint16_t>(segment);
+        std::memcpy(CMSG_DATA(c), &size, sizeof size);
+    }
+    ++calls;
+    const ssize_t sent = sendmsg(socket_, &m, MSG_NOSIGNAL);
+    // A full socket buffer drops the datagrams as the network would; ENet sends reliable ones again.
+    if (sent >= 0 || errno == EWOULDBLOCK || errno == EAGAIN) return true;
+    return segment == 0;
+}
+
+} // namespace velkora
+
+extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers,
+                                size_t count) {
+    velkora::EnetSendBatch* batch = velkora::active;
+    if (batch && address && socket == batch->socket() && count <= ENET_BUFFER_MAXIMUM) {
+        const void* parts[ENET_BUFFER_MAXIMUM];
+        std::size_t sizes[ENET_BUFFER_MAXIMUM];
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            parts[i] = buffers[i].data;
+            sizes[i] = buffers[i].dataLength;
+            total += sizes[i];
+        }
+        if (total <= velkora::EnetSendBatch::BYTES) {
+            if (!batch->keep(address->host, address->port, parts, sizes, count, total)) {
+                batch->send_kept();
+                batch->keep(address->host, address->port, parts, sizes, count, total);
+            }
+            return static_cast<int>(total);
+        }
+    }
+    return velkora::send_now(socket, address, buffers, count);
+}
+
+#else
+
+namespace velkora {
+
+// Elsewhere ENet sends each datagram itself.
+void EnetSendBatch::begin(int socket) {
+    socket_ = socket;
+}
+void EnetSendBatch::end() {}
+bool EnetSendBatch::keep(std::uint32_t, std::uint16_t, const void* const*, const std::size_t*, std::size_t,
+                         std::size_t) {
+    return false;
+}
+void EnetSendBatch::send_kept() {}
+void EnetSendBatch::send_run(std::size_t, std::size_t) {}
+bool EnetSendBatch::send_one(const Datagram&, std::size_t, std::size_t) {
+    return false;
+}
+
+} // namespace velkora
+
+#endif
