@@ -78,29 +78,39 @@ bool EnetSendBatch::keep(std::uint32_t host, std::uint16_t port, const void* con
     return true;
 }
 
-// The kept datagrams in order, each run to one address whose datagrams have the size of its first
-// (the last may be shorter) in one send.
+// The kept datagrams, by address (ENet takes its peers in turn, one datagram each): each one's in
+// the order they came, a run of one size (the last may be shorter) in one send. Datagrams to
+// different addresses are independent, so only the order to each address matters.
 void EnetSendBatch::send_kept() {
-    for (std::size_t i = 0; i < count_;) {
-        const Datagram& first = datagrams_[i];
-        std::size_t n = 1;
-        bool closed = false;
-        while (segmenting && !closed && i + n < count_ && n < MAX_SEGMENTS) {
-            const Datagram& d = datagrams_[i + n];
-            if (d.host != first.host || d.port != first.port || d.size > first.size) break;
-            closed = d.size < first.size;
-            ++n;
+    std::array<bool, DATAGRAMS> done{};
+    std::array<std::uint8_t, DATAGRAMS> mine{};
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (done[i]) continue;
+        std::size_t n = 0;
+        for (std::size_t j = i; j < count_; ++j)
+            if (!done[j] && datagrams_[j].host == datagrams_[i].host && datagrams_[j].port == datagrams_[i].port) {
+                done[j] = true;
+                mine[n++] = static_cast<std::uint8_t>(j);
+            }
+        for (std::size_t k = 0; k < n;) {
+            const std::uint32_t size = datagrams_[mine[k]].size;
+            std::size_t run = 1;
+            bool closed = false;
+            while (segmenting && !closed && k + run < n && run < MAX_SEGMENTS) {
+                const std::uint32_t next = datagrams_[mine[k + run]].size;
+                if (next > size) break;
+                closed = next < size;
+                ++run;
+            }
+            send_run(mine.data() + k, run);
+            k += run;
         }
-        send_run(i, n);
-        i += n;
     }
     used_ = count_ = 0;
 }
 
-void EnetSendBatch::send_run(std::size_t first, std::size_t n) {
-    const Datagram& d = datagrams_[first];
-    const Datagram& last = datagrams_[first + n - 1];
-    if (n > 1 && send_one(d, d.size, last.at + last.size - d.at)) {
+void EnetSendBatch::send_run(const std::uint8_t* which, std::size_t n) {
+    if (n > 1 && send_one(which, n, datagrams_[which[0]].size)) {
         datagrams += n;
         return;
     }
@@ -108,20 +118,24 @@ void EnetSendBatch::send_run(std::size_t first, std::size_t n) {
     // as a run from then on).
     if (n > 1) segmenting = false;
     for (std::size_t k = 0; k < n; ++k) {
-        const Datagram& one = datagrams_[first + k];
-        send_one(one, 0, one.size);
+        send_one(which + k, 1, 0);
         ++datagrams;
     }
 }
 
-bool EnetSendBatch::send_one(const Datagram& d, std::size_t segment, std::size_t bytes) {
+bool EnetSendBatch::send_one(const std::uint8_t* which, std::size_t n, std::size_t segment) {
+    const Datagram& d = datagrams_[which[0]];
     sockaddr_in to = to_sockaddr(d.host, d.port);
-    iovec part{bytes_.data() + d.at, bytes};
+    std::array<iovec, MAX_SEGMENTS> parts;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Datagram& one = datagrams_[which[k]];
+        parts[k] = iovec{bytes_.data() + one.at, one.size};
+    }
     msghdr m{};
     m.msg_name = &to;
     m.msg_namelen = sizeof to;
-    m.msg_iov = &part;
-    m.msg_iovlen = 1;
+    m.msg_iov = parts.data();
+    m.msg_iovlen = n;
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(std::uint16_t))];
     if (segment > 0) {
         std::memset(control, 0, sizeof control);
@@ -180,8 +194,8 @@ bool EnetSendBatch::keep(std::uint32_t, std::uint16_t, const void* const*, const
     return false;
 }
 void EnetSendBatch::send_kept() {}
-void EnetSendBatch::send_run(std::size_t, std::size_t) {}
-bool EnetSendBatch::send_one(const Datagram&, std::size_t, std::size_t) {
+void EnetSendBatch::send_run(const std::uint8_t*, std::size_t) {}
+bool EnetSendBatch::send_one(const std::uint8_t*, std::size_t, std::size_t) {
     return false;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // ENet's datagram sending (`enet_socket_send`, the one call through which ENet sends) is ours on
-// Linux, so that a host's flush can hand the kernel each run of datagrams of one size to one
-// address in a single UDP segmentation send. The kernel cuts it back into the same datagrams,
+// Linux, so that a host's flush can hand the kernel each peer's run of datagrams of one size in
+// a single UDP segmentation send. The kernel cuts it back into the same datagrams,
 // so the peer receives exactly what ENet made. Outside a batch each datagram goes at once.
 #include <array>
 #include <cstddef>
@@ -43,8 +43,10 @@ private:
     std::array<Datagram, DATAGRAMS> datagrams_{};
     std::array<char, BYTES> bytes_{};
 
-    void send_run(std::size_t first, std::size_t n);
-    bool send_one(const Datagram& d, std::size_t segment, std::size_t bytes);
+    // The datagrams numbered `which`, to one address, in one send (cut every `segment` bytes
+    // when it is not 0).
+    void send_run(const std::uint8_t* which, std::size_t n);
+    bool send_one(const std::uint8_t* which, std::size_t n, std::size_t segment);
 };
 
 } // namespace velkora

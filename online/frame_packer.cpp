@@ -17,6 +17,8 @@ FramePacker::FramePacker()
     ready_ = deflateInit2(z_.get(), Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) == Z_OK;
     compressed_.reserve(NetPiece::MAX_RAW + 4096);
     piece_.reserve(NetPiece::MAX_PACKET);
+    small_raw_.reserve(SMALL);
+    small_packed_.reserve(SMALL + 64);
 }
 
 FramePacker::~FramePacker() {
@@ -95,8 +97,15 @@ bool FramePacker::deflate_tail(std::string_view raw, std::size_t at) {
     return true;
 }
 
-// The same with zlib, for short messages.
+// The same with zlib, for short messages. The last one's bytes are kept: a heartbeat is the same
+// every time, and a fresh deflate would first clear zlib's tables.
 bool FramePacker::deflate_small(std::string_view raw, std::size_t at) {
+    if (raw == small_raw_) {
+        if (compressed_.size() < at + small_packed_.size()) compressed_.resize(at + small_packed_.size());
+        std::copy(small_packed_.begin(), small_packed_.end(), compressed_.begin() + static_cast<std::ptrdiff_t>(at));
+        compressed_size_ = at + small_packed_.size();
+        return true;
+    }
     if (deflateReset(z_.get()) != Z_OK) return false;
     const std::size_t bound = at + deflateBound(z_.get(), static_cast<uLong>(raw.size())) + 16;
     if (compressed_.size() < bound) compressed_.resize(bound);
@@ -106,6 +115,8 @@ bool FramePacker::deflate_small(std::string_view raw, std::size_t at) {
     z_->avail_out = static_cast<uInt>(compressed_.size() - at);
     if (deflate(z_.get(), Z_FINISH) != Z_STREAM_END) return false;
     compressed_size_ = at + z_->total_out;
+    small_raw_.assign(raw);
+    small_packed_.assign(compressed_.data() + at, z_->total_out);
     return true;
 }
 

@@ -65,6 +65,7 @@ private:
     bool ready_ = false;
     std::string compressed_;
     std::string piece_; // storage: each piece is written from its start
+    std::string small_raw_, small_packed_; // the last short message and its deflated bytes
     std::size_t compressed_size_ = 0;
 
     bool deflate_prefix(std::string_view raw);

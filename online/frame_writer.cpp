@@ -150,17 +150,48 @@ FrameWriter::FrameWriter() {
     history_probe_.reserve(4096);
 }
 
+namespace {
+
+// Where a club's starters and outfit live. A substitution swaps records, so while a match lasts
+// the same places hold the same players; empty when a record is not an object.
+std::array<std::uintptr_t, FrameWriter::CLUB_PLACES> club_places(const json& squad, const json& outfit) {
+    std::array<std::uintptr_t, FrameWriter::CLUB_PLACES> places{};
+    if (!squad.is_array() || !outfit.is_object()) return places;
+    const auto& list = squad.get_ref<const json::array_t&>();
+    auto at = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    places[0] = at(list.data());
+    places[1] = list.size();
+    places[2] = at(&outfit.get_ref<const json::object_t&>());
+    for (std::size_t i = 0; i < 5 && i < list.size(); ++i) {
+        if (!list[i].is_object()) return {};
+        places[3 + i] = at(&list[i].get_ref<const json::object_t&>());
+    }
+    return places;
+}
+
+} // namespace
+
 void FrameWriter::refresh_caches(const Simulation& sim) {
     for (std::size_t t = 0; t < 2; ++t) {
-        if (club_known_[t] && same_starters(club_squad_[t], sim.squads[t]) &&
-            club_name_[t] == sim.team_names[t] && club_outfit_[t] == sim.outfits[t])
-            continue;
+        // Within one match the same places mean the same club; otherwise its records are compared.
+        const auto places = club_places(sim.squads[t], sim.outfits[t]);
+        const bool placed = places[0] != 0 && places == club_places_[t] && club_match_[t] == sim.match_id;
+        if (club_known_[t] && club_name_[t] == sim.team_names[t]) {
+            if (placed) continue;
+            if (same_starters(club_squad_[t], sim.squads[t]) && club_outfit_[t] == sim.outfits[t]) {
+                club_places_[t] = places;
+                club_match_[t] = sim.match_id;
+                continue;
+            }
+        }
         NetCodec::encode(NetRavu::of_team(sim, static_cast<int>(t)), club_bytes_[t]);
         ++prefix_version_;
         club_squad_[t] = sim.squads[t];
         club_name_[t] = sim.team_names[t];
         club_outfit_[t] = sim.outfits[t];
         club_known_[t] = true;
+        club_places_[t] = places;
+        club_match_[t] = sim.match_id;
     }
     // The history changes only when a point ends or a match begins.
     history_probe_.clear();

@@ -24,6 +24,8 @@ struct Ball;
 class FrameWriter {
 public:
     static constexpr std::size_t MAX_MESSAGE = 262144;
+    // The squad list, its size, the outfit and the five starters.
+    static constexpr std::size_t CLUB_PLACES = 8;
 
     FrameWriter();
 
@@ -61,6 +63,8 @@ private:
     std::array<json, 2> club_squad_, club_outfit_;
     std::array<std::string, 2> club_name_;
     std::array<bool, 2> club_known_{false, false};
+    std::array<std::array<std::uintptr_t, CLUB_PLACES>, 2> club_places_{};
+    std::array<std::string, 2> club_match_;
     std::array<std::string, 2> history_bytes_;
     std::string history_key_;
     std::string history_probe_;

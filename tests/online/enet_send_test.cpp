@@ -62,9 +62,10 @@ std::string body(std::size_t k, std::size_t size) {
 } // namespace
 
 TEST(EnetSend, BatchDeliversTheSameDatagramsInOrder) {
+    // ENet takes its peers in turn, one datagram each.
     std::vector<Sent> pieces_two_peers;
-    for (int to = 0; to < 2; ++to)
-        for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i)
+        for (int to = 0; to < 2; ++to)
             pieces_two_peers.push_back({i < 4 ? 920u : 310u, to});
     std::vector<Sent> many_equal(70, Sent{600, 0});
     std::vector<Sent> overflowing(45, Sent{1000, 1});
@@ -76,7 +77,7 @@ TEST(EnetSend, BatchDeliversTheSameDatagramsInOrder) {
         {"a frame's pieces to each of two peers", pieces_two_peers, 2},
         {"a larger one starts a new run", {{500, 0}, {500, 0}, {900, 0}}, 2},
         {"a shorter one ends its run", {{920, 0}, {300, 0}, {920, 0}, {920, 0}}, 2},
-        {"receivers taking turns", {{900, 0}, {900, 1}, {900, 0}}, 3},
+        {"a receiver's runs across the other's", {{900, 0}, {900, 1}, {900, 0}, {400, 1}, {950, 0}}, 3},
         {"a single datagram", {{40, 1}}, 1},
         {"more than one run may carry", many_equal, 2},
         {"more bytes than the batch keeps", overflowing, 0},

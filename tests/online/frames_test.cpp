@@ -412,6 +412,43 @@ TEST(StateFrames, CloseFiguresGlideAndFarOnesJump) {
 }
 
 // A frame that would pass the send cap leaves out its oldest paintballs instead.
+// A substitution reaches the clubs of the next frame of both teams, and swapping back brings the
+// first club back.
+TEST(FrameWriter, SubstitutionsReachTheClubs) {
+    MatchData d = room_data();
+    for (std::size_t i = 3; i < 5; ++i)
+        d.squad.push_back(d.enemy_squad[i]); // two on the bench, of other ids
+    Simulation sim;
+    setup_match(sim, d, 0, 7);
+    ASSERT_EQ(sim.phase, "prep");
+    FrameWriter writer;
+    auto encoded = [&](int team) {
+        std::string b;
+        NetCodec::encode(NetRavu::of_team(sim, team), b);
+        return decoded(b);
+    };
+    const json first = encoded(0);
+    json last = first;
+    int changed = 0;
+    const struct {
+        int slot, bench;
+    } swaps[] = {{-1, -1}, {2, 5}, {0, 6}, {0, 6}, {2, 5}};
+    for (const auto& swap : swaps) {
+        if (swap.slot >= 0) {
+            ASSERT_TRUE(sim.substitute(swap.slot, swap.bench, 0));
+        }
+        changed += encoded(0) != last ? 1 : 0;
+        last = encoded(0);
+        for (int team = 0; team < 2; ++team) {
+            const json clubs = decoded(writer.write(sim, 1, team, {}, {}))["state"]["clubs"];
+            EXPECT_EQ(clubs[team == 0 ? 0 : 1], encoded(0)) << swap.slot << " " << swap.bench;
+            EXPECT_EQ(clubs[team == 0 ? 1 : 0], encoded(1));
+        }
+    }
+    EXPECT_EQ(changed, 4);
+    EXPECT_EQ(encoded(0), first);
+}
+
 TEST(FrameWriter, LeavesOutTheOldestBallsPastTheCap) {
     Fixture f;
     f.sim.bullets.clear();
@@ -538,6 +575,8 @@ TEST(FramePacker, CodesMadeFromOneMessageEncodeAnyOther) {
         {"at the small limit", frame.substr(0, FramePacker::SMALL)},
         {"just past it", frame.substr(0, FramePacker::SMALL + 1)},
         {"heartbeat-sized", frame.substr(frame.size() - 20)},
+        {"the same again", frame.substr(frame.size() - 20)},
+        {"another of its size", frame.substr(frame.size() - 40, 20)},
         {"frame again", frame},
     };
     FramePacker packer;
