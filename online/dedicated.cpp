@@ -3,12 +3,47 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "online/room_config.h"
 #include "online/room_server.h"
 
 namespace velkora {
+
+namespace {
+
+std::int64_t now_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A reliable-UDP room needs no event loop: its one socket is read at each turn. The thread sleeps
+// to each turn's deadline, so a turn costs one wake-up and no timer bookkeeping.
+int run_turns(RoomServer& server) {
+    constexpr std::int64_t TURN_NS = static_cast<std::int64_t>(Dedicated::TURN_MS) * 1000000;
+    std::int64_t last = now_ns(), deadline = last;
+    while (server.active) {
+        deadline += TURN_NS;
+        const timespec at{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+        const std::int64_t now = now_ns();
+        // Late by more than a turn (the machine was busy): the next deadline counts from now.
+        if (now - deadline > TURN_NS) deadline = now;
+        const double dt = std::min(Dedicated::MAX_DT, static_cast<double>(now - last) / 1e9);
+        last = now;
+        server.tick(dt);
+    }
+    server.close();
+    return 0;
+}
+
+} // namespace
 
 int Dedicated::run(int argc, char** argv, const std::string& room_path) {
     // The plain Unix event loop: lighter per turn than GLib's, and all the room needs (timers and
@@ -28,9 +63,11 @@ int Dedicated::run(int argc, char** argv, const std::string& room_path) {
     }
     std::printf("%s\n", RoomServer::READY_LINE);
     std::fflush(stdout);
+    if (server.transport_kind == "enet") return run_turns(server);
 
-    // The loop waits between turns instead of spinning: the simulation's fixed steps come
-    // from the room's accumulator, so the turn rate only bounds the latency.
+    // The WebSocket server lives in Qt's event loop. The loop waits between turns instead of
+    // spinning: the simulation's fixed steps come from the room's accumulator, so the turn rate
+    // only bounds the latency.
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
