@@ -79,80 +79,97 @@ bool EnetSendBatch::keep(std::uint32_t host, std::uint16_t port, const void* con
 }
 
 // The kept datagrams, by address (ENet takes its peers in turn, one datagram each): each one's in
-// the order they came, a run of one size (the last may be shorter) in one send. Datagrams to
-// different addresses are independent, so only the order to each address matters.
+// the order they came, a run of one size (the last may be shorter) in one message, and every
+// message in one call. Datagrams to different addresses are independent, so only the order to
+// each address matters.
 void EnetSendBatch::send_kept() {
+    if (count_ == 0) return;
     std::array<bool, DATAGRAMS> done{};
-    std::array<std::uint8_t, DATAGRAMS> mine{};
+    std::array<std::uint8_t, DATAGRAMS> order{}; // datagrams, run after run
+    std::array<mmsghdr, DATAGRAMS> messages{};
+    std::array<iovec, DATAGRAMS> parts{};
+    std::array<sockaddr_in, DATAGRAMS> to{};
+    struct Control {
+        alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(std::uint16_t))];
+    };
+    std::array<Control, DATAGRAMS> control{};
+    std::array<std::uint8_t, DATAGRAMS> first{}, length{}; // each message's datagrams in `order`
+    std::size_t placed = 0, count = 0;
+    auto message = [&](std::size_t at, std::size_t n) {
+        const Datagram& d = datagrams_[order[at]];
+        for (std::size_t k = 0; k < n; ++k) {
+            const Datagram& one = datagrams_[order[at + k]];
+            parts[at + k] = iovec{bytes_.data() + one.at, one.size};
+        }
+        to[count] = to_sockaddr(d.host, d.port);
+        msghdr& m = messages[count].msg_hdr;
+        m.msg_name = &to[count];
+        m.msg_namelen = sizeof(sockaddr_in);
+        m.msg_iov = &parts[at];
+        m.msg_iovlen = n;
+        if (n > 1) {
+            m.msg_control = control[count].bytes;
+            m.msg_controllen = sizeof control[count].bytes;
+            cmsghdr* c = CMSG_FIRSTHDR(&m);
+            c->cmsg_level = SOL_UDP;
+            c->cmsg_type = UDP_SEGMENT;
+            c->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
+            const auto size = static_cast<std::uint16_t>(d.size);
+            std::memcpy(CMSG_DATA(c), &size, sizeof size);
+        }
+        first[count] = static_cast<std::uint8_t>(at);
+        length[count] = static_cast<std::uint8_t>(n);
+        ++count;
+    };
     for (std::size_t i = 0; i < count_; ++i) {
         if (done[i]) continue;
-        std::size_t n = 0;
+        const std::size_t from = placed;
         for (std::size_t j = i; j < count_; ++j)
             if (!done[j] && datagrams_[j].host == datagrams_[i].host && datagrams_[j].port == datagrams_[i].port) {
                 done[j] = true;
-                mine[n++] = static_cast<std::uint8_t>(j);
+                order[placed++] = static_cast<std::uint8_t>(j);
             }
-        for (std::size_t k = 0; k < n;) {
-            const std::uint32_t size = datagrams_[mine[k]].size;
+        for (std::size_t k = from; k < placed;) {
+            const std::uint32_t size = datagrams_[order[k]].size;
             std::size_t run = 1;
             bool closed = false;
-            while (segmenting && !closed && k + run < n && run < MAX_SEGMENTS) {
-                const std::uint32_t next = datagrams_[mine[k + run]].size;
+            while (segmenting && !closed && k + run < placed && run < MAX_SEGMENTS) {
+                const std::uint32_t next = datagrams_[order[k + run]].size;
                 if (next > size) break;
                 closed = next < size;
                 ++run;
             }
-            send_run(mine.data() + k, run);
+            message(k, run);
             k += run;
         }
     }
+    runs += count;
+    datagrams += count_;
+    for (std::size_t at = 0; at < count;) {
+        ++calls;
+        const int sent = sendmmsg(socket_, messages.data() + at, static_cast<unsigned>(count - at), MSG_NOSIGNAL);
+        if (sent > 0) {
+            at += static_cast<std::size_t>(sent);
+            continue;
+        }
+        // The message at `at` failed. A full socket buffer drops it as the network would (ENet
+        // sends reliable ones again); a run the kernel will not cut goes one by one, and no run is
+        // made from then on.
+        if (errno != EWOULDBLOCK && errno != EAGAIN && length[at] > 1) {
+            segmenting = false;
+            for (std::size_t k = 0; k < length[at]; ++k) {
+                msghdr one = messages[at].msg_hdr;
+                one.msg_iov = &parts[first[at] + k];
+                one.msg_iovlen = 1;
+                one.msg_control = nullptr;
+                one.msg_controllen = 0;
+                ++calls;
+                sendmsg(socket_, &one, MSG_NOSIGNAL);
+            }
+        }
+        ++at;
+    }
     used_ = count_ = 0;
-}
-
-void EnetSendBatch::send_run(const std::uint8_t* which, std::size_t n) {
-    if (n > 1 && send_one(which, n, datagrams_[which[0]].size)) {
-        datagrams += n;
-        return;
-    }
-    // One by one: a single datagram, or a run the kernel refused to cut (and none is sent again
-    // as a run from then on).
-    if (n > 1) segmenting = false;
-    for (std::size_t k = 0; k < n; ++k) {
-        send_one(which + k, 1, 0);
-        ++datagrams;
-    }
-}
-
-bool EnetSendBatch::send_one(const std::uint8_t* which, std::size_t n, std::size_t segment) {
-    const Datagram& d = datagrams_[which[0]];
-    sockaddr_in to = to_sockaddr(d.host, d.port);
-    std::array<iovec, MAX_SEGMENTS> parts;
-    for (std::size_t k = 0; k < n; ++k) {
-        const Datagram& one = datagrams_[which[k]];
-        parts[k] = iovec{bytes_.data() + one.at, one.size};
-    }
-    msghdr m{};
-    m.msg_name = &to;
-    m.msg_namelen = sizeof to;
-    m.msg_iov = parts.data();
-    m.msg_iovlen = n;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(std::uint16_t))];
-    if (segment > 0) {
-        std::memset(control, 0, sizeof control);
-        m.msg_control = control;
-        m.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&m);
-        c->cmsg_level = SOL_UDP;
-        c->cmsg_type = UDP_SEGMENT;
-        c->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
-        const auto size = static_cast<std::uint16_t>(segment);
-        std::memcpy(CMSG_DATA(c), &size, sizeof size);
-    }
-    ++calls;
-    const ssize_t sent = sendmsg(socket_, &m, MSG_NOSIGNAL);
-    // A full socket buffer drops the datagrams as the network would; ENet sends reliable ones again.
-    if (sent >= 0 || errno == EWOULDBLOCK || errno == EAGAIN) return true;
-    return segment == 0;
 }
 
 } // namespace velkora
@@ -194,10 +211,6 @@ bool EnetSendBatch::keep(std::uint32_t, std::uint16_t, const void* const*, const
     return false;
 }
 void EnetSendBatch::send_kept() {}
-void EnetSendBatch::send_run(const std::uint8_t*, std::size_t) {}
-bool EnetSendBatch::send_one(const std::uint8_t*, std::size_t, std::size_t) {
-    return false;
-}
 
 } // namespace velkora
 

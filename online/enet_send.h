@@ -22,6 +22,7 @@ public:
 
     // Counters for tests and benchmarks.
     std::uint64_t datagrams = 0; // datagrams handed to the kernel
+    std::uint64_t runs = 0;      // messages they went in: one datagram, or a run the kernel cuts
     std::uint64_t calls = 0;     // send calls it took
     // False once the kernel refused a segmentation send: datagrams then go one by one.
     bool segmenting = true;
@@ -43,10 +44,6 @@ private:
     std::array<Datagram, DATAGRAMS> datagrams_{};
     std::array<char, BYTES> bytes_{};
 
-    // The datagrams numbered `which`, to one address, in one send (cut every `segment` bytes
-    // when it is not 0).
-    void send_run(const std::uint8_t* which, std::size_t n);
-    bool send_one(const std::uint8_t* which, std::size_t n, std::size_t segment);
 };
 
 } // namespace velkora

@@ -72,15 +72,15 @@ TEST(EnetSend, BatchDeliversTheSameDatagramsInOrder) {
     const struct {
         const char* name;
         std::vector<Sent> sent;
-        std::uint64_t calls; // 0: not checked
+        std::uint64_t runs, calls; // 0: not checked
     } cases[] = {
-        {"a frame's pieces to each of two peers", pieces_two_peers, 2},
-        {"a larger one starts a new run", {{500, 0}, {500, 0}, {900, 0}}, 2},
-        {"a shorter one ends its run", {{920, 0}, {300, 0}, {920, 0}, {920, 0}}, 2},
-        {"a receiver's runs across the other's", {{900, 0}, {900, 1}, {900, 0}, {400, 1}, {950, 0}}, 3},
-        {"a single datagram", {{40, 1}}, 1},
-        {"more than one run may carry", many_equal, 2},
-        {"more bytes than the batch keeps", overflowing, 0},
+        {"a frame's pieces to each of two peers", pieces_two_peers, 2, 1},
+        {"a larger one starts a new run", {{500, 0}, {500, 0}, {900, 0}}, 2, 1},
+        {"a shorter one ends its run", {{920, 0}, {300, 0}, {920, 0}, {920, 0}}, 2, 1},
+        {"a receiver's runs across the other's", {{900, 0}, {900, 1}, {900, 0}, {400, 1}, {950, 0}}, 3, 1},
+        {"a single datagram", {{40, 1}}, 1, 1},
+        {"more datagrams than the batch keeps", many_equal, 2, 2},
+        {"more bytes than the batch keeps", overflowing, 0, 0},
     };
     for (const auto& c : cases) {
         Socket out, a, b;
@@ -103,7 +103,8 @@ TEST(EnetSend, BatchDeliversTheSameDatagramsInOrder) {
         EXPECT_EQ(b.received(), expected[1]) << c.name;
         EXPECT_EQ(batch.datagrams, c.sent.size()) << c.name;
         EXPECT_TRUE(batch.segmenting) << c.name;
-        if (c.calls) {
+        if (c.runs) {
+            EXPECT_EQ(batch.runs, c.runs) << c.name;
             EXPECT_EQ(batch.calls, c.calls) << c.name;
         }
     }
@@ -125,7 +126,7 @@ TEST(EnetSend, SendsAtOnceOutsideItsBatch) {
 }
 
 // A room's host streaming frames of several pieces to a coach: every piece arrives whole and in
-// the order of its channel, with fewer send calls than datagrams.
+// the order of its channel, in fewer messages than datagrams.
 TEST(EnetSend, RoomFlushesReachTheCoachWhole) {
     EnetServer room;
     EnetClient coach;
@@ -148,7 +149,7 @@ TEST(EnetSend, RoomFlushesReachTheCoachWhole) {
     for (int i = 0; i < 2000 && (id < 0 || !coach.is_connected()); ++i)
         turn();
     ASSERT_TRUE(coach.is_connected());
-    const std::uint64_t calls = room.sent().calls, datagrams = room.sent().datagrams;
+    const std::uint64_t runs = room.sent().runs, datagrams = room.sent().datagrams;
     // By channel: every third frame goes reliably.
     std::vector<std::string> sent[2];
     std::size_t count = 0;
@@ -168,7 +169,7 @@ TEST(EnetSend, RoomFlushesReachTheCoachWhole) {
     EXPECT_EQ(by_channel[0], sent[0]);
     EXPECT_EQ(by_channel[1], sent[1]);
     // ENet puts the short last piece beside the one before: four datagrams a frame, of which the
-    // three of one size go in one call.
+    // three of one size go in one message.
     EXPECT_GE(room.sent().datagrams - datagrams, 30u * 4);
-    EXPECT_LE(room.sent().calls - calls, 30u * 2 + 5);
+    EXPECT_LE(room.sent().runs - runs, 30u * 2 + 5);
 }
