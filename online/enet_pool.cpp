@@ -12,7 +12,7 @@ namespace {
 // keeps the alignment malloc gives.
 constexpr std::size_t HEADER = alignof(std::max_align_t) > 16 ? alignof(std::max_align_t) : 16;
 constexpr std::array<std::size_t, 7> CLASSES = {64, 128, 256, 512, 1024, 2048, 4096};
-constexpr std::size_t KEEP = 4096; // blocks kept per class past which they go back to the system
+constexpr std::size_t KEEP = 2048; // blocks kept per class past which they go back to the system
 constexpr unsigned char LARGE = 0xFF;
 // Under AddressSanitizer every block goes back to the system, so that it still sees ENet's memory.
 #if defined(__SANITIZE_ADDRESS__)
@@ -21,13 +21,12 @@ constexpr bool REUSE = false;
 constexpr bool REUSE = true;
 #endif
 
-struct FreeBlock {
-    FreeBlock* next;
-};
-
+// Free blocks by class, each class a stack of pointers: taking one reads the stack, not the block
+// (which has not been touched since it was freed, a turn ago). The stacks are left uninitialised,
+// so that only their used part is ever touched.
 struct Lists {
     std::mutex lock;
-    std::array<FreeBlock*, CLASSES.size()> head{};
+    std::array<std::array<char*, KEEP>, CLASSES.size()> free;
     std::array<std::size_t, CLASSES.size()> count{};
     std::size_t from_system = 0;
 };
@@ -47,11 +46,8 @@ void* allocate(std::size_t size) {
     char* block = nullptr;
     {
         std::lock_guard<std::mutex> guard(l.lock);
-        if (c < CLASSES.size() && l.head[c]) {
-            FreeBlock* f = l.head[c];
-            l.head[c] = f->next;
-            --l.count[c];
-            block = reinterpret_cast<char*>(f);
+        if (c < CLASSES.size() && l.count[c] > 0) {
+            block = l.free[c][--l.count[c]];
         } else {
             ++l.from_system;
         }
@@ -72,10 +68,7 @@ void release(void* payload) {
         Lists& l = lists();
         std::lock_guard<std::mutex> guard(l.lock);
         if (l.count[c] < KEEP) {
-            auto* f = reinterpret_cast<FreeBlock*>(block);
-            f->next = l.head[c];
-            l.head[c] = f;
-            ++l.count[c];
+            l.free[c][l.count[c]++] = block;
             return;
         }
     }
