@@ -5,13 +5,13 @@
 
 #include <enet/enet.h>
 
-#if defined(__linux__)
+#if defined(VELKORA_ENET_SEND_BATCH)
 #include <netinet/in.h>
 #include <netinet/udp.h>
 #include <sys/socket.h>
 #endif
 
-#if defined(__linux__)
+#if defined(VELKORA_ENET_SEND_BATCH)
 
 namespace velkora {
 

@@ -1,6 +1,6 @@
 #pragma once
 // ENet's datagram sending (`enet_socket_send`, the one call through which ENet sends) is ours on
-// Linux, so that a host's flush can hand the kernel each peer's run of datagrams of one size in
+// desktop Linux, so that a host's flush can hand the kernel each peer's run of datagrams of one size in
 // a single UDP segmentation send. The kernel cuts it back into the same datagrams,
 // so the peer receives exactly what ENet made. Outside a batch each datagram goes at once.
 #include <array>

@@ -1,5 +1,7 @@
 // A batch of ENet's datagrams reaches its receivers exactly as sent one by one: the same datagrams,
-// in the same order, to the same addresses, whatever the runs of sizes it was cut into.
+// in the same order, to the same addresses, whatever the runs of sizes it was cut into. The
+// batches exist on desktop Linux only (see online/CMakeLists.txt).
+#if defined(__linux__) && !defined(__ANDROID__)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -173,3 +175,5 @@ TEST(EnetSend, RoomFlushesReachTheCoachWhole) {
     EXPECT_GE(room.sent().datagrams - datagrams, 30u * 4);
     EXPECT_LE(room.sent().runs - runs, 30u * 2 + 5);
 }
+
+#endif
