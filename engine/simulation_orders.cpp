@@ -265,6 +265,8 @@ Vec2 Simulation::sheltered_arrival_uncached(const SimPlayer& p, Vec2 d) const {
             if (value < best_value) {
                 best_value = value;
                 best = cand;
+                // No spot of this ring or a wider one can be worth less than its radius.
+                if (best_value <= radius) return best;
             }
         }
         if (best_value <= radius + 0.001) return best;
