@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/geometry.h"
+#include "engine/rng.h"
 #include "engine/obstacle_index.h"
 
 using namespace velkora;
@@ -132,4 +133,69 @@ TEST(Geometry, BallGridCandidatesSortedAndUnique) {
     index.ensure(mods);
     EXPECT_NE(sig, index.signature);
     EXPECT_TRUE(index.candidates({1.1, 1, 1.1}, {2.9, 1, 2.9}).empty());
+}
+
+namespace {
+// The plain definition: the ground trace clipped against the turned bounding box, heights apart.
+bool trace_meets_box(Vec3 a, Vec3 b, const Obstacle& m) {
+    if ((a.y > m.h && b.y > m.h) || (a.y < 0.0 && b.y < 0.0)) return false;
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-(b.x - a.x), b.x - a.x, -(b.z - a.z), b.z - a.z};
+    const double q[4] = {a.x - (m.x - m.half_x), (m.x + m.half_x) - a.x, a.z - (m.y - m.half_y),
+                         (m.y + m.half_y) - a.z};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    return true;
+}
+} // namespace
+
+TEST(Geometry, MayTouchAgreesWithTheClipOfTheBoundingBox) {
+    const Obstacle boxes[] = {make("box", 10, 10, 4, 1, 1), make("box", 10, 10, 4, 1, 1, 30),
+                              make("snake", 20, 15, 1, 6, 0.8, 90), make("dorito", 5, 30, 2, 2, 1.2, 45)};
+    // Grazing the corner, along a face, a single point on the edge, and ends just short of the box.
+    const Obstacle& flat = boxes[0];
+    const Vec3 cases[][2] = {{{7, 0.5, 12}, {13, 0.5, 9}},      {{12, 0.5, 7}, {12, 0.5, 13}},
+                             {{8, 0.5, 9.5}, {12, 0.5, 9.5}},  {{12, 0.5, 10.5}, {12, 0.5, 10.5}},
+                             {{5, 0.5, 10}, {7.99, 0.5, 10}},  {{13, 0.5, 13}, {10, 0.5, 10.5}},
+                             {{5, 0.5, 8.5}, {15, 0.5, 11.5}}, {{10, 0.5, 10}, {10, 0.5, 10}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Geo::may_touch(c[0], c[1], flat), trace_meets_box(c[0], c[1], flat))
+            << c[0].x << "," << c[0].z << " -> " << c[1].x << "," << c[1].z;
+    Rng rng(7);
+    int touching = 0, missing = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const Obstacle& m = boxes[i % 4];
+        Vec3 a{m.x + rng.uniform(-6, 6), rng.uniform(-0.5, 1.5), m.y + rng.uniform(-6, 6)};
+        // Some segments short, some axis-aligned.
+        Vec3 b{a.x + rng.uniform(-8, 8), rng.uniform(-0.5, 1.5), a.z + rng.uniform(-8, 8)};
+        if (i % 7 == 0) b.x = a.x;
+        if (i % 11 == 0) b.z = a.z;
+        if (i % 13 == 0) b = {a.x + 1e-9, a.y, a.z - 1e-9};
+        if (i % 3 == 0) {
+            // Through a corner of the box, moved off it by up to 5 cm either way.
+            const double cx = m.x + (i % 2 ? m.half_x : -m.half_x), cz = m.y + (i % 5 < 2 ? m.half_y : -m.half_y);
+            const double angle = rng.uniform(0, 6.3), off = rng.uniform(-0.05, 0.05);
+            const Vec3 through{cx - std::sin(angle) * off, a.y, cz + std::cos(angle) * off};
+            const double back = rng.uniform(-3, 0.5), ahead = rng.uniform(-0.5, 3);
+            a = {through.x + std::cos(angle) * back, a.y, through.z + std::sin(angle) * back};
+            b = {through.x + std::cos(angle) * ahead, b.y, through.z + std::sin(angle) * ahead};
+        }
+        const bool plain = trace_meets_box(a, b, m);
+        ASSERT_EQ(Geo::may_touch(a, b, m), plain) << i;
+        (plain ? touching : missing) += 1;
+    }
+    EXPECT_GT(touching, 2000);
+    EXPECT_GT(missing, 2000);
 }
