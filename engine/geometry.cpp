@@ -134,22 +134,45 @@ Vec3 Geo::local_point(Vec3 p, const Obstacle& m) {
     return {uv.x, p.y, uv.y};
 }
 
-double Geo::clip(Vec3 a, Vec3 b, const HalfSpace* planes, int count) {
-    double enter = 0.0, leave = 1.0;
+namespace {
+// One half-space, by its values at both ends, into the running entry and exit: false once the
+// segment is out of it.
+inline bool clip_step(double da, double db, double& enter, double& leave) {
+    if (da < 0.0 && db < 0.0) return false;
+    if (da >= 0.0 && db >= 0.0) return true;
+    const double t = da / (da - db);
+    if (da < 0.0)
+        enter = std::max(enter, t);
+    else
+        leave = std::min(leave, t);
+    return !(enter > leave);
+}
+
+inline bool clip_planes(Vec3 a, Vec3 b, const HalfSpace* planes, int count, double& enter, double& leave) {
     for (int i = 0; i < count; ++i) {
         const HalfSpace& q = planes[i];
         const double da = q.a * a.x + q.b * a.y + q.c * a.z + q.e;
         const double db = q.a * b.x + q.b * b.y + q.c * b.z + q.e;
-        if (da < 0.0 && db < 0.0) return -1.0;
-        if (da >= 0.0 && db >= 0.0) continue;
-        const double t = da / (da - db);
-        if (da < 0.0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-        if (enter > leave) return -1.0;
+        if (!clip_step(da, db, enter, leave)) return false;
     }
-    return enter;
+    return true;
+}
+
+// The half-spaces of box(w, d, h) without their products by 1 and 0 (exact anyway, so the same
+// values), top first.
+inline bool clip_box_faces(Vec3 a, Vec3 b, double w, double d, double h, double& enter, double& leave) {
+    const double hw = w / 2, hd = d / 2;
+    const double va[6] = {-a.y + h, a.x + hw, -a.x + hw, a.z + hd, -a.z + hd, a.y};
+    const double vb[6] = {-b.y + h, b.x + hw, -b.x + hw, b.z + hd, -b.z + hd, b.y};
+    for (int i = 0; i < 6; ++i)
+        if (!clip_step(va[i], vb[i], enter, leave)) return false;
+    return true;
+}
+} // namespace
+
+double Geo::clip(Vec3 a, Vec3 b, const HalfSpace* planes, int count) {
+    double enter = 0.0, leave = 1.0;
+    return clip_planes(a, b, planes, count, enter, leave) ? enter : -1.0;
 }
 
 int Geo::box_planes(double w, double d, double h, HalfSpace* out) {
@@ -202,21 +225,14 @@ const Dirs& dirs() {
 // (the products by 1 and 0 are exact), so the same answers.
 double clip_box(Vec3 a, Vec3 b, double w, double d, double h) {
     double enter = 0.0, leave = 1.0;
-    const double hw = w / 2, hd = d / 2;
-    const double va[6] = {a.x + hw, -a.x + hw, a.z + hd, -a.z + hd, a.y, -a.y + h};
-    const double vb[6] = {b.x + hw, -b.x + hw, b.z + hd, -b.z + hd, b.y, -b.y + h};
-    for (int i = 0; i < 6; ++i) {
-        const double da = va[i], db = vb[i];
-        if (da < 0.0 && db < 0.0) return -1.0;
-        if (da >= 0.0 && db >= 0.0) continue;
-        const double t = da / (da - db);
-        if (da < 0.0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-        if (enter > leave) return -1.0;
-    }
-    return enter;
+    return clip_box_faces(a, b, w, d, h, enter, leave) ? enter : -1.0;
+}
+
+// clip against the first `count` planes of a shape whose planes end with box(w, d, h) (top first).
+double clip_then_box(Vec3 a, Vec3 b, const HalfSpace* planes, int count, double w, double d, double h) {
+    double enter = 0.0, leave = 1.0;
+    return clip_planes(a, b, planes, count, enter, leave) && clip_box_faces(a, b, w, d, h, enter, leave) ? enter
+                                                                                                        : -1.0;
 }
 
 double min_hit(double a, double b) {
@@ -323,11 +339,11 @@ double hit_in_frame(Vec3 a, Vec3 b, const Obstacle& m, const HalfSpace* built) {
     case ShapeKind::Cake:
         return Geo::clip(la, lb, planes, 14);
     case ShapeKind::Dorito:
-        return Geo::clip(la, lb, planes, 9);
+        return clip_then_box(la, lb, planes, 3, w, d, h);
     case ShapeKind::Temple:
-        return Geo::clip(la, lb, planes, 10);
+        return clip_then_box(la, lb, planes, 4, w, d, h);
     case ShapeKind::Wing:
-        return Geo::clip(la, lb, planes, 7);
+        return clip_then_box(la, lb, planes, 1, w, d, h);
     default:
         return clip_box(la, lb, w, d, h);
     }
