@@ -212,7 +212,10 @@ bool Simulation::crawling(const SimPlayer& p) const {
 }
 
 bool Simulation::walkable_segment(Vec2 a, Vec2 b) const {
-    const int n = std::max(1, static_cast<int>(std::ceil(a.distance_to(b) / 0.15)));
+    // One sample for a step clearly shorter than 0.15 m, without the root and the division.
+    const Vec2 ab = b - a;
+    const int n = ab.length_squared() < 0.0224 ? 1
+                                               : std::max(1, static_cast<int>(std::ceil(a.distance_to(b) / 0.15)));
     for (int i = 1; i <= n; ++i)
         if (!is_free(a + (b - a) * (static_cast<double>(i) / n))) return false;
     return true;
