@@ -43,23 +43,28 @@ LineGrid::Mask LineGrid::along(Vec2 a, Vec2 b) const {
     double ax = (a.x + MARGIN) / CELL, ay = (a.y + MARGIN) / CELL;
     double bx = (b.x + MARGIN) / CELL, by = (b.y + MARGIN) / CELL;
     const double maxx = cols_ - 1e-9, maxy = rows_ - 1e-9;
-    // Clip the trace to the grid rectangle.
+    // Clip the trace to the grid rectangle (nothing to clip when both ends lie inside it: the
+    // clip would keep 0 and 1).
     double t0 = 0, t1 = 1;
     const double dx = bx - ax, dy = by - ay;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax, maxx - ax, ay, maxy - ay};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return out;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) {
-            if (t > t1) return out;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0) return out;
-            t1 = std::min(t1, t);
+    const bool inside = ax >= 0 && ax <= maxx && ay >= 0 && ay <= maxy && bx >= 0 && bx <= maxx && by >= 0 &&
+                        by <= maxy;
+    if (!inside) {
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {ax, maxx - ax, ay, maxy - ay};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0) return out;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0) {
+                if (t > t1) return out;
+                t0 = std::max(t0, t);
+            } else {
+                if (t < t0) return out;
+                t1 = std::min(t1, t);
+            }
         }
     }
     const double sx = ax + dx * t0, sy = ay + dy * t0, ex = ax + dx * t1, ey = ay + dy * t1;
