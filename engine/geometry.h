@@ -2,6 +2,8 @@
 // Obstacle shapes: the eight inflatable types as convex half-spaces in 3D, their ground
 // footprints, and players as vertical cylinders. 3D points are (x, height, y).
 #include <array>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -79,7 +81,49 @@ public:
     // Ground distance from p to m's w x d rectangle in its frame, 0 inside.
     static double rect_gap(Vec2 p, const Obstacle& m);
     // Whether the 3D segment can touch m's turned bounding box at all (a cheap pre-test).
-    static bool may_touch(Vec3 a, Vec3 b, const Obstacle& m);
+    static inline bool may_touch(Vec3 a, Vec3 b, const Obstacle& m);
 };
+
+inline bool Geo::may_touch(Vec3 a, Vec3 b, const Obstacle& m) {
+    if ((a.y > m.h && b.y > m.h) || (a.y < 0.0 && b.y < 0.0)) return false;
+    const double lo_x = m.x - m.half_x, hi_x = m.x + m.half_x, lo_z = m.y - m.half_y, hi_z = m.y + m.half_y;
+    // Both ends past one side: bunker_hit turns the segment away on the same comparisons.
+    if ((a.x > hi_x && b.x > hi_x) || (a.x < lo_x && b.x < lo_x) || (a.z > hi_z && b.z > hi_z) ||
+        (a.z < lo_z && b.z < lo_z))
+        return false;
+    const double dx = b.x - a.x, dz = b.z - a.z;
+    // The box against the line's normal, without divisions. Only answers when the line is more
+    // than SURE metres away from the box, or goes that deep into it on every axis: rounding
+    // cannot turn the clip below around there. Otherwise the clip decides.
+    constexpr double SURE = 1e-6;
+    const double ax = std::fabs(dx), az = std::fabs(dz);
+    const double off = std::fabs((m.x - a.x) * dz - (m.y - a.z) * dx);
+    const double extent = az * m.half_x + ax * m.half_y, slack = SURE * (ax + az);
+    if (off > extent + slack) return false;
+    if (off < extent - slack && m.half_x > SURE && m.half_y > SURE &&
+        std::min(a.x, b.x) < hi_x - SURE && std::max(a.x, b.x) > lo_x + SURE &&
+        std::min(a.z, b.z) < hi_z - SURE && std::max(a.z, b.z) > lo_z + SURE)
+        return true;
+    // Liang-Barsky clip of the ground trace against the bounding box.
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dz, dz};
+    const double q[4] = {a.x - (m.x - m.half_x), (m.x + m.half_x) - a.x, a.z - (m.y - m.half_y),
+                         (m.y + m.half_y) - a.z};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1) return false;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return false;
+            if (t < t1) t1 = t;
+        }
+    }
+    return true;
+}
 
 } // namespace velkora
