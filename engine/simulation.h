@@ -330,6 +330,14 @@ private:
         double height = 0;
         std::array<LineGrid::Mask, 10> masks{};
         std::array<bool, 10> ready{};
+        // Clear lines to each opponent from the last spot they were counted from.
+        std::array<int, 10> last{};
+        int seen(const SimPlayer& q) const {
+            return q.id >= 0 && q.id < static_cast<int>(last.size()) ? last[static_cast<std::size_t>(q.id)] : 0;
+        }
+        void saw(const SimPlayer& q, int clear) {
+            if (q.id >= 0 && q.id < static_cast<int>(last.size())) last[static_cast<std::size_t>(q.id)] = clear;
+        }
     };
     // exposure_until for a spot within 1 m of lines.d, at lines.height.
     double spot_exposure_until(Vec2 pos, int team, double limit, SpotLines& lines) const;

@@ -127,6 +127,7 @@ int Simulation::clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines
     int clear = 0;
     for (double k : {0.0, -side, side})
         if (line_clear_in(*mask, pos + n * k, lines.height, q.pos, hb)) ++clear;
+    lines.saw(q, clear);
     if (slot) *slot = {pos.x, pos.y, lines.height, q.pos.x, q.pos.y, hb, side, clear};
     return clear;
 }
@@ -148,12 +149,19 @@ double Simulation::spot_exposure_until(Vec2 pos, int team, double limit, SpotLin
             pending[waiting++] = &q;
             continue;
         }
+        if (known >= 0) lines.saw(q, known);
         const int clear = known >= 0 ? known : clear_sight_lines(pos, q, lines, slot);
         for (int i = 0; i < clear; ++i) {
             seen += 1.0 / 3.0;
             if (seen > limit) return seen;
         }
     }
+    // Those whose lines were clear from the last spot first: the limit is passed sooner.
+    for (std::size_t w = 1; w < waiting; ++w)
+        for (std::size_t v = w; v > 0 && lines.seen(*pending[v]) > lines.seen(*pending[v - 1]); --v) {
+            std::swap(pending[v], pending[v - 1]);
+            std::swap(slots[v], slots[v - 1]);
+        }
     for (std::size_t w = 0; w < waiting; ++w) {
         const int clear = clear_sight_lines(pos, *pending[w], lines, slots[w]);
         for (int i = 0; i < clear; ++i) {
