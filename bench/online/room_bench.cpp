@@ -367,14 +367,11 @@ double decoded_same(const std::vector<std::string>& frames, const std::vector<st
     return static_cast<double>(good) / static_cast<double>(frames.size());
 }
 
-// ISA-L's igzip at a level, one-shot (stateless) raw DEFLATE with its level buffer reused; the
-// last counter tells whether every frame inflated back to its bytes.
-void BM_CompressIsal(benchmark::State& state) {
+// Deflates every frame one-shot (stateless raw DEFLATE) once per iteration, `configure(z, i)`
+// choosing frame i's level and tables; the last counter tells whether every frame inflated back
+// to its bytes.
+template <typename Configure> void isal_passes(benchmark::State& state, Configure configure) {
     const auto& frames = live_frame_tails();
-    const int level = static_cast<int>(state.range(0));
-    static const std::uint32_t sizes[] = {ISAL_DEF_LVL0_DEFAULT, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT,
-                                          ISAL_DEF_LVL3_DEFAULT};
-    std::vector<std::uint8_t> level_buf(sizes[level] + 1);
     std::string out(1 << 20, '\0');
     std::vector<std::string> packed_frames(frames.size());
     isal_zstream z;
@@ -385,9 +382,7 @@ void BM_CompressIsal(benchmark::State& state) {
         for (std::size_t i = 0; i < frames.size(); ++i) {
             const std::string& f = frames[i];
             isal_deflate_stateless_init(&z);
-            z.level = static_cast<std::uint32_t>(level);
-            z.level_buf = level_buf.data();
-            z.level_buf_size = sizes[level];
+            configure(z, i);
             z.end_of_stream = 1;
             z.flush = NO_FLUSH;
             z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(f.data()));
@@ -405,6 +400,19 @@ void BM_CompressIsal(benchmark::State& state) {
     compress_counters(state, raw, packed, frames.size());
     state.counters["decoded_same"] = decoded_same(frames, packed_frames);
 }
+
+// ISA-L's igzip at a level, with its level buffer reused.
+void BM_CompressIsal(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    static const std::uint32_t sizes[] = {ISAL_DEF_LVL0_DEFAULT, ISAL_DEF_LVL1_DEFAULT, ISAL_DEF_LVL2_DEFAULT,
+                                          ISAL_DEF_LVL3_DEFAULT};
+    std::vector<std::uint8_t> level_buf(sizes[level] + 1);
+    isal_passes(state, [&](isal_zstream& z, std::size_t) {
+        z.level = static_cast<std::uint32_t>(level);
+        z.level_buf = level_buf.data();
+        z.level_buf_size = sizes[level];
+    });
+}
 BENCHMARK(BM_CompressIsal)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 // ISA-L level 0 with Huffman codes made from our own frames (every symbol keeps a code, so any
@@ -413,8 +421,6 @@ BENCHMARK(BM_CompressIsal)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(20)->Unit
 void BM_CompressIsalTrained(benchmark::State& state) {
     const auto& frames = live_frame_tails();
     const int mode = static_cast<int>(state.range(0));
-    std::string out(1 << 20, '\0');
-    std::vector<std::string> packed_frames(frames.size());
     auto tables = std::make_unique<isal_hufftables>();
     auto hist = std::make_unique<isal_huff_histogram>();
     auto train = [&](std::size_t from, std::size_t n) {
@@ -425,33 +431,11 @@ void BM_CompressIsalTrained(benchmark::State& state) {
         isal_create_hufftables(tables.get(), hist.get());
     };
     train(0, 16);
-    isal_zstream z;
-    std::size_t raw = 0, packed = 0;
-    bool first = true;
-    for (auto _ : state) {
-        raw = packed = 0;
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            const std::string& f = frames[i];
-            if (mode == 1 || (mode == 2 && i % 40 == 0)) train(i, 1);
-            isal_deflate_stateless_init(&z);
-            z.level = 0;
-            z.hufftables = tables.get();
-            z.end_of_stream = 1;
-            z.flush = NO_FLUSH;
-            z.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(f.data()));
-            z.avail_in = static_cast<std::uint32_t>(f.size());
-            z.next_out = reinterpret_cast<std::uint8_t*>(out.data());
-            z.avail_out = static_cast<std::uint32_t>(out.size());
-            isal_deflate_stateless(&z);
-            raw += f.size();
-            packed += z.total_out;
-            if (first) packed_frames[i].assign(out.data(), z.total_out);
-        }
-        first = false;
-        benchmark::DoNotOptimize(out.data());
-    }
-    compress_counters(state, raw, packed, frames.size());
-    state.counters["decoded_same"] = decoded_same(frames, packed_frames);
+    isal_passes(state, [&](isal_zstream& z, std::size_t i) {
+        if (mode == 1 || (mode == 2 && i % 40 == 0)) train(i, 1);
+        z.level = 0;
+        z.hufftables = tables.get();
+    });
 }
 BENCHMARK(BM_CompressIsalTrained)->Arg(0)->Arg(1)->Arg(2)->Iterations(20)->Unit(benchmark::kMicrosecond);
 
