@@ -82,7 +82,28 @@ public:
     static double rect_gap(Vec2 p, const Obstacle& m);
     // Whether the 3D segment can touch m's turned bounding box at all (a cheap pre-test).
     static inline bool may_touch(Vec3 a, Vec3 b, const Obstacle& m);
+    // Liang-Barsky: narrows [t0, t1] to the t with p[i] * t <= q[i] for every i; false when no t
+    // is left.
+    static inline bool clip_range(const double (&p)[4], const double (&q)[4], double& t0, double& t1);
 };
+
+inline bool Geo::clip_range(const double (&p)[4], const double (&q)[4], double& t0, double& t1) {
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1) return false;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return false;
+            if (t < t1) t1 = t;
+        }
+    }
+    return true;
+}
 
 inline bool Geo::may_touch(Vec3 a, Vec3 b, const Obstacle& m) {
     if ((a.y > m.h && b.y > m.h) || (a.y < 0.0 && b.y < 0.0)) return false;
@@ -109,21 +130,7 @@ inline bool Geo::may_touch(Vec3 a, Vec3 b, const Obstacle& m) {
     const double p[4] = {-dx, dx, -dz, dz};
     const double q[4] = {a.x - (m.x - m.half_x), (m.x + m.half_x) - a.x, a.z - (m.y - m.half_y),
                          (m.y + m.half_y) - a.z};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0) {
-            if (t > t1) return false;
-            if (t > t0) t0 = t;
-        } else {
-            if (t < t0) return false;
-            if (t < t1) t1 = t;
-        }
-    }
-    return true;
+    return clip_range(p, q, t0, t1);
 }
 
 } // namespace velkora

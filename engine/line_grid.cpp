@@ -52,20 +52,7 @@ LineGrid::Mask LineGrid::along(Vec2 a, Vec2 b) const {
     if (!inside) {
         const double p[4] = {-dx, dx, -dy, dy};
         const double q[4] = {ax, maxx - ax, ay, maxy - ay};
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0) {
-                if (q[i] < 0) return out;
-                continue;
-            }
-            const double t = q[i] / p[i];
-            if (p[i] < 0) {
-                if (t > t1) return out;
-                t0 = std::max(t0, t);
-            } else {
-                if (t < t0) return out;
-                t1 = std::min(t1, t);
-            }
-        }
+        if (!Geo::clip_range(p, q, t0, t1)) return out;
     }
     const double sx = ax + dx * t0, sy = ay + dy * t0, ex = ax + dx * t1, ey = ay + dy * t1;
     // Along the longer axis, one row (or column) at a time: the cells the trace crosses in it

@@ -263,22 +263,7 @@ LineGrid::Mask Simulation::lines_near(const LineGrid::Mask& mask, Vec2 a, double
             const double q[4] = {a.x - (m.x - m.half_x - g), (m.x + m.half_x + g) - a.x,
                                  a.y - (m.y - m.half_y - g), (m.y + m.half_y + g) - a.y};
             double t0 = 0.0, t1 = 1.0;
-            bool touch = true;
-            for (int i = 0; i < 4 && touch; ++i) {
-                if (p[i] == 0.0) {
-                    touch = q[i] >= 0.0;
-                    continue;
-                }
-                const double t = q[i] / p[i];
-                if (p[i] < 0.0) {
-                    if (t > t1) touch = false;
-                    if (t > t0) t0 = t;
-                } else {
-                    if (t < t0) touch = false;
-                    if (t < t1) t1 = t;
-                }
-            }
-            if (touch) out[w] |= 1ull << (k & 63);
+            if (Geo::clip_range(p, q, t0, t1)) out[w] |= 1ull << (k & 63);
         }
     return out;
 }
