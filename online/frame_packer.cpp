@@ -47,19 +47,19 @@ void FramePacker::write_piece(std::string& out, std::int64_t seq, std::size_t in
     out.resize(piece_into(out, seq, index, count, raw_size, chunk));
 }
 
-// Deflates the prefix into compressed_ from byte 0, its blocks ending on a full flush (byte aligned,
-// none final); compressed_size_ ends after it.
-bool FramePacker::deflate_prefix(std::string_view raw) {
+// zlib: deflates `raw` into compressed_ from byte `at`, as a whole stream (`finish`) or as blocks
+// ending on a full flush (byte aligned, none final); compressed_size_ ends after it.
+bool FramePacker::zlib_into(std::string_view raw, std::size_t at, bool finish) {
     if (deflateReset(z_.get()) != Z_OK) return false;
-    const std::size_t bound = deflateBound(z_.get(), static_cast<uLong>(raw.size())) + 16;
+    const std::size_t bound = at + deflateBound(z_.get(), static_cast<uLong>(raw.size())) + 16;
     if (compressed_.size() < bound) compressed_.resize(bound);
     z_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
     z_->avail_in = static_cast<uInt>(raw.size());
-    z_->next_out = reinterpret_cast<Bytef*>(compressed_.data());
-    z_->avail_out = static_cast<uInt>(compressed_.size());
-    const int rc = deflate(z_.get(), Z_FULL_FLUSH);
-    if (rc != Z_OK || z_->avail_in != 0) return false;
-    compressed_size_ = z_->total_out;
+    z_->next_out = reinterpret_cast<Bytef*>(compressed_.data() + at);
+    z_->avail_out = static_cast<uInt>(compressed_.size() - at);
+    const int rc = deflate(z_.get(), finish ? Z_FINISH : Z_FULL_FLUSH);
+    if (finish ? rc != Z_STREAM_END : rc != Z_OK || z_->avail_in != 0) return false;
+    compressed_size_ = at + z_->total_out;
     return true;
 }
 
@@ -106,15 +106,7 @@ bool FramePacker::deflate_small(std::string_view raw, std::size_t at) {
         compressed_size_ = at + small_packed_.size();
         return true;
     }
-    if (deflateReset(z_.get()) != Z_OK) return false;
-    const std::size_t bound = at + deflateBound(z_.get(), static_cast<uLong>(raw.size())) + 16;
-    if (compressed_.size() < bound) compressed_.resize(bound);
-    z_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
-    z_->avail_in = static_cast<uInt>(raw.size());
-    z_->next_out = reinterpret_cast<Bytef*>(compressed_.data() + at);
-    z_->avail_out = static_cast<uInt>(compressed_.size() - at);
-    if (deflate(z_.get(), Z_FINISH) != Z_STREAM_END) return false;
-    compressed_size_ = at + z_->total_out;
+    if (!zlib_into(raw, at, true)) return false;
     small_raw_.assign(raw);
     small_packed_.assign(compressed_.data() + at, z_->total_out);
     return true;
@@ -127,7 +119,7 @@ bool FramePacker::send(NetTransport& transport, int target, std::int64_t seq, st
     std::size_t at = 0;
     if (prefix && prefix_size > 0 && prefix_size < raw.size()) {
         if (prefix->version != version || prefix->raw_size != prefix_size) {
-            if (!deflate_prefix(raw.substr(0, prefix_size))) return false;
+            if (!zlib_into(raw.substr(0, prefix_size), 0, false)) return false;
             prefix->compressed.assign(compressed_.data(), compressed_size_);
             prefix->version = version;
             prefix->raw_size = prefix_size;

@@ -68,7 +68,7 @@ private:
     std::string small_raw_, small_packed_; // the last short message and its deflated bytes
     std::size_t compressed_size_ = 0;
 
-    bool deflate_prefix(std::string_view raw);
+    bool zlib_into(std::string_view raw, std::size_t at, bool finish);
     bool deflate_tail(std::string_view raw, std::size_t at);
     bool deflate_small(std::string_view raw, std::size_t at);
     bool make_codes(std::string_view raw);
