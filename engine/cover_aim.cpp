@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "engine/memo_hash.h"
 #include "engine/simulation.h"
 #include "engine/snake_cover.h"
 #include "engine/vault_navigation.h"
@@ -19,12 +20,7 @@ void CoverAim::reset() {
 }
 
 CoverAim::Spots& CoverAim::spots(Vec2 anchor, int cover, double radius) {
-    std::uint64_t bits[2];
-    std::memcpy(&bits[0], &anchor.x, sizeof bits[0]);
-    std::memcpy(&bits[1], &anchor.y, sizeof bits[1]);
-    std::uint64_t h = (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] + (bits[0] >> 29)) ^ static_cast<std::uint64_t>(cover);
-    h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
+    const std::uint64_t h = point_hash(anchor, static_cast<std::uint64_t>(cover));
     Spots& k = spots_[static_cast<std::size_t>(h) % spots_.size()];
     if (!k.used || k.anchor.x != anchor.x || k.anchor.y != anchor.y || k.cover != cover || k.radius != radius) {
         k = Spots{};

@@ -7,6 +7,7 @@
 #include "engine/ammunition.h"
 #include "engine/cover_aim.h"
 #include "engine/dump.h"
+#include "engine/memo_hash.h"
 #include "engine/powers.h"
 #include "engine/simulation.h"
 #include "engine/teamplay.h"
@@ -86,13 +87,7 @@ double Simulation::exposure_until(Vec2 pos, int team, double height, double limi
 
 Simulation::SightMemo* Simulation::sight_slot(Vec2 pos, double height, const SimPlayer& q) const {
     if (sight_memo_.empty()) return nullptr;
-    const double v[6] = {pos.x, pos.y, height, q.pos.x, q.pos.y, 0.88 * q.standing};
-    std::uint64_t bits[6];
-    std::memcpy(bits, v, sizeof bits);
-    std::uint64_t h = 3;
-    for (int i = 0; i < 6; ++i)
-        h = (h ^ bits[i]) * 0x9E3779B97F4A7C15ull + (h >> 31);
-    h ^= h >> 32;
+    const std::uint64_t h = line_hash(3, pos, height, q.pos, 0.88 * q.standing);
     return &sight_memo_[static_cast<std::size_t>(h) & (sight_memo_.size() - 1)];
 }
 
@@ -223,13 +218,7 @@ Simulation::SpotFilter& Simulation::spot_filter(Vec2 d, SpotFilter& spare) const
         spare = SpotFilter{true, d, rules.rayon_m, nearest_cover(d)};
         return spare;
     }
-    std::uint64_t bits[2];
-    std::memcpy(&bits[0], &d.x, sizeof bits[0]);
-    std::memcpy(&bits[1], &d.y, sizeof bits[1]);
-    std::uint64_t h = (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] + (bits[0] >> 29));
-    h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 32;
-    SpotFilter& f = spot_filters_[static_cast<std::size_t>(h) & (SPOT_FILTERS - 1)];
+    SpotFilter& f = spot_filters_[static_cast<std::size_t>(point_hash(d)) & (SPOT_FILTERS - 1)];
     if (!f.used || f.d.x != d.x || f.d.y != d.y || f.radius != rules.rayon_m) {
         f = SpotFilter{};
         f.used = true;

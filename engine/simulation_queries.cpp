@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/cover_aim.h"
+#include "engine/memo_hash.h"
 #include "engine/simulation.h"
 
 namespace velkora {
@@ -270,14 +271,7 @@ LineGrid::Mask Simulation::lines_near(const LineGrid::Mask& mask, Vec2 a, double
 
 namespace {
 std::size_t memo_slot(std::uint32_t tag, Vec2 a, double ha, Vec2 b, double hb, std::size_t size) {
-    const double v[6] = {a.x, a.y, ha, b.x, b.y, hb};
-    std::uint64_t bits[6];
-    std::memcpy(bits, v, sizeof bits);
-    std::uint64_t h = tag;
-    for (int i = 0; i < 6; ++i)
-        h = (h ^ bits[i]) * 0x9E3779B97F4A7C15ull + (h >> 31);
-    h ^= h >> 32;
-    return static_cast<std::size_t>(h) & (size - 1);
+    return static_cast<std::size_t>(line_hash(tag, a, ha, b, hb)) & (size - 1);
 }
 } // namespace
 
