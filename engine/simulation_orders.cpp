@@ -106,17 +106,15 @@ int Simulation::clear_sight_lines(Vec2 pos, const SimPlayer& q, SpotLines& lines
     // Every line from a spot within 1 m of d lies in the wide grid's mask of the line from d.
     const double reach = 1.0 + side;
     LineGrid::Mask own;
-    const LineGrid::Mask* mask = &own;
+    LineGrid::Mask* mask = &own;
+    bool ready = false;
     if (q.id >= 0 && q.id < static_cast<int>(lines.masks.size())) {
         const auto id = static_cast<std::size_t>(q.id);
-        if (!lines.ready[id]) {
-            lines.masks[id] = lines_near(wide_grid.along(lines.d, q.pos), lines.d, lines.height, q.pos, hb, reach);
-            lines.ready[id] = true;
-        }
         mask = &lines.masks[id];
-    } else {
-        own = lines_near(wide_grid.along(lines.d, q.pos), lines.d, lines.height, q.pos, hb, reach);
+        ready = lines.ready[id];
+        lines.ready[id] = true;
     }
+    if (!ready) *mask = lines_near(wide_grid.along(lines.d, q.pos), lines.d, lines.height, q.pos, hb, reach);
     const Vec2 dir = (q.pos - pos).normalized();
     const Vec2 n{dir.y, -dir.x};
     int clear = 0;
@@ -132,6 +130,14 @@ double Simulation::spot_exposure_until(Vec2 pos, int team, double limit, SpotLin
     // on how many lines are clear (up to the first sum past the limit), not on their order. So the
     // remembered opponents come first, and the others are only worked out while still needed.
     double seen = 0;
+    // Adds a third per clear line; true once past the limit.
+    auto passed = [&](int clear) {
+        for (int i = 0; i < clear; ++i) {
+            seen += 1.0 / 3.0;
+            if (seen > limit) return true;
+        }
+        return false;
+    };
     std::array<SightMemo*, 16> slots{};
     std::array<const SimPlayer*, 16> pending{};
     std::size_t waiting = 0;
@@ -145,11 +151,7 @@ double Simulation::spot_exposure_until(Vec2 pos, int team, double limit, SpotLin
             continue;
         }
         if (known >= 0) lines.saw(q, known);
-        const int clear = known >= 0 ? known : clear_sight_lines(pos, q, lines, slot);
-        for (int i = 0; i < clear; ++i) {
-            seen += 1.0 / 3.0;
-            if (seen > limit) return seen;
-        }
+        if (passed(known >= 0 ? known : clear_sight_lines(pos, q, lines, slot))) return seen;
     }
     // Those whose lines were clear from the last spot first: the limit is passed sooner.
     for (std::size_t w = 1; w < waiting; ++w)
@@ -157,13 +159,8 @@ double Simulation::spot_exposure_until(Vec2 pos, int team, double limit, SpotLin
             std::swap(pending[v], pending[v - 1]);
             std::swap(slots[v], slots[v - 1]);
         }
-    for (std::size_t w = 0; w < waiting; ++w) {
-        const int clear = clear_sight_lines(pos, *pending[w], lines, slots[w]);
-        for (int i = 0; i < clear; ++i) {
-            seen += 1.0 / 3.0;
-            if (seen > limit) return seen;
-        }
-    }
+    for (std::size_t w = 0; w < waiting; ++w)
+        if (passed(clear_sight_lines(pos, *pending[w], lines, slots[w]))) return seen;
     return seen;
 }
 
