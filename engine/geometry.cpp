@@ -201,17 +201,8 @@ double min_hit(double a, double b) {
 } // namespace
 
 namespace {
-// Geo::box_planes with the top first.
-int box_planes_top_first(double w, double d, double h, HalfSpace* out) {
-    HalfSpace box[6];
-    Geo::box_planes(w, d, h, box);
-    out[0] = box[5];
-    for (int i = 0; i < 5; ++i)
-        out[1 + i] = box[i];
-    return 6;
-}
-
-// The half-spaces of m's shape in its frame (none for boxes and crosses, clipped directly). The
+// The half-spaces of m's shape in its frame: none for boxes and crosses, and for dorito, temple
+// and wing only those beyond their box, whose faces are clipped directly. The
 // answer of clip does not depend on their order (the largest entry against the smallest exit):
 // the upper faces come first, as they turn away most of the lines that pass over the shape.
 int build_planes(const Obstacle& m, HalfSpace* planes) {
@@ -243,18 +234,18 @@ int build_planes(const Obstacle& m, HalfSpace* planes) {
         planes[0] = {0, -d / 2, -h, d * h / 2};
         planes[1] = {-d, -w * d / (4 * h), w / 2, w * d / 4};
         planes[2] = {d, -w * d / (4 * h), w / 2, w * d / 4};
-        return 3 + box_planes_top_first(w, d, h, planes + 3);
+        return 3;
     }
     case ShapeKind::Temple: {
         planes[0] = {h, -0.175 * w, 0, h * w / 2};
         planes[1] = {-h, -0.175 * w, 0, h * w / 2};
         planes[2] = {0, -0.175 * d, h, h * d / 2};
         planes[3] = {0, -0.175 * d, -h, h * d / 2};
-        return 4 + box_planes_top_first(w, d, h, planes + 4);
+        return 4;
     }
     case ShapeKind::Wing: {
         planes[0] = {-h, -w, 0, h * w / 2};
-        return 1 + box_planes_top_first(w, d, h, planes + 1);
+        return 1;
     }
     default:
         return 0;
