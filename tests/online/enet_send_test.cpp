@@ -18,6 +18,7 @@
 #include "online/enet_client.h"
 #include "online/enet_send.h"
 #include "online/enet_server.h"
+#include "enet_stream.h"
 
 using namespace velkora;
 
@@ -27,14 +28,7 @@ struct Socket {
     int fd = -1;
     std::uint16_t port = 0;
     Socket() {
-        fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        port = ntohs(a.sin_port);
+        fd = loopback::bound_udp(port);
         int big = 1 << 22;
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
     }
@@ -130,50 +124,14 @@ TEST(EnetSend, SendsAtOnceOutsideItsBatch) {
 // A room's host streaming frames of several pieces to a coach: every piece arrives whole and in
 // the order of its channel, in fewer messages than datagrams.
 TEST(EnetSend, RoomFlushesReachTheCoachWhole) {
-    EnetServer room;
-    EnetClient coach;
-    int id = -1;
-    room.on_peer_connected = [&](int peer) { id = peer; };
-    ASSERT_TRUE(room.listen("127.0.0.1", 0, 2));
-    ASSERT_TRUE(coach.open("127.0.0.1", room.port()));
-    std::vector<std::string> got;
-    // As the room turns: what was queued goes at the flush.
-    auto turn = [&] {
-        room.flush();
-        room.poll();
-        coach.poll();
-        NetPacket p;
-        while (coach.receive(p))
-            got.push_back(p.data);
-        coach.flush();
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    };
-    for (int i = 0; i < 2000 && (id < 0 || !coach.is_connected()); ++i)
-        turn();
-    ASSERT_TRUE(coach.is_connected());
-    const std::uint64_t runs = room.sent().runs, datagrams = room.sent().datagrams;
-    // By channel: every third frame goes reliably.
-    std::vector<std::string> sent[2];
-    std::size_t count = 0;
-    for (int frame = 0; frame < 30; ++frame) {
-        const bool reliable = frame % 3 == 0;
-        for (int i = 0; i < 5; ++i, ++count) {
-            sent[reliable].push_back(body(count, i < 4 ? 910 : 200 + frame));
-            ASSERT_TRUE(room.send(id, sent[reliable].back(), reliable));
-        }
-        turn();
-    }
-    for (int i = 0; i < 50 && got.size() < count; ++i)
-        turn();
-    std::vector<std::string> by_channel[2];
-    for (const std::string& g : got)
-        by_channel[(static_cast<unsigned char>(g[0]) / 5) % 3 == 0].push_back(g);
-    EXPECT_EQ(by_channel[0], sent[0]);
-    EXPECT_EQ(by_channel[1], sent[1]);
+    loopback::EnetStream s;
+    ASSERT_TRUE(s.connect());
+    const std::uint64_t runs = s.room.sent().runs, datagrams = s.room.sent().datagrams;
+    EXPECT_TRUE(s.stream_frames());
     // ENet puts the short last piece beside the one before: four datagrams a frame, of which the
     // three of one size go in one message.
-    EXPECT_GE(room.sent().datagrams - datagrams, 30u * 4);
-    EXPECT_LE(room.sent().runs - runs, 30u * 2 + 5);
+    EXPECT_GE(s.room.sent().datagrams - datagrams, 30u * 4);
+    EXPECT_LE(s.room.sent().runs - runs, 30u * 2 + 5);
 }
 
 #endif

@@ -6,18 +6,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include "gro_receive.h"
-#include "online/enet_client.h"
 #include "online/enet_send.h"
 #include "online/enet_server.h"
+#include "enet_stream.h"
 
 using namespace velkora;
 using namespace velkora::coach;
@@ -27,33 +25,18 @@ namespace {
 struct Socket {
     int fd = -1;
     std::uint16_t port = 0;
-    Socket() {
-        fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t n = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        port = ntohs(a.sin_port);
-    }
+    Socket() { fd = loopback::bound_udp(port, SOCK_NONBLOCK); }
     ~Socket() {
         if (fd >= 0) enet_socket_destroy(fd);
     }
 };
-
-std::string body(std::size_t k, std::size_t size) {
-    std::string s(size, static_cast<char>('a' + k % 26));
-    s[0] = static_cast<char>(k & 0xFF);
-    return s;
-}
 
 // Sends `sizes` from `out` to `port` as a room's flush does: runs of one size in one message.
 void send_batch(const Socket& out, std::uint16_t port, const std::vector<std::size_t>& sizes, std::size_t from) {
     EnetSendBatch batch;
     batch.begin(out.fd);
     for (std::size_t k = 0; k < sizes.size(); ++k) {
-        const std::string bytes = body(from + k, sizes[k]);
+        const std::string bytes = loopback::stream_piece(from + k, sizes[k]);
         ENetBuffer part{const_cast<char*>(bytes.data()), bytes.size()};
         ENetAddress address{htonl(INADDR_LOOPBACK), port};
         enet_socket_send(out.fd, &address, &part, 1);
@@ -100,7 +83,7 @@ TEST(CoachReceive, CutsRunsBackIntoTheirDatagrams) {
         send_batch(out, in.port, c.sizes, 0);
         std::vector<std::string> expected;
         for (std::size_t k = 0; k < c.sizes.size(); ++k)
-            expected.push_back(body(k, c.sizes[k]));
+            expected.push_back(loopback::stream_piece(k, c.sizes[k]));
         EXPECT_EQ(receive_all(in), expected) << c.name;
         const GroCounters after = gro_counters();
         EXPECT_EQ(after.datagrams - before.datagrams, c.sizes.size()) << c.name;
@@ -116,7 +99,7 @@ TEST(CoachReceive, ADatagramTooLargeForTheBufferFailsAlone) {
     Socket out, in;
     receive_all(in);
     send_batch(out, in.port, {900, 900, 300}, 0);
-    EXPECT_EQ(receive_all(in, 600), (std::vector<std::string>{"!", "!", body(2, 300)}));
+    EXPECT_EQ(receive_all(in, 600), (std::vector<std::string>{"!", "!", loopback::stream_piece(2, 300)}));
 }
 
 // A closed socket's number that comes back for a new socket gets nothing of the old one's run.
@@ -138,44 +121,10 @@ TEST(CoachReceive, AClosedSocketsRunIsDropped) {
 // A room's host streaming frames of several pieces to a coach: every piece arrives whole and in
 // the order of its channel, and runs reach the coach whole.
 TEST(CoachReceive, RoomFramesReachTheCoachWhole) {
-    EnetServer room;
-    EnetClient coach;
-    int id = -1;
-    room.on_peer_connected = [&](int peer) { id = peer; };
-    ASSERT_TRUE(room.listen("127.0.0.1", 0, 2));
-    ASSERT_TRUE(coach.open("127.0.0.1", room.port()));
-    std::vector<std::string> got;
-    auto turn = [&] {
-        room.flush();
-        room.poll();
-        coach.poll();
-        NetPacket p;
-        while (coach.receive(p))
-            got.push_back(p.data);
-        coach.flush();
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    };
-    for (int i = 0; i < 2000 && (id < 0 || !coach.is_connected()); ++i)
-        turn();
-    ASSERT_TRUE(coach.is_connected());
+    loopback::EnetStream s;
+    ASSERT_TRUE(s.connect());
     const GroCounters before = gro_counters();
-    std::vector<std::string> sent[2];
-    std::size_t count = 0;
-    for (int frame = 0; frame < 30; ++frame) {
-        const bool reliable = frame % 3 == 0;
-        for (int i = 0; i < 5; ++i, ++count) {
-            sent[reliable].push_back(body(count, i < 4 ? 910 : 200 + frame));
-            ASSERT_TRUE(room.send(id, sent[reliable].back(), reliable));
-        }
-        turn();
-    }
-    for (int i = 0; i < 50 && got.size() < count; ++i)
-        turn();
-    std::vector<std::string> by_channel[2];
-    for (const std::string& g : got)
-        by_channel[(static_cast<unsigned char>(g[0]) / 5) % 3 == 0].push_back(g);
-    EXPECT_EQ(by_channel[0], sent[0]);
-    EXPECT_EQ(by_channel[1], sent[1]);
+    EXPECT_TRUE(s.stream_frames());
     EXPECT_GE(gro_counters().runs - before.runs, 30u);
 }
 
