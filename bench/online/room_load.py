@@ -5,7 +5,9 @@ Starts N room processes (`velkora --room=FILE`, reliable UDP on 127.0.0.1) by ba
 test coaches per room (one coach process per group of rooms, started as soon as its rooms are
 ready, so that no room waits for its coaches), lets them play, then measures one window that is
 the same for every coach process: the window opens when the script creates a start file. It
-reports how many rooms kept their frames on time, with the rooms' CPU and memory.
+reports how many rooms kept their frames on time, with the rooms' CPU and memory. The coaches
+take each room's runs of datagrams whole (UDP GRO) and cut them themselves, so that the loopback
+receive, which Linux runs in the sender's system call, is not charged to the rooms.
 
     bench/online/room_load.py --build build --rooms 500 --seconds 20
     bench/online/room_load.py --rooms 1500 --seconds 30 --coach-poll-ms 10 --min-free-gb 4
