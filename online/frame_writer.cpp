@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/point_report.h"
 #include "engine/simulation.h"
@@ -43,8 +44,8 @@ constexpr int role_of(std::string_view k) {
 
 // One field of a player record, turned for team 1 and hidden from the receiver's opponents as
 // NetMirror::mirror_player and the team 0 frame do.
-struct PlayerField {
-    CborWriter& w;
+template <typename W> struct PlayerField {
+    W& w;
     bool turn;
     bool opponent;
 
@@ -100,6 +101,40 @@ struct PlayerField {
         }
     }
 };
+
+// A FixedStr<N> holds fewer than N bytes.
+template <typename T> struct TextRoom {
+    static constexpr std::size_t value = 0;
+};
+template <std::size_t N> struct TextRoom<FixedStr<N>> {
+    static constexpr std::size_t value = N;
+};
+
+// The most bytes PlayerField writes for a value of each type.
+template <typename T> constexpr std::size_t most_bytes() {
+    constexpr std::size_t head = cbor_at::MAX_HEAD;
+    if constexpr (std::is_same_v<T, bool>)
+        return 1;
+    else if constexpr (std::is_same_v<T, Vec2>)
+        return 19;
+    else if constexpr (std::is_same_v<T, PathList>)
+        return head + PathList::capacity() * 19;
+    else if constexpr (std::is_same_v<T, VaultList>)
+        return head + VaultList::capacity() * (head + cbor_at::key_size<sizeof("from")>() + 19 +
+                                               cbor_at::key_size<sizeof("height")>() + 9 +
+                                               cbor_at::key_size<sizeof("to")>() + 19);
+    else if constexpr (TextRoom<T>::value > 0)
+        return head + TextRoom<T>::value;
+    else {
+        static_assert(std::is_arithmetic_v<T>, "a field of a type PlayerField does not bound");
+        return 9;
+    }
+}
+
+// The largest player record: its head, then every key and value at their largest.
+#define VELKORA_KEY_BYTES(k) +cbor_at::key_size<sizeof(#k)>() + most_bytes<decltype(SimPlayer::k)>()
+constexpr std::size_t PLAYER_RECORD_MOST = cbor_at::MAX_HEAD VELKORA_FRAME_PLAYER_KEYS(VELKORA_KEY_BYTES);
+#undef VELKORA_KEY_BYTES
 
 void flags(CborWriter& w, const std::array<bool, 5>& v) {
     w.array(5);
@@ -348,14 +383,17 @@ void FrameWriter::write_once(const Simulation& sim, std::int64_t seq, int team,
     size_ = w.size();
 }
 
-void FrameWriter::player(CborWriter& w, const SimPlayer& p, bool turn, bool opponent) {
+// Written through a cursor of its own into room for the largest record.
+void FrameWriter::player(CborWriter& out, const SimPlayer& p, bool turn, bool opponent) {
+    CborCursor w(out.reserve(PLAYER_RECORD_MOST));
     w.map(static_cast<std::size_t>(VELKORA_FRAME_PLAYER_KEY_COUNT));
-    const PlayerField f{w, turn, opponent};
+    const PlayerField<CborCursor> f{w, turn, opponent};
 #define VELKORA_WRITE_KEY(k)                                                                                 \
     w.key(#k);                                                                                              \
     f.put<role_of(#k)>(p.k);
     VELKORA_FRAME_PLAYER_KEYS(VELKORA_WRITE_KEY)
 #undef VELKORA_WRITE_KEY
+    out.done(w.end());
 }
 
 void FrameWriter::ball(CborWriter& w, const Ball& b, bool turn) {

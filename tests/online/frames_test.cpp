@@ -75,6 +75,35 @@ void make_view(Network& coach, const MatchData& room, int team) {
     coach.sim = s;
 }
 
+// Sets a player's fields to their largest encoded form: reals that need eight bytes, full texts,
+// paths and vault lists. Whole numbers and flags keep their meaning.
+struct FillLargest {
+    double next = 0.1;
+    double more(double by) { return next += by; }
+    void operator()(double& v) { v = more(1.3); }
+    void operator()(Vec2& v) {
+        const double x = more(0.7);
+        v = Vec2{x, more(0.9)};
+    }
+    template <std::size_t N> void operator()(FixedStr<N>& v) { v = std::string(N - 1, 'x'); }
+    void operator()(PathList& path) {
+        path.clear();
+        while (!path.full()) {
+            const double x = more(0.3);
+            path.push_back(Vec2{x, more(0.1)});
+        }
+    }
+    void operator()(VaultList& vaults) {
+        vaults.clear();
+        while (!vaults.full()) {
+            const Vec2 from{more(0.3), 1.1}, to{more(0.2), 2.1};
+            vaults.push_back(VaultJump{from, to, more(0.01)});
+        }
+    }
+    void operator()(int&) {}
+    void operator()(bool&) {}
+};
+
 struct Fixture {
     MatchData data = room_data();
     Simulation sim;
@@ -104,6 +133,13 @@ struct Fixture {
 
 json decoded(std::string_view bytes) {
     return NetCodec::decode(bytes);
+}
+
+// A message through the codec, as the coach receives the record form.
+json through_codec(const json& message) {
+    std::string b;
+    NetCodec::encode(message, b);
+    return decoded(b);
 }
 
 } // namespace
@@ -142,13 +178,8 @@ TEST(FrameWriter, WritesTheFrameOfEachTeam) {
             const json got = decoded(writer.write(f.sim, seq, team, {false, true}, {false, false}));
             ASSERT_TRUE(got.is_object());
             EXPECT_EQ(got["type"], "frame");
-            // Through the codec, as the coach receives the record form.
-            const json expected = decoded([&] {
-                std::string b;
-                NetCodec::encode({{"type", "frame"}, {"state", expected_state}, {"events", expected_events}},
-                                 b);
-                return b;
-            }());
+            const json expected =
+                through_codec({{"type", "frame"}, {"state", expected_state}, {"events", expected_events}});
             std::string where;
             ASSERT_TRUE(near_equal(got, expected, &where))
                 << "step " << i << " team " << team << ": " << where;
@@ -162,6 +193,28 @@ TEST(FrameWriter, WritesTheFrameOfEachTeam) {
     EXPECT_GT(checked, 300);
     EXPECT_GT(with_balls, 10);
     EXPECT_GT(with_events, 10);
+}
+
+// Players whose every text, path and list is full, and whose reals all need eight bytes, are
+// written whole by a writer that starts empty.
+TEST(FrameWriter, PlayersAtTheirLargestAreWrittenWhole) {
+    Fixture f;
+    f.busy();
+    FillLargest fill;
+    for (SimPlayer& p : f.sim.players) {
+#define VELKORA_FILL(k) fill(p.k);
+        VELKORA_FRAME_PLAYER_KEYS(VELKORA_FILL)
+#undef VELKORA_FILL
+    }
+    for (int team = 0; team < 2; ++team) {
+        FrameWriter writer;
+        const json got = decoded(writer.write(f.sim, 1, team, {false, true}, {false, false}));
+        ASSERT_TRUE(got.is_object());
+        const json expected = through_codec({{"state", f.frame(team)}});
+        std::string where;
+        EXPECT_TRUE(near_equal(got["state"]["players"], expected["state"]["players"], &where))
+            << "team " << team << ": " << where;
+    }
 }
 
 // Both coaches' games accept the frames the room writes and see the match from their side.
