@@ -1,5 +1,6 @@
 #include "online/frame_writer.h"
 
+#include <cassert>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -385,7 +386,8 @@ void FrameWriter::write_once(const Simulation& sim, std::int64_t seq, int team,
 
 // Written through a cursor of its own into room for the largest record.
 void FrameWriter::player(CborWriter& out, const SimPlayer& p, bool turn, bool opponent) {
-    CborCursor w(out.reserve(PLAYER_RECORD_MOST));
+    char* const start = out.reserve(PLAYER_RECORD_MOST);
+    CborCursor w(start);
     w.map(static_cast<std::size_t>(VELKORA_FRAME_PLAYER_KEY_COUNT));
     const PlayerField<CborCursor> f{w, turn, opponent};
 #define VELKORA_WRITE_KEY(k)                                                                                 \
@@ -393,6 +395,7 @@ void FrameWriter::player(CborWriter& out, const SimPlayer& p, bool turn, bool op
     f.put<role_of(#k)>(p.k);
     VELKORA_FRAME_PLAYER_KEYS(VELKORA_WRITE_KEY)
 #undef VELKORA_WRITE_KEY
+    assert(static_cast<std::size_t>(w.end() - start) <= PLAYER_RECORD_MOST);
     out.done(w.end());
 }
 
