@@ -43,6 +43,13 @@ constexpr int role_of(std::string_view k) {
     return PLAIN;
 }
 
+// Each field's code stays in the record's function, where the cursor lives in a register.
+#if defined(__GNUC__)
+#define VELKORA_FIELD_INLINE [[gnu::always_inline]] inline
+#else
+#define VELKORA_FIELD_INLINE inline
+#endif
+
 // One field of a player record, turned for team 1 and hidden from the receiver's opponents as
 // NetMirror::mirror_player and the team 0 frame do.
 template <typename W> struct PlayerField {
@@ -50,24 +57,24 @@ template <typename W> struct PlayerField {
     bool turn;
     bool opponent;
 
-    template <int R> void put(int v) const {
+    template <int R> VELKORA_FIELD_INLINE void put(int v) const {
         if constexpr ((R & MIRRORED_ID) != 0)
             if (turn) v = NetMirror::mirror_id(v);
         if constexpr ((R & TEAM) != 0)
             if (turn) v = 1 - v;
         w.integer(v);
     }
-    template <int R> void put(double v) const {
+    template <int R> VELKORA_FIELD_INLINE void put(double v) const {
         if constexpr ((R & SPEECH_UNTIL) != 0)
             if (opponent) v = 0.0;
         w.real(v);
     }
-    template <int R> void put(bool v) const {
+    template <int R> VELKORA_FIELD_INLINE void put(bool v) const {
         if constexpr ((R & POWER_ARMED) != 0)
             if (opponent) v = false;
         w.boolean(v);
     }
-    template <int R, std::size_t N> void put(const FixedStr<N>& v) const {
+    template <int R, std::size_t N> VELKORA_FIELD_INLINE void put(const FixedStr<N>& v) const {
         if constexpr ((R & SPEECH_TEXT) != 0)
             if (opponent) {
                 w.text(std::string_view());
@@ -75,7 +82,7 @@ template <typename W> struct PlayerField {
             }
         w.text(v.view());
     }
-    template <int R> void put(Vec2 v) const {
+    template <int R> VELKORA_FIELD_INLINE void put(Vec2 v) const {
         if (turn) {
             if constexpr ((R & DIRECTION) != 0)
                 v = Vec2{v.x, -v.y};
@@ -84,12 +91,12 @@ template <typename W> struct PlayerField {
         }
         w.vec2(v);
     }
-    template <int R> void put(const PathList& path) const {
+    template <int R> VELKORA_FIELD_INLINE void put(const PathList& path) const {
         w.array(path.size());
         for (const Vec2& p : path)
             w.vec2(turn ? NetMirror::mirror_point(p) : p);
     }
-    template <int R> void put(const VaultList& vaults) const {
+    template <int R> VELKORA_FIELD_INLINE void put(const VaultList& vaults) const {
         w.array(vaults.size());
         for (const VaultJump& j : vaults) {
             w.map(3);

@@ -43,18 +43,10 @@ bool NetMirror::valid_position(const json& v) {
     return is_vec(v, 2) && valid_position(Vec2{num(v, 0), num(v, 1)});
 }
 
-Vec2 NetMirror::mirror_point(Vec2 v) {
-    return v.x < 0.0 ? v : Vec2{v.x, LENGTH - v.y};
-}
-
 json NetMirror::mirror_point(const json& v) {
     if (!is_vec(v, 2)) return v;
     const Vec2 m = mirror_point(Vec2{num(v, 0), num(v, 1)});
     return json::array({m.x, m.y});
-}
-
-int NetMirror::mirror_id(int id) {
-    return id < 0 ? id : (id + 5) % 10;
 }
 
 json NetMirror::mirror_layout(const json& layout) {

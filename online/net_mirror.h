@@ -21,10 +21,11 @@ public:
     static bool valid_position(const json& v);
 
     // (x, 45 − y) when x ≥ 0; points with x < 0, such as (−1, −1), are kept.
-    static Vec2 mirror_point(Vec2 v);
+    // Inline, so that a point stays in registers where frames are written.
+    static Vec2 mirror_point(Vec2 v) { return v.x < 0.0 ? v : Vec2{v.x, LENGTH - v.y}; }
     static json mirror_point(const json& v);
     // (id + 5) mod 10 for id ≥ 0; negative ids are kept.
-    static int mirror_id(int id);
+    static int mirror_id(int id) { return id < 0 ? id : (id + 5) % 10; }
 
     static json mirror_layout(const json& layout);
     static json mirror_player(const json& player);
