@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "online/enet_client.h"
+#include "online/frame_packer.h"
 #include "online/net_codec.h"
 #include "online/net_deflate.h"
 #include "online/net_fingerprint.h"
@@ -142,12 +143,15 @@ struct LightCoach {
         }
         NetPacket p;
         for (int n = 0; n < 400 && link->receive(p); ++n) {
-            NetPiece piece;
-            if (!NetPiece::decode(p.data, piece) || piece.count < 1 || piece.count > 128) continue;
+            // Read in place, as the room reads its own pieces: the coaches share the machine with
+            // the rooms they measure.
+            PieceReader::Piece piece;
+            if (!PieceReader::read(p.data, piece) || piece.count < 1 || piece.count > 128 || piece.index >= piece.count)
+                continue;
             Bundle& b = bundles[piece.seq];
             b.count = piece.count;
             b.raw = piece.raw_size;
-            b.parts[piece.index] = std::move(piece.chunk);
+            b.parts[piece.index].assign(piece.chunk);
             if (static_cast<std::int64_t>(b.parts.size()) == b.count) {
                 message_done(b, now);
                 bundles.erase(piece.seq);
