@@ -17,10 +17,12 @@
 namespace velkora {
 
 // The items, each written at a pointer that it returns moved past it. A caller makes room first:
-// at most MAX_HEAD bytes for a head, 9 for a real, 19 for a 2D vector.
+// at most MAX_HEAD bytes for a head, MAX_REAL for a real, VEC2 for a 2D vector.
 namespace cbor_at {
 
 constexpr std::size_t MAX_HEAD = 9;
+constexpr std::size_t MAX_REAL = 9;
+constexpr std::size_t VEC2 = 19;
 
 // Most significant byte first, in one store where the compiler can swap the bytes.
 template <typename U> inline void big(char* at, U u) {
@@ -76,7 +78,7 @@ inline char* real(char* p, double d) {
     }
     p[0] = static_cast<char>(0xFB);
     big(p + 1, std::bit_cast<std::uint64_t>(d));
-    return p + 9;
+    return p + MAX_REAL;
 }
 
 // Tag 86, a byte string of 16, then the two values.
@@ -86,7 +88,7 @@ inline char* vec2(char* p, Vec2 v) {
     p[2] = 0x50;
     le(p + 3, v.x);
     le(p + 11, v.y);
-    return p + 19;
+    return p + VEC2;
 }
 
 // A text known when compiling (a record key): its head and characters in one copy.
@@ -131,7 +133,7 @@ public:
     template <std::size_t N> void key(const char (&s)[N]) { p_ = cbor_at::key(room(cbor_at::key_size<N>()), s); }
     void bytes(std::string_view s) { p_ = cbor_at::text(room(cbor_at::MAX_HEAD + s.size()), 2, s); }
     void integer(std::int64_t v) { p_ = cbor_at::integer(room(cbor_at::MAX_HEAD), v); }
-    void real(double d) { p_ = cbor_at::real(room(9), d); }
+    void real(double d) { p_ = cbor_at::real(room(cbor_at::MAX_REAL), d); }
     void boolean(bool b) {
         *room(1) = static_cast<char>(b ? 0xF5 : 0xF4);
         ++p_;
@@ -140,7 +142,7 @@ public:
         *room(1) = static_cast<char>(0xF6);
         ++p_;
     }
-    void vec2(Vec2 v) { p_ = cbor_at::vec2(room(19), v); }
+    void vec2(Vec2 v) { p_ = cbor_at::vec2(room(cbor_at::VEC2), v); }
     void vec3(double x, double y, double z) {
         char* p = room(4 + 24);
         p[0] = static_cast<char>(0xD8);

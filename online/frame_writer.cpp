@@ -120,22 +120,24 @@ template <std::size_t N> struct TextRoom<FixedStr<N>> {
 
 // The most bytes PlayerField writes for a value of each type.
 template <typename T> constexpr std::size_t most_bytes() {
-    constexpr std::size_t head = cbor_at::MAX_HEAD;
+    using namespace cbor_at;
     if constexpr (std::is_same_v<T, bool>)
         return 1;
     else if constexpr (std::is_same_v<T, Vec2>)
-        return 19;
+        return VEC2;
     else if constexpr (std::is_same_v<T, PathList>)
-        return head + PathList::capacity() * 19;
+        return MAX_HEAD + PathList::capacity() * VEC2;
     else if constexpr (std::is_same_v<T, VaultList>)
-        return head + VaultList::capacity() * (head + cbor_at::key_size<sizeof("from")>() + 19 +
-                                               cbor_at::key_size<sizeof("height")>() + 9 +
-                                               cbor_at::key_size<sizeof("to")>() + 19);
+        return MAX_HEAD + VaultList::capacity() * (MAX_HEAD + key_size<sizeof("from")>() + VEC2 +
+                                                   key_size<sizeof("height")>() + MAX_REAL +
+                                                   key_size<sizeof("to")>() + VEC2);
     else if constexpr (TextRoom<T>::value > 0)
-        return head + TextRoom<T>::value;
+        return MAX_HEAD + TextRoom<T>::value;
+    else if constexpr (std::is_floating_point_v<T>)
+        return MAX_REAL;
     else {
-        static_assert(std::is_arithmetic_v<T>, "a field of a type PlayerField does not bound");
-        return 9;
+        static_assert(std::is_integral_v<T>, "a field of a type PlayerField does not bound");
+        return MAX_HEAD;
     }
 }
 
