@@ -12,11 +12,28 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace velkora::coach {
 
 namespace {
+
+// One received buffer of datagrams of `segment` bytes each (the last may be shorter), handed out
+// one at a time.
+struct GroRun {
+    const char* bytes = nullptr;
+    std::size_t size = 0, segment = 0, at = 0;
+
+    // The next datagram; false when the run is used up.
+    bool next(std::string_view& out) {
+        if (at >= size) return false;
+        const std::size_t n = segment == 0 || size - at < segment ? size - at : segment;
+        out = std::string_view(bytes + at, n);
+        at += n;
+        return true;
+    }
+};
 
 #ifdef UDP_GRO
 constexpr int GRO_OPTION = UDP_GRO;

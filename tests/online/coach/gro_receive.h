@@ -7,25 +7,8 @@
 // same order.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace velkora::coach {
-
-// One received buffer of datagrams of `segment` bytes each (the last may be shorter), handed out
-// one at a time.
-struct GroRun {
-    const char* bytes = nullptr;
-    std::size_t size = 0, segment = 0, at = 0;
-
-    // The next datagram; false when the run is used up.
-    bool next(std::string_view& out) {
-        if (at >= size) return false;
-        const std::size_t n = segment == 0 || size - at < segment ? size - at : segment;
-        out = std::string_view(bytes + at, n);
-        at += n;
-        return true;
-    }
-};
 
 // Counters of the calling process, for tests.
 struct GroCounters {
